@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the cross-checks need, then configures
+# the build tree. Safe to run again: a second run skips apt when everything is present.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  # toolchain
+  g++ cmake ninja-build ccache pkg-config git
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # geodata: GDAL, PROJ, GEOS (the GEOS C library is loaded at run time)
+  libgdal-dev gdal-bin libproj-dev proj-bin proj-data libgeos-dev libgeos-c1v5
+  # storage
+  libsqlite3-dev sqlite3
+  # images and drawing
+  libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libcairo2-dev fonts-dejavu-core
+  # compression and archives
+  zlib1g-dev libzip-dev libminizip-dev unzip
+  # JSON
+  nlohmann-json3-dev
+  # crypto, HTTP and WebSocket
+  libsodium-dev libssl-dev libcurl4-openssl-dev libboost-dev
+  # cross-checks against tools we did not write
+  python3 python3-cbor2 python3-shapely python3-gdal coreutils
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+else
+  echo "setup: all ${#PACKAGES[@]} packages already installed"
+fi
+
+BUILD_DIR="${QV_BUILD_DIR:-build}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${QV_BUILD_TYPE:-RelWithDebInfo}" "$@"
