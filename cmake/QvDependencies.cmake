@@ -6,6 +6,7 @@ find_package(SQLite3 REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(nlohmann_json 3.11 CONFIG REQUIRED)
 find_package(PROJ CONFIG REQUIRED)
+find_package(GDAL CONFIG REQUIRED)
 find_package(GEOS CONFIG REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 

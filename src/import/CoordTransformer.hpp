@@ -1,0 +1,40 @@
+#pragma once
+// Reprojection of one geometry between two coordinate reference systems, through PROJ.
+
+#include <string_view>
+
+#include "core/Error.hpp"
+#include "core/Geometry.hpp"
+
+namespace QV::Core::Geom {
+
+// Owns one PROJ context (PROJ types stay out of this header: the context is held opaque).
+// Each call creates its operation, normalised so that both sides read x = east (or longitude)
+// and y = north (or latitude) whatever axis order the CRS declares, and destroys it before
+// returning; there is no cache. One thread at a time: calls on one transformer must not overlap.
+class CoordTransformer {
+public:
+    CoordTransformer();
+    // A transformer that holds no PROJ context: every non-empty transform fails. It stands for the
+    // case where PROJ could not give a context.
+    struct NoContext {};
+    explicit CoordTransformer(NoContext);
+    ~CoordTransformer();
+
+    CoordTransformer(const CoordTransformer&) = delete;
+    CoordTransformer& operator=(const CoordTransformer&) = delete;
+    CoordTransformer(CoordTransformer&& other) noexcept;
+    CoordTransformer& operator=(CoordTransformer&& other) noexcept;
+
+    bool hasContext() const { return ctx_ != nullptr; }
+
+    // Moves every vertex of `g` from `source` to `target` (any text proj_create_crs_to_crs
+    // accepts: "EPSG:3844", a WKT, a PROJ string). On failure `g` is left exactly as it was.
+    // Errors are code Proj; a point far outside the CRS's area of use is not an error.
+    Status transform(Geometry& g, std::string_view source, std::string_view target);
+
+private:
+    void* ctx_ = nullptr;  // PJ_CONTEXT*
+};
+
+}  // namespace QV::Core::Geom

@@ -1,0 +1,426 @@
+#include "store/WorkingStore.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "core/Dosare.hpp"
+#include "store/ChangeCursor.hpp"
+#include "store/FeatureRepo.hpp"
+#include "store/GuidText.hpp"
+#include "store/RelationRepo.hpp"
+#include "store/detail/Schema.hpp"
+#include "store/detail/StoreSql.hpp"
+
+namespace QV::Store {
+
+using detail::storeNotOpen;
+
+namespace {
+
+constexpr const char* kFileName = "work.gpkg";
+
+// BEGIN … COMMIT around the body with ROLLBACK on any failure. A body that throws is rolled back
+// too before the exception goes on, so the connection is never left inside a transaction that
+// the next BEGIN would trip over.
+Core::Status runTransaction(SqliteDb& db, const WorkingStore::TransactionBody& body) {
+    QV_STORE_TRY(db.exec("BEGIN"));
+    Core::Status result;
+    try {
+        result = body(db);
+    } catch (...) {
+        (void)db.exec("ROLLBACK");
+        throw;
+    }
+    if (!result) {
+        (void)db.exec("ROLLBACK");
+        return result;
+    }
+    if (auto commit = db.exec("COMMIT"); !commit) {
+        (void)db.exec("ROLLBACK");
+        return commit;
+    }
+    return {};
+}
+
+Core::Status createSchema(SqliteDb& db) {
+    for (std::string_view script : detail::kCreateScripts) QV_STORE_TRY(db.exec(script));
+    return db.exec(detail::kSchemaVersionRow);
+}
+
+Core::Status migrate(SqliteDb& db) {
+    auto probe = db.prepare(detail::kMigrationProbe);
+    if (!probe) return std::unexpected(std::move(probe.error()));
+    auto row = probe->step();
+    if (!row) return std::unexpected(std::move(row.error()));
+    const bool tableExists = *row && probe->columnInt64(0) != 0;
+    const bool columnExists = *row && probe->columnInt64(1) > 0;
+    if (tableExists && !columnExists) return db.exec(detail::kMigrationAddRazaM);
+    return {};
+}
+
+std::array<std::uint8_t, 32> hashOf(std::span<const std::uint8_t> blob) {
+    std::array<std::uint8_t, 32> out{};
+    if (blob.size() == out.size()) std::copy(blob.begin(), blob.end(), out.begin());
+    return out;
+}
+
+// Whether an element other than `acGuid` still links to the feature.
+Core::Result<bool> otherLinksExist(SqliteDb& db, std::string_view featureUuid, std::string_view acGuid) {
+    auto stmt = db.prepare("SELECT EXISTS(SELECT 1 FROM qv_link WHERE feature_uuid = ?1 AND ac_guid <> ?2)");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    QV_STORE_TRY(stmt->bindText(1, featureUuid));
+    QV_STORE_TRY(stmt->bindText(2, acGuid));
+    auto row = stmt->step();
+    if (!row) return std::unexpected(std::move(row.error()));
+    return *row && stmt->columnInt64(0) != 0;
+}
+
+}  // namespace
+
+WorkingStore::WorkingStore() = default;
+
+WorkingStore::~WorkingStore() { close(); }
+
+// ---- opening and closing ----
+
+Core::Status WorkingStore::openForProject(const Core::Uuid& project, const OpenOptions& options) {
+    return openDir(Dosare::Proiect(project), options);
+}
+
+Core::Status WorkingStore::openDir(const std::filesystem::path& folder, const OpenOptions& options) {
+    if (isOpen()) return {};
+    shrunkCacheOff_ = false;
+    return openFile(folder, options);
+}
+
+Core::Status WorkingStore::openFile(const std::filesystem::path& folder, const OpenOptions& options) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        return Core::fail(Core::ErrorCode::Io, "create store dir failed: " + ec.message(), "WorkingStore::openDir");
+
+    const std::filesystem::path path = folder / kFileName;
+    auto opened = SqliteDb::open(path, SqliteDb::OpenMode::ReadWriteCreate);
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    SqliteDb db = std::move(*opened);
+
+    // A failing pragma does not stop the opening.
+    (void)db.exec("PRAGMA busy_timeout=" + std::to_string(options.busyTimeoutMs));
+    (void)db.exec(options.journalDelete ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
+    (void)db.exec("PRAGMA foreign_keys=ON");
+
+    bool haveSchema = false;
+    if (auto probe = db.prepare(detail::kSchemaProbe)) {
+        auto row = probe->step();
+        haveSchema = row && *row;
+    }
+    if (!haveSchema) QV_STORE_TRY(runTransaction(db, createSchema));
+
+    QV_STORE_TRY(db.exec(detail::kResultsViewScript));
+    QV_STORE_TRY(detail::installChangeCursor(db));
+    QV_STORE_TRY(migrate(db));
+
+    db_ = std::move(db);
+    path_ = path;
+    return {};
+}
+
+Core::Result<std::unique_ptr<WorkingStore>> WorkingStore::openStandalone(const std::filesystem::path& folder,
+                                                                         const OpenOptions& options) {
+    auto store = std::make_unique<WorkingStore>();
+    QV_STORE_TRY(store->openDir(folder, options));
+    return store;
+}
+
+void WorkingStore::close() {
+    db_ = SqliteDb();
+    path_.clear();
+}
+
+Core::Status WorkingStore::copiazaIn(const std::filesystem::path& destination) const {
+    constexpr const char* where = "WorkingStore::copiazaIn";
+    if (path_.empty()) return storeNotOpen(where);
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(destination, ec);
+    if (!ec && std::filesystem::exists(status))
+        return Core::fail(Core::ErrorCode::Conflict, "destination exists: " + destination.string(), where);
+
+    auto copy = SqliteDb::open(path_, SqliteDb::OpenMode::ReadOnly);
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    auto stmt = copy->prepare("VACUUM INTO ?1");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    QV_STORE_TRY(stmt->bindText(1, SqliteDb::fileNameText(destination)));
+    QV_STORE_TRY(stmt->step());
+    return {};
+}
+
+// ---- writes ----
+
+Core::Status WorkingStore::withTransaction(const TransactionBody& body) {
+    if (!isOpen()) return storeNotOpen("WorkingStore::withTransaction");
+    return runTransaction(db_, body);
+}
+
+Core::Status WorkingStore::upsertFeature(const Core::Model::Feature& feature) {
+    if (!isOpen()) return storeNotOpen("WorkingStore::upsertFeature");
+    return FeatureRepo::insertElementFeature(db_, feature);
+}
+
+Core::Status WorkingStore::upsertContextFeature(const Core::Model::Feature& feature, const Core::Uuid& sourceId) {
+    if (!isOpen()) return storeNotOpen("WorkingStore::upsertContextFeature");
+    return FeatureRepo::insertContextFeature(db_, feature, sourceId);
+}
+
+Core::Status WorkingStore::inlocuiesteGeometria(const Core::Uuid& feature, const Core::Geom::Geometry& geometry) {
+    if (!isOpen()) return storeNotOpen("WorkingStore::inlocuiesteGeometria");
+    return FeatureRepo::replaceGeometry(db_, feature, geometry);
+}
+
+Core::Status WorkingStore::markOrphaned(const Core::Uuid& feature) {
+    if (!isOpen()) return storeNotOpen("WorkingStore::markOrphaned");
+    return FeatureRepo::markOrphaned(db_, feature);
+}
+
+Core::Status WorkingStore::writeCalc(std::string_view featureUuid, std::string_view calcJson) {
+    if (!isOpen()) return storeNotOpen("WorkingStore::writeCalc");
+    auto stmt = db_.prepare("UPDATE qv_features SET calc=?2 WHERE feature_uuid=?1");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    QV_STORE_TRY(stmt->bindText(1, featureUuid));
+    QV_STORE_TRY(stmt->bindText(2, calcJson));
+    QV_STORE_TRY(stmt->step());
+    return {};
+}
+
+Core::Result<std::int64_t> WorkingStore::writeShrunkCache(const std::vector<ShrunkCacheWrite>& entries) {
+    constexpr const char* where = "WorkingStore::writeShrunkCache";
+    if (!isOpen()) return storeNotOpen(where);
+    if (shrunkCacheOff_ || entries.empty()) return 0;
+    for (const auto& e : entries)
+        if (e.shrunkGeom && e.shrunkGeom->empty())
+            return Core::fail(Core::ErrorCode::State, "empty non-null wkb for " + e.featureUuid, where);
+
+    auto prepared = db_.prepare(
+        "UPDATE qv_features SET shrunkGeom=?3, shrunkGen=?2, shrunkParamsHash=?4"
+        " WHERE feature_uuid=?1 AND qv_gen=?2 AND state='active'");
+    if (!prepared) return std::unexpected(std::move(prepared.error()));
+    SqliteStmt& stmt = *prepared;
+
+    std::int64_t written = 0;
+    QV_STORE_TRY(runTransaction(db_, [&](SqliteDb& db) -> Core::Status {
+        written = 0;
+        for (const auto& e : entries) {
+            stmt.reset();
+            QV_STORE_TRY(stmt.bindText(1, e.featureUuid));
+            QV_STORE_TRY(stmt.bindInt64(2, e.generation));
+            if (e.shrunkGeom) {
+                QV_STORE_TRY(stmt.bindBlob(3, *e.shrunkGeom));
+            } else {
+                QV_STORE_TRY(stmt.bindNull(3));
+            }
+            QV_STORE_TRY(stmt.bindInt64(4, e.paramsHash));
+            QV_STORE_TRY(stmt.step());
+            if (db.changes() > 0) ++written;
+        }
+        return {};
+    }));
+    return written;
+}
+
+Core::Status WorkingStore::recomputeDerivedRelations(const std::vector<std::string>& kinds,
+                                                     const std::vector<Relation>& rows) {
+    if (!isOpen()) return storeNotOpen("WorkingStore::recomputeDerivedRelations");
+    return runTransaction(db_, [&](SqliteDb& db) -> Core::Status {
+        QV_STORE_TRY(RelationRepo::deleteDerived(db, kinds));
+        for (const auto& r : rows) QV_STORE_TRY(RelationRepo::insert(db, r));
+        return {};
+    });
+}
+
+// ---- look-ups ----
+
+Core::Result<std::optional<std::int64_t>> WorkingStore::generationOf(const Core::Uuid& feature) {
+    if (!isOpen()) return std::optional<std::int64_t>();
+    auto stmt = db_.prepare("SELECT qv_gen FROM qv_features WHERE feature_uuid = ?1 AND state = 'active'");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    QV_STORE_TRY(stmt->bindText(1, feature.toString()));
+    auto row = stmt->step();
+    if (!row) return std::unexpected(std::move(row.error()));
+    if (!*row) return std::optional<std::int64_t>();
+    return std::optional<std::int64_t>(stmt->columnInt64(0));
+}
+
+Core::Result<std::vector<std::string>> WorkingStore::acGuidsForFeature(const Core::Uuid& feature) {
+    if (!isOpen()) return storeNotOpen("WorkingStore::acGuidsForFeature");
+    auto stmt = db_.prepare(
+        "SELECT l.ac_guid FROM qv_link l JOIN qv_features f ON f.feature_uuid = l.feature_uuid"
+        " WHERE l.feature_uuid = ?1 AND f.state = 'active' ORDER BY l.part_index");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    QV_STORE_TRY(stmt->bindText(1, feature.toString()));
+    std::vector<std::string> out;
+    for (;;) {
+        auto row = stmt->step();
+        if (!row) return std::unexpected(std::move(row.error()));
+        if (!*row) break;
+        out.emplace_back(stmt->columnText(0));
+    }
+    return out;
+}
+
+Core::Result<std::int64_t> WorkingStore::changeCursor() {
+    if (!isOpen()) return storeNotOpen("WorkingStore::changeCursor");
+    return readChangeCursor(db_);
+}
+
+// ---- element sync ----
+
+Core::Result<std::optional<SyncLookupRow>> WorkingStore::syncLookup(std::string_view acGuid) {
+    if (!isOpen()) return storeNotOpen("WorkingStore::syncLookup");
+    auto stmt = db_.prepare(
+        "SELECT f.qv_gen, f.content_hash, f.state FROM qv_link l JOIN qv_features f"
+        " ON f.feature_uuid = l.feature_uuid WHERE l.ac_guid = ?1");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    QV_STORE_TRY(stmt->bindText(1, guidText(acGuid)));
+    auto row = stmt->step();
+    if (!row) return std::unexpected(std::move(row.error()));
+    if (!*row) return std::optional<SyncLookupRow>();
+    SyncLookupRow out;
+    out.generation = stmt->columnInt64(0);
+    out.contentHash = hashOf(stmt->columnBlob(1));
+    out.orphaned = stmt->columnText(2) == "orphaned";
+    return std::optional<SyncLookupRow>(std::move(out));
+}
+
+Core::Result<std::optional<LinkedFeatureRow>> WorkingStore::readActiveLinkedRow(SqliteDb& db,
+                                                                                 std::string_view acGuid) {
+    auto stmt = db.prepare(
+        "SELECT f.feature_uuid, f.qv_gen, s.name, f.content_hash, f.geom, f.attrs, f.calc FROM qv_link l"
+        " JOIN qv_features f ON f.feature_uuid = l.feature_uuid JOIN qv_schema_layers s ON s.layer_id = f.layer_id"
+        " WHERE l.ac_guid = ?1 AND f.state = 'active'");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    QV_STORE_TRY(stmt->bindText(1, guidText(acGuid)));
+    auto row = stmt->step();
+    if (!row) return std::unexpected(std::move(row.error()));
+    if (!*row) return std::optional<LinkedFeatureRow>();
+
+    LinkedFeatureRow out;
+    out.featureUuid = std::string(stmt->columnText(0));
+    out.generation = stmt->columnInt64(1);
+    out.layerName = std::string(stmt->columnText(2));
+    const auto hash = stmt->columnBlob(3);
+    if (hash.size() != out.contentHash.size())
+        return Core::fail(Core::ErrorCode::State, "stored content_hash has wrong size",
+                          "WorkingStore::readActiveLinkedRow");
+    std::copy(hash.begin(), hash.end(), out.contentHash.begin());
+    const auto geom = stmt->columnBlob(4);
+    out.geometry.assign(geom.begin(), geom.end());
+    out.attributes = std::string(stmt->columnText(5));
+    if (out.attributes.empty()) out.attributes = "{}";
+    out.calc = std::string(stmt->columnText(6));
+    return std::optional<LinkedFeatureRow>(std::move(out));
+}
+
+Core::Result<std::optional<LinkedFeatureRow>> WorkingStore::orphanRowSnapshot(std::string_view acGuid) {
+    if (!isOpen()) return storeNotOpen("WorkingStore::orphanRowSnapshot");
+    const std::string guid = guidText(acGuid);
+    auto row = readActiveLinkedRow(db_, guid);
+    if (!row || !*row) return row;
+    // The feature will not be orphaned while another element still carries it: nothing to record.
+    auto others = otherLinksExist(db_, (*row)->featureUuid, guid);
+    if (!others) return std::unexpected(std::move(others.error()));
+    if (*others) return std::optional<LinkedFeatureRow>();
+    return row;
+}
+
+Core::Status WorkingStore::orphanFromSync(std::string_view acGuid) {
+    if (!isOpen()) return storeNotOpen("WorkingStore::orphanFromSync");
+    const std::string guid = guidText(acGuid);
+    return runTransaction(db_, [&](SqliteDb& db) -> Core::Status {
+        {
+            // A multi-part feature stays active while another of its elements still links to it.
+            auto stmt = db.prepare(
+                "UPDATE qv_features SET state='orphaned', orphaned_ts=strftime('%Y-%m-%dT%H:%M:%fZ','now')"
+                " WHERE feature_uuid IN (SELECT feature_uuid FROM qv_link WHERE ac_guid=?1)"
+                " AND NOT EXISTS (SELECT 1 FROM qv_link o WHERE o.feature_uuid = qv_features.feature_uuid"
+                " AND o.ac_guid <> ?1)");
+            if (!stmt) return std::unexpected(std::move(stmt.error()));
+            QV_STORE_TRY(stmt->bindText(1, guid));
+            QV_STORE_TRY(stmt->step());
+        }
+        auto del = db.prepare("DELETE FROM qv_link WHERE ac_guid=?1");
+        if (!del) return std::unexpected(std::move(del.error()));
+        QV_STORE_TRY(del->bindText(1, guid));
+        QV_STORE_TRY(del->step());
+        return {};
+    });
+}
+
+Core::Result<SyncUpsertOutcome> WorkingStore::upsertFromSync(const Core::Model::Feature& feature,
+                                                             std::string_view acGuid, std::int64_t udGeneration) {
+    if (!isOpen()) return storeNotOpen("WorkingStore::upsertFromSync");
+    const std::string uuid = feature.uuid.toString();
+    const std::string guid = guidText(acGuid);
+    SyncUpsertOutcome outcome;
+
+    QV_STORE_TRY(runTransaction(db_, [&](SqliteDb& db) -> Core::Status {
+        outcome = SyncUpsertOutcome();
+        std::optional<std::string> previous;
+        {
+            auto stmt = db.prepare("SELECT feature_uuid FROM qv_link WHERE ac_guid=?1");
+            if (!stmt) return std::unexpected(std::move(stmt.error()));
+            QV_STORE_TRY(stmt->bindText(1, guid));
+            auto row = stmt->step();
+            if (!row) return std::unexpected(std::move(row.error()));
+            if (*row) previous = std::string(stmt->columnText(0));
+        }
+
+        if (previous && *previous != uuid) {
+            std::optional<LinkedFeatureRow> replaced;
+            bool unreadable = false;
+            if (auto row = readActiveLinkedRow(db, guid)) replaced = std::move(*row);
+            else unreadable = true;
+
+            // The old feature is orphaned only when no other element still links to it.
+            auto stmt = db.prepare(
+                "UPDATE qv_features SET state='orphaned', orphaned_ts=strftime('%Y-%m-%dT%H:%M:%fZ','now')"
+                " WHERE feature_uuid=?1 AND state='active'"
+                " AND NOT EXISTS (SELECT 1 FROM qv_link WHERE feature_uuid=?1 AND ac_guid<>?2)");
+            if (!stmt) return std::unexpected(std::move(stmt.error()));
+            QV_STORE_TRY(stmt->bindText(1, *previous));
+            QV_STORE_TRY(stmt->bindText(2, guid));
+            QV_STORE_TRY(stmt->step());
+            if (db.changes() > 0) {
+                outcome.replacedRow = std::move(replaced);
+                outcome.replacedRowUnreadable = unreadable;
+            }
+        }
+
+        QV_STORE_TRY(FeatureRepo::insertElementFeature(db, feature));
+
+        {
+            auto stmt = db.prepare("SELECT qv_gen FROM qv_features WHERE feature_uuid=?1");
+            if (!stmt) return std::unexpected(std::move(stmt.error()));
+            QV_STORE_TRY(stmt->bindText(1, uuid));
+            auto row = stmt->step();
+            if (!row) return std::unexpected(std::move(row.error()));
+            outcome.generation = *row ? stmt->columnInt64(0) : static_cast<std::int64_t>(feature.generation);
+        }
+
+        auto link = db.prepare(
+            "INSERT INTO qv_link(ac_guid, feature_uuid, part_index, ud_generation, last_flush_gen)"
+            " VALUES(?1, ?2, 0, ?3, ?4) ON CONFLICT(ac_guid) DO UPDATE SET "
+            " feature_uuid=?2, ud_generation=?3, last_flush_gen=?4");
+        if (!link) return std::unexpected(std::move(link.error()));
+        QV_STORE_TRY(link->bindText(1, guid));
+        QV_STORE_TRY(link->bindText(2, uuid));
+        QV_STORE_TRY(link->bindInt64(3, udGeneration));
+        QV_STORE_TRY(link->bindInt64(4, outcome.generation));
+        QV_STORE_TRY(link->step());
+        return {};
+    }));
+    return outcome;
+}
+
+}  // namespace QV::Store
