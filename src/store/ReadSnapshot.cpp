@@ -18,6 +18,7 @@ std::unexpected<Core::Error> notOpen() { return Core::fail(Core::ErrorCode::Stat
 
 // Stored JSON is read leniently: anything that is not one whole JSON object reads as {}.
 nlohmann::json objectFrom(std::string_view text) {
+    if (text == "{}") return nlohmann::json::object();  // the columns' default: most rows
     nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false,
                                                   /*ignore_comments=*/false);
     if (parsed.is_object()) return parsed;
@@ -26,6 +27,7 @@ nlohmann::json objectFrom(std::string_view text) {
 
 JsonObjectPtr attributesWithCalc(std::string_view attrs, std::string_view calc) {
     nlohmann::json object = objectFrom(attrs);
+    if (calc == "{}") return std::make_shared<const nlohmann::json>(std::move(object));
     nlohmann::json values = nlohmann::json::parse(calc, nullptr, false, false);
     if (values.is_object())
         for (auto& [key, value] : values.items()) object[key] = std::move(value);

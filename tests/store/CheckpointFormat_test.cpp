@@ -137,7 +137,7 @@ TEST(CheckpointFormat, unknownRowKeysAreSkipped) {
 }
 
 // A payload written pair by pair; `segment` writes the one segment of the one stream.
-struct PayloadSpec {
+struct PayloadShape {
     std::optional<std::uint64_t> udVersion = 1;
     std::optional<std::string> checkpointId = "c1";
     std::function<void(Cbor::Writer&)> prev = [](Cbor::Writer& w) { w.writeNull(); };
@@ -145,14 +145,14 @@ struct PayloadSpec {
     std::function<void(Cbor::Writer&)> segment;
 };
 
-// The default spec with one change.
-PayloadSpec spec(const std::function<void(PayloadSpec&)>& change = {}) {
-    PayloadSpec p;
+// The default payload shape with one change.
+PayloadShape shape(const std::function<void(PayloadShape&)>& change = {}) {
+    PayloadShape p;
     if (change) change(p);
     return p;
 }
 
-Bytes payloadOf(const PayloadSpec& p) {
+Bytes payloadOf(const PayloadShape& p) {
     Cbor::Writer w;
     w.beginMap(3 + (p.udVersion ? 1 : 0) + (p.checkpointId ? 1 : 0));
     if (p.checkpointId) {
@@ -199,27 +199,27 @@ void goodSegment(Cbor::Writer& w, std::size_t shaBytes = 32) {
 TEST(CheckpointFormat, payloadDecodingAcceptsAndRefuses) {
     struct Case {
         const char* name;
-        PayloadSpec spec;
+        PayloadShape shape;
         std::optional<Core::ErrorCode> code;  // nothing: accepted
         const char* message;
     } cases[] = {
-        {"null prevCheckpointId", spec(), std::nullopt, nullptr},
-        {"text prevCheckpointId", spec([](PayloadSpec& p) { p.prev = [](auto& w) { w.writeText("c0"); }; }), std::nullopt, nullptr},
-        {"segment with empty data and id", spec([](PayloadSpec& p) { p.segment = [](Cbor::Writer& w) { goodSegment(w); }; }), std::nullopt, nullptr},
-        {"prevCheckpointId true", spec([](PayloadSpec& p) { p.prev = [](auto& w) { w.writeBool(true); }; }), Core::ErrorCode::Parse,
+        {"null prevCheckpointId", shape(), std::nullopt, nullptr},
+        {"text prevCheckpointId", shape([](PayloadShape& p) { p.prev = [](auto& w) { w.writeText("c0"); }; }), std::nullopt, nullptr},
+        {"segment with empty data and id", shape([](PayloadShape& p) { p.segment = [](Cbor::Writer& w) { goodSegment(w); }; }), std::nullopt, nullptr},
+        {"prevCheckpointId true", shape([](PayloadShape& p) { p.prev = [](auto& w) { w.writeBool(true); }; }), Core::ErrorCode::Parse,
          "unexpected CBOR major type"},
-        {"udVersion 2", spec([](PayloadSpec& p) { p.udVersion = 2; }), Core::ErrorCode::Invalid, "checkpoint payload udVersion not supported"},
-        {"no udVersion", spec([](PayloadSpec& p) { p.udVersion = std::nullopt; }), Core::ErrorCode::Parse,
+        {"udVersion 2", shape([](PayloadShape& p) { p.udVersion = 2; }), Core::ErrorCode::Invalid, "checkpoint payload udVersion not supported"},
+        {"no udVersion", shape([](PayloadShape& p) { p.udVersion = std::nullopt; }), Core::ErrorCode::Parse,
          "checkpoint payload missing udVersion/checkpointId"},
-        {"no checkpointId", spec([](PayloadSpec& p) { p.checkpointId = std::nullopt; }), Core::ErrorCode::Parse,
+        {"no checkpointId", shape([](PayloadShape& p) { p.checkpointId = std::nullopt; }), Core::ErrorCode::Parse,
          "checkpoint payload missing udVersion/checkpointId"},
-        {"empty checkpointId", spec([](PayloadSpec& p) { p.checkpointId = ""; }), Core::ErrorCode::Parse,
+        {"empty checkpointId", shape([](PayloadShape& p) { p.checkpointId = ""; }), Core::ErrorCode::Parse,
          "checkpoint payload missing udVersion/checkpointId"},
-        {"stream without instanceId", spec([](PayloadSpec& p) { p.instanceId = ""; }), Core::ErrorCode::Parse, "checkpoint stream missing instanceId"},
-        {"digest of 31 bytes", spec([](PayloadSpec& p) { p.segment = [](Cbor::Writer& w) { goodSegment(w, 31); }; }), Core::ErrorCode::Parse,
+        {"stream without instanceId", shape([](PayloadShape& p) { p.instanceId = ""; }), Core::ErrorCode::Parse, "checkpoint stream missing instanceId"},
+        {"digest of 31 bytes", shape([](PayloadShape& p) { p.segment = [](Cbor::Writer& w) { goodSegment(w, 31); }; }), Core::ErrorCode::Parse,
          "checkpoint segment missing data/sha256/segmentId"},
         {"segment without data",
-         spec([](PayloadSpec& p) {
+         shape([](PayloadShape& p) {
              p.segment = [](Cbor::Writer& w) {
                  w.beginMap(2);
                  w.writeText("segmentId");
@@ -232,7 +232,7 @@ TEST(CheckpointFormat, payloadDecodingAcceptsAndRefuses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto cp = Journal::decodeCheckpoint(payloadOf(c.spec), kOp);
+        auto cp = Journal::decodeCheckpoint(payloadOf(c.shape), kOp);
         if (!c.code) {
             ASSERT_TRUE(cp) << cp.error().message;
             EXPECT_EQ(cp->udVersion, 1);
@@ -245,10 +245,10 @@ TEST(CheckpointFormat, payloadDecodingAcceptsAndRefuses) {
         EXPECT_EQ(cp.error().message, c.message);
     }
 
-    auto prev = Journal::decodeCheckpoint(payloadOf(spec([](PayloadSpec& p) { p.prev = [](auto& w) { w.writeText("c0"); }; })), kOp);
+    auto prev = Journal::decodeCheckpoint(payloadOf(shape([](PayloadShape& p) { p.prev = [](auto& w) { w.writeText("c0"); }; })), kOp);
     ASSERT_TRUE(prev);
     EXPECT_EQ(prev->prevCheckpointId, "c0");
-    auto seg = Journal::decodeCheckpoint(payloadOf(spec([](PayloadSpec& p) { p.segment = [](Cbor::Writer& w) { goodSegment(w); }; })), kOp);
+    auto seg = Journal::decodeCheckpoint(payloadOf(shape([](PayloadShape& p) { p.segment = [](Cbor::Writer& w) { goodSegment(w); }; })), kOp);
     ASSERT_TRUE(seg);
     EXPECT_EQ(seg->streams[0].segments.at(0).rawSize, 12);
 }

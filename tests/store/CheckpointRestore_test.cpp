@@ -239,6 +239,30 @@ TEST(JournalRestore, theTotalDecodedSizeIsBounded) {
     EXPECT_EQ(historyCount(j.db()), 0);
 }
 
+// Outside bytes: whatever single byte of a payload is damaged, the restore either succeeds or
+// fails with a decoding, version or integrity error, never reading past what it was given.
+TEST(JournalRestore, everyDamagedByteIsHandled) {
+    OpenJournal source;
+    source.appendAll({row(1, 1, "create", {1, 2}), row(2, 1)});
+    const Bytes good = payloadOf(source.journal);
+    OpenJournal j;
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (std::uint8_t mask : {std::uint8_t{0x01}, std::uint8_t{0x80}}) {
+            Bytes damaged = good;
+            damaged[at] ^= mask;
+            auto r = j.journal.restore(damaged);
+            if (r) continue;
+            const auto code = r.error().code;
+            EXPECT_TRUE(code == Core::ErrorCode::Parse || code == Core::ErrorCode::Invalid ||
+                        code == Core::ErrorCode::Integrity)
+                << "byte " << at << ": " << r.error().message;
+        }
+        // Every shorter payload too.
+        auto cut = j.journal.restore(std::span(good).first(at));
+        EXPECT_FALSE(cut) << "prefix of " << at << " bytes";
+    }
+}
+
 TEST(JournalRestore, aRestoredJournalCheckpointsItsOwnRowsOnly) {
     // Round trip through a project file: A saves, B opens and adds rows, B saves, A opens.
     OpenJournal a, b;

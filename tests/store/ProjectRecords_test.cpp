@@ -285,6 +285,34 @@ TEST(UatAnchor, geometryDecodingEdgeCases) {
     EXPECT_EQ(point->geometry, Geom::Geometry::fromPoint({0, 1}));
 }
 
+// Outside bytes: every cut of a valid record fails as a decoding error, without reading past the
+// end of what it was given.
+TEST(ProjectRecords, everyTruncatedRecordFailsCleanly) {
+    UatAnchor a;
+    a.geometry = Geom::Geometry(Geom::Kind::MultiPolygon, {Geom::Part{Geom::Ring{{0, 0}, {1, 0}, {1, 1}}}});
+    a.siruta = "1";
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::function<bool(std::span<const std::uint8_t>)> decodes;
+    } cases[] = {
+        {"pins", ProjectPins::toCbor(fullPins()), [](auto b) { return ProjectPins::fromCbor(b).has_value(); }},
+        {"compliance anchor", ComplianceAnchor::toCbor({"f", "c", "s"}),
+         [](auto b) { return ComplianceAnchor::fromCbor(b).has_value(); }},
+        {"uat anchor", UatAnchor::toCbor(a), [](auto b) { return UatAnchor::fromCbor(b).has_value(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.decodes(c.bytes));
+        for (std::size_t n = 0; n < c.bytes.size(); ++n) {
+            // A heap copy of exactly n bytes, so that a read past the end is caught by the sanitizers.
+            std::vector<std::uint8_t> cut(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(n));
+            cut.shrink_to_fit();
+            EXPECT_FALSE(c.decodes(cut)) << n << " bytes";
+        }
+    }
+}
+
 // The records are plain CBOR for any reader.
 TEST(ProjectRecords, pythonCbor2ReadsTheRecords) {
     const std::string python = QV::Test::systemPython();

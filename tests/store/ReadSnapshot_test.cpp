@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "store/FeatureRepo.hpp"
 #include "store/ReadSnapshot.hpp"
 #include "store/StoreTestUtil.hpp"
+#include "store/WorkerPool.hpp"
 
 namespace QV::Store {
 namespace {
@@ -130,6 +133,27 @@ TEST(ReadSnapshot, doesNotSeeWritesMadeAfterItOpened) {
     ReadSnapshot later = openSnapshot(s.store);
     EXPECT_EQ(later.countInLayer("ZFPropusa").value(), 2);
     EXPECT_GT(later.generationSum().value(), snap.generationSum().value());
+}
+
+// Made on the main thread, read by one worker task while the store goes on writing.
+TEST(ReadSnapshot, aSnapshotHandedToAWorkerTaskKeepsItsMoment) {
+    OpenStore s;
+    ASSERT_TRUE(s.store.upsertFeature(zone(1, 1)));
+    auto snap = std::make_shared<ReadSnapshot>(openSnapshot(s.store));
+    std::atomic<std::int64_t> seen{-1};
+    std::atomic<bool> wrote{false};
+    {
+        Core::WorkerPool pool(1);
+        pool.submit([snap, &seen, &wrote](Core::Threads::WorkerContext&) {
+            while (!wrote.load()) std::this_thread::yield();
+            auto rows = snap->featuresOfLayer("ZFPropusa");
+            seen = rows ? static_cast<std::int64_t>(rows->size()) : -2;
+        });
+        snap.reset();  // the task holds the last share
+        ASSERT_TRUE(s.store.upsertFeature(zone(2, 1)));
+        wrote = true;
+    }
+    EXPECT_EQ(seen.load(), 1);
 }
 
 TEST(ReadSnapshot, endingDuringTheStoresWriteTransactionLeavesThatTransactionAlone) {

@@ -152,17 +152,22 @@ TEST_F(SpatialRelations, theOutlineIsGrownByATenthOfAMetre) {
 
 TEST_F(SpatialRelations, planRelationsComeFirstAndEachContainerCounts) {
     DerivedRelations::SpatialInputs in;
-    in.candidates = {{uuidOf(1), rect(10, 10, 20, 20)}, {uuidOf(2), rect(60, 10, 70, 20)}};
+    in.candidates = {{uuidOf(1), rect(10, 10, 20, 20)},
+                     {uuidOf(2), rect(60, 10, 70, 20)},
+                     {uuidOf(3), Geometry::fromPoint({0.02, 0.02})}};
     in.planOutlines = {{uuidOf(90), rect(0, 0, 100, 100)}};
     in.intravilanLimits = {{uuidOf(80), rect(0, 0, 50, 50)},
                            {uuidOf(81), rect(5, 5, 80, 30)},
-                           {uuidOf(82), Geometry(Core::Geom::Kind::Polygon, {})}};  // cannot be converted
+                           {uuidOf(82), Geometry(Core::Geom::Kind::Polygon, {})},
+                           {uuidOf(83), Geometry()}};  // no geometry: not a disc around (0, 0)
     const std::vector<Relation> expected = {
         rel("within_plan", 1, 90, false, "within:PlanSpatial"),
         rel("within_plan", 2, 90, false, "within:PlanSpatial"),
+        rel("within_plan", 3, 90, false, "within:PlanSpatial"),
         rel("within_intravilan", 1, 80, false, "within:LimitaIntravilan"),
         rel("within_intravilan", 1, 81, false, "within:LimitaIntravilan"),
         rel("within_intravilan", 2, 81, false, "within:LimitaIntravilan"),
+        rel("within_intravilan", 3, 80, false, "within:LimitaIntravilan"),
     };
     EXPECT_EQ(DerivedRelations::spatialRelations(in), expected);
     EXPECT_TRUE(DerivedRelations::spatialRelations({}).empty());

@@ -32,7 +32,61 @@
     X(GEOSWithin_r)                          \
     X(GEOSRelatePattern_r)                   \
     X(GEOSPrepare_r)                         \
-    X(GEOSPreparedGeom_destroy_r)
+    X(GEOSPreparedGeom_destroy_r)            \
+    X(GEOSWKBWriter_create_r)                \
+    X(GEOSWKBWriter_setOutputDimension_r)    \
+    X(GEOSWKBWriter_write_r)                 \
+    X(GEOSWKBWriter_destroy_r)               \
+    X(GEOSGeomTypeId_r)                      \
+    X(GEOSGetNumGeometries_r)                \
+    X(GEOSGetGeometryN_r)                    \
+    X(GEOSGeom_getCoordSeq_r)                \
+    X(GEOSGetExteriorRing_r)                 \
+    X(GEOSGetNumInteriorRings_r)             \
+    X(GEOSGetInteriorRingN_r)                \
+    X(GEOSCoordSeq_getSize_r)                \
+    X(GEOSCoordSeq_getXY_r)                  \
+    X(GEOSArea_r)                            \
+    X(GEOSLength_r)                          \
+    X(GEOSDistance_r)                        \
+    X(GEOSGeom_getXMin_r)                    \
+    X(GEOSGeom_getXMax_r)                    \
+    X(GEOSGeom_getYMin_r)                    \
+    X(GEOSGeom_getYMax_r)                    \
+    X(GEOSHasZ_r)                            \
+    X(GEOSisEmpty_r)                         \
+    X(GEOSIntersects_r)                      \
+    X(GEOSTouches_r)                         \
+    X(GEOSBoundary_r)                        \
+    X(GEOSBufferParams_create_r)             \
+    X(GEOSBufferParams_setQuadrantSegments_r) \
+    X(GEOSBufferParams_setEndCapStyle_r)     \
+    X(GEOSBufferParams_setSingleSided_r)     \
+    X(GEOSBufferParams_destroy_r)            \
+    X(GEOSBufferWithParams_r)                \
+    X(GEOSDifference_r)                      \
+    X(GEOSIntersection_r)                    \
+    X(GEOSGeom_clone_r)                      \
+    X(GEOSGeom_createCollection_r)           \
+    X(GEOSUnaryUnion_r)                      \
+    X(GEOSNode_r)                            \
+    X(GEOSPolygonize_r)                      \
+    X(GEOSPointOnSurface_r)                  \
+    X(GEOSMaximumInscribedCircle_r)          \
+    X(GEOSGeomGetStartPoint_r)               \
+    X(GEOSTopologyPreserveSimplify_r)        \
+    X(GEOSSnap_r)                            \
+    X(GEOSMakeValidParams_create_r)          \
+    X(GEOSMakeValidParams_setMethod_r)       \
+    X(GEOSMakeValidParams_setKeepCollapsed_r) \
+    X(GEOSMakeValidParams_destroy_r)         \
+    X(GEOSMakeValidWithParams_r)             \
+    X(GEOSConstrainedDelaunayTriangulation_r) \
+    X(GEOSSTRtree_create_r)                  \
+    X(GEOSSTRtree_insert_r)                  \
+    X(GEOSSTRtree_query_r)                   \
+    X(GEOSSTRtree_destroy_r)                 \
+    X(GEOSGeom_createRectangle_r)
 
 // Functions newer than Debian's GEOS 3.11: null when the library lacks them, and every use goes
 // through the fallback below. Their prototypes are written here (as the newer headers declare
