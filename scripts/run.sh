@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets the machine up when needed, builds, and runs the demonstration of what exists so far:
-# the benchmarks of the core geometry work.
+# every benchmark program (arguments are passed to each, e.g. --benchmark_filter=Snap).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${QV_BUILD_DIR:-build}"
