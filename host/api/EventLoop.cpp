@@ -1,0 +1,163 @@
+#include "api/EventLoop.hpp"
+
+#include <future>
+
+#include <nlohmann/json.hpp>
+
+#include "api/detail/State.hpp"
+
+namespace QV::Host {
+
+void EventLoop::post(std::function<void()> task) {
+    {
+        std::lock_guard lock(s_.loopMutex);
+        s_.tasks.push_back(std::move(task));
+    }
+    s_.loopCv.notify_all();
+}
+
+std::size_t EventLoop::runPending(std::size_t limit) {
+    {
+        std::lock_guard lock(s_.testMutex);
+        if (s_.enforceMainThread && std::this_thread::get_id() != s_.mainThread) return 0;
+    }
+    std::size_t ran = 0;
+    while (ran < limit) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(s_.loopMutex);
+            if (s_.tasks.empty()) break;
+            task = std::move(s_.tasks.front());
+            s_.tasks.pop_front();
+        }
+        ++ran;
+        try {
+            task();
+        } catch (...) {
+            std::lock_guard lock(s_.loopMutex);
+            ++s_.taskExceptions;
+        }
+    }
+    return ran;
+}
+
+std::size_t EventLoop::pending() const {
+    std::lock_guard lock(s_.loopMutex);
+    return s_.tasks.size();
+}
+
+std::size_t EventLoop::taskExceptions() const {
+    std::lock_guard lock(s_.loopMutex);
+    return s_.taskExceptions;
+}
+
+Code EventLoop::installWakeHandler(std::string service, std::int32_t version, WakeHandler handler) {
+    auto call = s_.enter("loop.installWakeHandler", service);
+    if (call.refusal) return call.refusal;
+    std::lock_guard lock(s_.loopMutex);
+    if (handler)
+        s_.wakeHandlers[{std::move(service), version}] = std::move(handler);
+    else
+        s_.wakeHandlers.erase({std::move(service), version});
+    return call.done(kOk);
+}
+
+Code EventLoop::requestWake(std::string_view service, std::int32_t version, std::int32_t parameter) {
+    // Allowed from any thread: only the fault list is consulted.
+    Code refusal = kOk;
+    {
+        std::lock_guard lock(s_.testMutex);
+        s_.calls.push_back({"loop.requestWake", std::string(service), kOk});
+        for (auto it = s_.faults.begin(); it != s_.faults.end(); ++it) {
+            if (it->op != "loop.requestWake") continue;
+            if (it->remaining < 0) {
+                refusal = it->code;
+            } else if (it->remaining == 0) {
+                refusal = it->code;
+                s_.faults.erase(it);
+            } else {
+                --it->remaining;
+                continue;
+            }
+            break;
+        }
+        s_.calls.back().answer = refusal;
+    }
+    if (refusal) return refusal;
+    std::string key(service);
+    {
+        std::lock_guard lock(s_.loopMutex);
+        if (!s_.wakeHandlers.count({key, version})) return kErrBadName;
+    }
+    post([this, key, version, parameter]() {
+        WakeHandler h;
+        {
+            std::lock_guard lock(s_.loopMutex);
+            auto it = s_.wakeHandlers.find({key, version});
+            if (it == s_.wakeHandlers.end()) return;
+            h = it->second;
+        }
+        Code c = h(parameter);
+        if (c != kOk) s_.handlerFailures.push_back(c);
+    });
+    return kOk;
+}
+
+Code EventLoop::registerCommand(std::string nameSpace, std::string name, CommandPolicy policy, CommandFunction fn) {
+    auto call = s_.enter("loop.registerCommand", nameSpace + "." + name);
+    if (call.refusal) return call.refusal;
+    if (!fn || nameSpace.empty() || name.empty()) return call.done(kErrBadParameter);
+    std::lock_guard lock(s_.loopMutex);
+    auto key = std::make_pair(std::move(nameSpace), std::move(name));
+    if (s_.commands.count(key)) return call.done(kErrNameUsed);
+    s_.commands.emplace(std::move(key), detail::Command{policy, std::move(fn)});
+    return call.done(kOk);
+}
+
+bool EventLoop::hasCommand(std::string_view nameSpace, std::string_view name) const {
+    std::lock_guard lock(s_.loopMutex);
+    return s_.commands.count(std::make_pair(std::string(nameSpace), std::string(name))) > 0;
+}
+
+namespace {
+
+bool isJsonObject(std::string_view text) {
+    auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    return !j.is_discarded() && j.is_object();
+}
+
+}  // namespace
+
+Answer<std::string> EventLoop::executeCommand(std::string_view nameSpace, std::string_view name,
+                                              std::string_view parametersJson) {
+    detail::Command cmd;
+    {
+        std::lock_guard lock(s_.loopMutex);
+        auto it = s_.commands.find(std::make_pair(std::string(nameSpace), std::string(name)));
+        if (it == s_.commands.end()) return std::unexpected(kErrBadName);
+        cmd = it->second;
+    }
+    if (!isJsonObject(parametersJson)) return std::unexpected(kErrBadParameter);
+    auto run = [cmd, params = std::string(parametersJson)]() -> Answer<std::string> {
+        Answer<std::string> a;
+        try {
+            a = cmd.fn(params);
+        } catch (...) {
+            return std::unexpected(kErrGeneral);
+        }
+        if (a && !isJsonObject(*a)) return std::unexpected(kErrBadParameter);
+        return a;
+    };
+    bool onMain;
+    {
+        std::lock_guard lock(s_.testMutex);
+        onMain = std::this_thread::get_id() == s_.mainThread;
+    }
+    if (cmd.policy == CommandPolicy::CallingThread || onMain) return run();
+    auto promise = std::make_shared<std::promise<Answer<std::string>>>();
+    auto future = promise->get_future();
+    post([promise, run]() { promise->set_value(run()); });
+    return future.get();
+}
+
+}  // namespace QV::Host

@@ -1,0 +1,56 @@
+#pragma once
+// The main thread's event loop. Tasks posted from any thread run when the main thread drives the
+// loop (`runPending`; tests call it by hand, the host program from its main loop). An add-on can
+// ask to be called back from the loop ("wake-up") and can register commands that outside clients
+// run on the calling thread or on the main thread.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "api/Codes.hpp"
+
+namespace QV::Host {
+
+namespace detail {
+struct State;
+}
+
+enum class CommandPolicy : std::uint8_t { CallingThread = 0, MainThread = 1 };
+
+// A command takes its parameters as JSON text and answers JSON text (an object).
+using CommandFunction = std::function<Answer<std::string>(std::string_view parametersJson)>;
+using WakeHandler = std::function<Code(std::int32_t parameter)>;
+
+class EventLoop {
+public:
+    explicit EventLoop(detail::State& s) : s_(s) {}
+
+    // Any thread. The task runs on the main thread during a later `runPending`.
+    void post(std::function<void()> task);
+    // Main thread. Runs the tasks queued now and those they queue, up to `limit` tasks; answers
+    // how many ran. Exceptions of a task are caught and counted, the loop goes on.
+    std::size_t runPending(std::size_t limit = 1'000'000);
+    std::size_t pending() const;
+    std::size_t taskExceptions() const;
+
+    // A handler the host calls back from the loop for a service name and version.
+    Code installWakeHandler(std::string service, std::int32_t version, WakeHandler handler);
+    // Any thread. Asks for one call of the handler from the loop; the answer tells whether the
+    // host accepted (kErrBadName for an unknown service; fault injection: "loop.requestWake").
+    Code requestWake(std::string_view service, std::int32_t version, std::int32_t parameter);
+
+    Code registerCommand(std::string nameSpace, std::string name, CommandPolicy policy, CommandFunction fn);
+    // Any thread. A main-thread command called from another thread waits for the loop to run it.
+    // Parameters that are not a JSON object are refused with kErrBadParameter, and so is an answer
+    // that is not one; an unknown command answers kErrBadName.
+    Answer<std::string> executeCommand(std::string_view nameSpace, std::string_view name,
+                                       std::string_view parametersJson);
+    bool hasCommand(std::string_view nameSpace, std::string_view name) const;
+
+private:
+    detail::State& s_;
+};
+
+}  // namespace QV::Host

@@ -1,0 +1,67 @@
+#pragma once
+// The user-facing pieces the add-on reaches: pickers and alerts (answered by script in tests),
+// the report window and the progress window.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/Codes.hpp"
+
+namespace QV::Host {
+
+namespace detail {
+struct State;
+}
+
+struct FileFilter {
+    std::string description;
+    std::string extensions;   // ";"-separated, without dots
+    std::int32_t number = 0;
+    friend bool operator==(const FileFilter&, const FileFilter&) = default;
+};
+
+struct ReportLine {
+    std::string text;
+    bool alert = false;
+};
+
+struct ProgressState {
+    bool open = false;
+    std::string title;
+    std::int32_t phases = 0;
+    std::string phaseTitle;
+    std::int32_t maximum = 0;
+    std::int32_t value = 0;
+    bool percentage = false;
+};
+
+class Ui {
+public:
+    explicit Ui(detail::State& s) : s_(s) {}
+
+    // kErrCancelled when the script answers a cancel or has no answer left.
+    Answer<std::string> pickFolder(std::string title);
+    Answer<std::string> pickFile(std::string title, std::vector<FileFilter> filters);
+    // Filter lists shown by `pickFile`, in order.
+    const std::vector<std::vector<FileFilter>>& filtersShown() const;
+
+    // Answers the scripted button, 1 when none is scripted; records the alert.
+    std::int32_t alert(std::string heading, std::string text, std::string button);
+    const std::vector<std::string>& alerts() const;
+
+    Code report(std::string line, bool alert);
+    const std::vector<ReportLine>& reportLines() const;
+
+    Code progressOpen(std::string title, std::int32_t phases);
+    Code progressPhase(std::string title, std::int32_t maximum, bool percentage);
+    Code progressSet(std::int32_t value);
+    bool progressCancelled() const;
+    Code progressClose();
+    ProgressState progress() const;
+
+private:
+    detail::State& s_;
+};
+
+}  // namespace QV::Host

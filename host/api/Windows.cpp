@@ -1,0 +1,255 @@
+#include "api/Windows.hpp"
+
+#include <algorithm>
+
+#include "api/detail/State.hpp"
+
+namespace QV::Host {
+
+std::int32_t refIdOf(const Guid& guid) {
+    std::uint32_t sum = 0;
+    for (int w = 0; w < 4; ++w) {
+        std::uint32_t word = 0;
+        for (int b = 0; b < 4; ++b) word |= static_cast<std::uint32_t>(guid.bytes[w * 4 + b]) << (8 * b);
+        sum += word;
+    }
+    return static_cast<std::int32_t>(sum);
+}
+
+namespace {
+
+UiItem* findItem(std::vector<UiItem>& items, std::int32_t id) {
+    for (auto& it : items) {
+        if (it.id == id) return &it;
+        if (UiItem* c = findItem(it.children, id)) return c;
+    }
+    return nullptr;
+}
+
+
+}  // namespace
+
+Code Windows::registerWindow(UiWindow window, UiEventHandler onEvent, PaletteHandler onMessage) {
+    auto call = s_.enter("windows.register", window.title);
+    if (call.refusal) return call.refusal;
+    if (s_.win.windows.count(window.refId)) return call.done(kErrNameUsed);
+    const std::int32_t id = window.refId;
+    s_.win.windows[id] = {std::move(window), std::move(onEvent), std::move(onMessage)};
+    s_.win.order.push_back(id);
+    return call.done(kOk);
+}
+
+Code Windows::unregisterWindow(std::int32_t refId) {
+    auto call = s_.enter("windows.unregister", std::to_string(refId));
+    if (call.refusal) return call.refusal;
+    if (!s_.win.windows.erase(refId)) return call.done(kErrBadIndex);
+    s_.win.order.erase(std::remove(s_.win.order.begin(), s_.win.order.end(), refId), s_.win.order.end());
+    return call.done(kOk);
+}
+
+Answer<UiWindow> Windows::window(std::int32_t refId) const {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return std::unexpected(kErrBadIndex);
+    return it->second.window;
+}
+
+std::vector<std::int32_t> Windows::windows() const { return s_.win.order; }
+
+Code Windows::show(std::int32_t refId, bool visible) {
+    auto call = s_.enter(visible ? "windows.show" : "windows.hide", std::to_string(refId));
+    if (call.refusal) return call.refusal;
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return call.done(kErrBadIndex);
+    it->second.window.visible = visible;
+    return call.done(kOk);
+}
+
+Code Windows::setItem(std::int32_t refId, const UiItem& item) {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return kErrBadIndex;
+    UiItem* target = findItem(it->second.window.items, item.id);
+    if (!target) return kErrBadIndex;
+    *target = item;
+    return kOk;
+}
+
+Answer<UiItem> Windows::item(std::int32_t refId, std::int32_t itemId) const {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return std::unexpected(kErrBadIndex);
+    const UiItem* target = findItem(const_cast<std::vector<UiItem>&>(it->second.window.items), itemId);
+    if (!target) return std::unexpected(kErrBadIndex);
+    return *target;
+}
+
+Answer<UiReply> Windows::fire(const UiEvent& event) {
+    auto it = s_.win.windows.find(event.window);
+    if (it == s_.win.windows.end()) return std::unexpected(kErrBadIndex);
+    auto& w = it->second;
+    if (event.item != 0) {
+        UiItem* target = findItem(w.window.items, event.item);
+        if (!target) return std::unexpected(kErrBadIndex);
+        if (!target->enabled || !target->visible || !w.window.enabled) return std::unexpected(kErrRefused);
+        // A change carries the item's new value, as the user left it.
+        if (event.kind == "change") {
+            target->value = event.value;
+            if (!target->listItems.empty()) {
+                auto pos = std::find(target->listItems.begin(), target->listItems.end(), event.value);
+                target->selected = pos == target->listItems.end() ? -1 : static_cast<std::int32_t>(pos - target->listItems.begin());
+            }
+        }
+    }
+    UiReply reply;
+    if (w.onEvent) {
+        UiEventHandler h = w.onEvent;  // the handler may unregister its own window
+        if (Code c = h(event, reply)) return std::unexpected(c);
+    }
+    return reply;
+}
+
+Answer<UiReply> Windows::sendPaletteMessage(std::int32_t refId, std::int32_t message) {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return std::unexpected(kErrBadIndex);
+    UiReply reply;
+    if (it->second.onMessage) {
+        PaletteHandler h = it->second.onMessage;
+        if (Code c = h(message, reply)) return std::unexpected(c);
+    }
+    return reply;
+}
+
+Code Windows::registerMenu(std::int32_t resourceId, std::vector<std::string> texts, MenuHandler handler) {
+    auto call = s_.enter("windows.registerMenu", std::to_string(resourceId));
+    if (call.refusal) return call.refusal;
+    if (s_.win.menus.count(resourceId)) return call.done(kErrNameUsed);
+    if (texts.size() < 2) return call.done(kErrBadParameter);
+    detail::WindowsState::Menu m;
+    m.flags.assign(texts.size(), 0);
+    m.texts = std::move(texts);
+    m.handler = std::move(handler);
+    s_.win.menus[resourceId] = std::move(m);
+    return call.done(kOk);
+}
+
+Answer<std::string> Windows::menuItemText(std::int32_t resourceId, std::int32_t item) const {
+    auto it = s_.win.menus.find(resourceId);
+    if (it == s_.win.menus.end() || item < 1 || static_cast<std::size_t>(item) >= it->second.texts.size())
+        return std::unexpected(kErrBadIndex);
+    return it->second.texts[static_cast<std::size_t>(item)];
+}
+
+Code Windows::setMenuItemText(std::int32_t resourceId, std::int32_t item, std::string text) {
+    auto it = s_.win.menus.find(resourceId);
+    if (it == s_.win.menus.end() || item < 1 || static_cast<std::size_t>(item) >= it->second.texts.size())
+        return kErrBadIndex;
+    it->second.texts[static_cast<std::size_t>(item)] = std::move(text);
+    return kOk;
+}
+
+Answer<std::uint32_t> Windows::menuItemFlags(std::int32_t resourceId, std::int32_t item) const {
+    auto it = s_.win.menus.find(resourceId);
+    if (it == s_.win.menus.end() || item < 1 || static_cast<std::size_t>(item) >= it->second.flags.size())
+        return std::unexpected(kErrBadIndex);
+    return it->second.flags[static_cast<std::size_t>(item)];
+}
+
+Code Windows::setMenuItemFlags(std::int32_t resourceId, std::int32_t item, std::uint32_t flags) {
+    auto it = s_.win.menus.find(resourceId);
+    if (it == s_.win.menus.end() || item < 1 || static_cast<std::size_t>(item) >= it->second.flags.size())
+        return kErrBadIndex;
+    it->second.flags[static_cast<std::size_t>(item)] = flags;
+    return kOk;
+}
+
+Code Windows::chooseMenuItem(std::int32_t resourceId, std::int32_t item) {
+    auto it = s_.win.menus.find(resourceId);
+    if (it == s_.win.menus.end() || item < 1 || static_cast<std::size_t>(item) >= it->second.texts.size())
+        return kErrBadIndex;
+    MenuHandler h = it->second.handler;
+    if (!h) return kErrMissingFunction;
+    s_.loopService.post([this, h, resourceId, item] {
+        if (Code c = h(resourceId, item)) s_.handlerFailures.push_back(c);
+    });
+    return kOk;
+}
+
+void Windows::setHostMenus(std::vector<HostMenu> menus) { s_.win.hostMenus = std::move(menus); }
+std::vector<HostMenu> Windows::hostMenus() const { return s_.win.hostMenus; }
+
+namespace {
+
+const MenuEntry* findCommand(const std::vector<MenuEntry>& items, const std::array<std::int32_t, 3>& key) {
+    for (const auto& e : items) {
+        if (!e.separator && e.submenu.empty() && e.command == key) return &e;
+        if (const MenuEntry* x = findCommand(e.submenu, key)) return x;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Answer<CommandDescriptor> Windows::command(const std::array<std::int32_t, 3>& key) const {
+    for (const auto& m : s_.win.hostMenus)
+        if (const MenuEntry* e = findCommand(m.items, key))
+            return CommandDescriptor{e->text, m.title, e->text, e->enabled, e->checked, true};
+    return std::unexpected(kErrBadParameter);
+}
+
+Answer<bool> Windows::postCommand(const std::array<std::int32_t, 3>& key, std::int32_t parameter) {
+    auto call = s_.enter("windows.postCommand", std::to_string(key[0]) + "/" + std::to_string(parameter));
+    if (call.refusal) return std::unexpected(call.refusal);
+    auto d = command(key);
+    if (!d || !d->enabled) return false;
+    s_.loopService.post([this, key] { s_.win.commandsRun.push_back(key); });
+    return true;
+}
+
+std::vector<std::array<std::int32_t, 3>> Windows::commandsRun() const { return s_.win.commandsRun; }
+
+Code Windows::loadUrl(std::int32_t refId, std::int32_t itemId, std::string url) {
+    auto call = s_.enter("windows.loadUrl", url);
+    if (call.refusal) return call.refusal;
+    if (!item(refId, itemId)) return call.done(kErrBadIndex);
+    auto& b = s_.win.browsers[{refId, itemId}];
+    b.url = std::move(url);
+    b.scripts.clear();
+    return call.done(kOk);
+}
+
+Answer<std::string> Windows::url(std::int32_t refId, std::int32_t itemId) const {
+    auto it = s_.win.browsers.find({refId, itemId});
+    if (it == s_.win.browsers.end()) return std::unexpected(kErrBadIndex);
+    return it->second.url;
+}
+
+Code Windows::executeScript(std::int32_t refId, std::int32_t itemId, std::string script) {
+    if (!item(refId, itemId)) return kErrBadIndex;
+    s_.win.browsers[{refId, itemId}].scripts.push_back(std::move(script));
+    return kOk;
+}
+
+std::vector<std::string> Windows::scripts(std::int32_t refId, std::int32_t itemId) const {
+    auto it = s_.win.browsers.find({refId, itemId});
+    return it == s_.win.browsers.end() ? std::vector<std::string>{} : it->second.scripts;
+}
+
+Code Windows::registerJsObject(std::int32_t refId, std::int32_t itemId, std::string name,
+                               std::map<std::string, JsFunction> functions) {
+    if (!item(refId, itemId)) return kErrBadIndex;
+    if (name.empty()) return kErrBadName;
+    s_.win.browsers[{refId, itemId}].objects[std::move(name)] = std::move(functions);
+    return kOk;
+}
+
+Answer<std::string> Windows::callJs(std::int32_t refId, std::int32_t itemId, const std::string& object,
+                                    const std::string& function, const std::string& argument) {
+    auto it = s_.win.browsers.find({refId, itemId});
+    if (it == s_.win.browsers.end()) return std::unexpected(kErrBadIndex);
+    auto o = it->second.objects.find(object);
+    if (o == it->second.objects.end()) return std::unexpected(kErrBadName);
+    auto f = o->second.find(function);
+    if (f == o->second.end()) return std::unexpected(kErrBadName);
+    JsFunction fn = f->second;
+    return fn(argument);
+}
+
+}  // namespace QV::Host

@@ -1,0 +1,159 @@
+#pragma once
+// The host's windows as data: palettes and dialogs as trees of items with ids, values and states,
+// their events, the palette control messages, add-on menus and the host's own menu commands, and
+// the browser control with its published JavaScript objects. Nothing is shown on a screen; tests
+// (and the host program) read the state and fire the events a user would cause.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/Codes.hpp"
+#include "api/Geometry.hpp"
+#include "api/Guid.hpp"
+
+namespace QV::Host {
+
+namespace detail {
+struct State;
+}
+
+struct UiItem {
+    std::int32_t id = 0;
+    std::string kind;                   // "button", "text", "edit", "list", "popup", "checkbox", "browser", "canvas" …
+    std::string text;
+    std::string value;
+    bool enabled = true;
+    bool visible = true;
+    Box rect;                           // pixels in the window
+    std::vector<std::string> listItems;
+    std::int32_t selected = -1;
+    std::vector<UiItem> children;
+};
+
+enum class WindowType : std::uint8_t { Palette = 0, ModelessDialog = 1, ModalDialog = 2 };
+
+struct UiWindow {
+    std::int32_t refId = 0;
+    Guid guid;
+    std::string title;
+    WindowType type = WindowType::Palette;
+    std::uint32_t flags = 0;
+    bool visible = false;
+    bool enabled = true;
+    std::int32_t width = 0, height = 0;
+    std::vector<UiItem> items;
+};
+
+struct UiEvent {
+    std::int32_t window = 0;
+    std::int32_t item = 0;              // 0: the window itself
+    std::string kind;                   // "click", "change", "close", "resize", "hotkey", "tooltip" …
+    std::string value;
+};
+
+// Palette control messages.
+namespace PaletteMessage {
+inline constexpr std::int32_t Close = 1;
+inline constexpr std::int32_t BeginHide = 2;
+inline constexpr std::int32_t EndHide = 3;
+inline constexpr std::int32_t BeginDisable = 4;
+inline constexpr std::int32_t EndDisable = 5;
+inline constexpr std::int32_t Open = 6;
+inline constexpr std::int32_t IsVisible = 7;
+}  // namespace PaletteMessage
+
+// The answer a handler writes for an event or a message (a tooltip text, an accept flag …).
+struct UiReply {
+    bool flag = false;
+    std::string text;
+};
+using UiEventHandler = std::function<Code(const UiEvent&, UiReply&)>;
+using PaletteHandler = std::function<Code(std::int32_t message, UiReply&)>;
+
+// The reference number of a window: the 32-bit wrap-around sum of the GUID's four
+// little-endian 32-bit words as the host lays the GUID out in memory.
+std::int32_t refIdOf(const Guid& guid);
+
+struct MenuEntry {
+    std::string text;
+    bool separator = false;
+    std::array<std::int32_t, 3> command{};   // the host command key
+    bool enabled = true;
+    bool checked = false;
+    std::vector<MenuEntry> submenu;
+};
+
+struct HostMenu {
+    std::string title;
+    std::vector<MenuEntry> items;
+};
+
+struct CommandDescriptor {
+    std::string text;
+    std::string category;
+    std::string description;
+    bool enabled = true;
+    bool checked = false;
+    bool visible = true;
+};
+
+using MenuHandler = std::function<Code(std::int32_t resourceId, std::int32_t item)>;
+using JsFunction = std::function<std::string(const std::string& argument)>;
+
+class Windows {
+public:
+    explicit Windows(detail::State& s) : s_(s) {}
+
+    // Windows. A window is registered once by its reference id (kErrNameUsed when taken).
+    Code registerWindow(UiWindow window, UiEventHandler onEvent, PaletteHandler onMessage = {});
+    Code unregisterWindow(std::int32_t refId);
+    Answer<UiWindow> window(std::int32_t refId) const;
+    std::vector<std::int32_t> windows() const;               // registration order
+    Code show(std::int32_t refId, bool visible);
+    Code setItem(std::int32_t refId, const UiItem& item);      // replaces the item of that id
+    Answer<UiItem> item(std::int32_t refId, std::int32_t itemId) const;
+
+    // What a user does: an event on a window or item, answered by the add-on's handler.
+    Answer<UiReply> fire(const UiEvent& event);
+    // A palette control message as the host sends it.
+    Answer<UiReply> sendPaletteMessage(std::int32_t refId, std::int32_t message);
+
+    // Add-on menus: a resource id with its texts (menu name, then item texts).
+    Code registerMenu(std::int32_t resourceId, std::vector<std::string> texts, MenuHandler handler);
+    Answer<std::string> menuItemText(std::int32_t resourceId, std::int32_t item) const;
+    Code setMenuItemText(std::int32_t resourceId, std::int32_t item, std::string text);
+    Answer<std::uint32_t> menuItemFlags(std::int32_t resourceId, std::int32_t item) const;   // 2: ticked
+    Code setMenuItemFlags(std::int32_t resourceId, std::int32_t item, std::uint32_t flags);
+    // A user picks the item: the handler runs from the event loop.
+    Code chooseMenuItem(std::int32_t resourceId, std::int32_t item);
+
+    // The host's own menus and commands.
+    void setHostMenus(std::vector<HostMenu> menus);
+    std::vector<HostMenu> hostMenus() const;
+    Answer<CommandDescriptor> command(const std::array<std::int32_t, 3>& key) const;
+    // Accepted when the command exists and is enabled; it "runs" later (recorded when the loop runs).
+    Answer<bool> postCommand(const std::array<std::int32_t, 3>& key, std::int32_t parameter);
+    std::vector<std::array<std::int32_t, 3>> commandsRun() const;
+
+    // The browser control of a window item.
+    Code loadUrl(std::int32_t refId, std::int32_t itemId, std::string url);
+    Answer<std::string> url(std::int32_t refId, std::int32_t itemId) const;
+    // Fire and forget: the script is recorded for the page; nothing waits for it.
+    Code executeScript(std::int32_t refId, std::int32_t itemId, std::string script);
+    std::vector<std::string> scripts(std::int32_t refId, std::int32_t itemId) const;
+    Code registerJsObject(std::int32_t refId, std::int32_t itemId, std::string name,
+                          std::map<std::string, JsFunction> functions);
+    // What the page does: calls a published function with one text argument.
+    Answer<std::string> callJs(std::int32_t refId, std::int32_t itemId, const std::string& object,
+                               const std::string& function, const std::string& argument);
+
+private:
+    detail::State& s_;
+};
+
+}  // namespace QV::Host

@@ -1,0 +1,123 @@
+#include "api/Windows.hpp"
+
+#include "HostFixture.hpp"
+
+namespace QV::Host {
+namespace {
+
+using TestHelpers::HostTest;
+
+class WindowsTest : public HostTest {
+protected:
+    std::vector<UiEvent> events;
+    std::vector<std::int32_t> messages;
+    std::int32_t ref = 0;
+
+    void SetUp() override {
+        const Guid g = *Guid::parse("01C1A34E-B7E0-4465-A20F-ECB2E21C3625");
+        ref = refIdOf(g);
+        UiWindow w;
+        w.refId = ref;
+        w.guid = g;
+        w.title = "Quorvia";
+        w.flags = 1015;
+        w.width = 340;
+        w.height = 520;
+        UiItem browser;
+        browser.id = 1;
+        browser.kind = "browser";
+        UiItem list;
+        list.id = 2;
+        list.kind = "popup";
+        list.listItems = {"10 m", "25 m", "50 m"};
+        UiItem off;
+        off.id = 3;
+        off.kind = "button";
+        off.enabled = false;
+        w.items = {browser, list, off};
+        ASSERT_EQ(kOk, host.windows().registerWindow(
+                           w,
+                           [this](const UiEvent& e, UiReply& r) {
+                               events.push_back(e);
+                               if (e.kind == "tooltip") r.text = "Sfat";
+                               return kOk;
+                           },
+                           [this](std::int32_t m, UiReply& r) {
+                               messages.push_back(m);
+                               if (m == PaletteMessage::IsVisible) r.flag = true;
+                               return kOk;
+                           }));
+    }
+};
+
+TEST_F(WindowsTest, referenceIdIsTheSumOfTheGuidWords) {
+    Guid g;
+    for (int i = 0; i < 16; ++i) g.bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i == 0 || i == 4 ? 1 : 0);
+    EXPECT_EQ(2, refIdOf(g));
+    g.bytes.fill(0xFF);
+    EXPECT_EQ(-4, refIdOf(g));  // four times 0xFFFFFFFF wraps around
+}
+
+TEST_F(WindowsTest, eventsChangeItemsAndReachTheHandler) {
+    auto r = host.windows().fire({ref, 2, "change", "25 m"});
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(1, host.windows().item(ref, 2)->selected);
+    EXPECT_EQ("25 m", host.windows().item(ref, 2)->value);
+    EXPECT_EQ("Sfat", host.windows().fire({ref, 2, "tooltip", ""})->text);
+    EXPECT_EQ(kErrRefused, host.windows().fire({ref, 3, "click", ""}).error());  // a disabled button
+    EXPECT_EQ(kErrBadIndex, host.windows().fire({ref, 9, "click", ""}).error());
+    EXPECT_EQ(2u, events.size());
+    EXPECT_EQ(kErrNameUsed, host.windows().registerWindow(*host.windows().window(ref), {}));
+}
+
+TEST_F(WindowsTest, paletteMessagesAreAnswered) {
+    EXPECT_TRUE(host.windows().sendPaletteMessage(ref, PaletteMessage::IsVisible)->flag);
+    ASSERT_TRUE(host.windows().sendPaletteMessage(ref, PaletteMessage::BeginHide).has_value());
+    EXPECT_EQ((std::vector<std::int32_t>{7, 2}), messages);
+    ASSERT_EQ(kOk, host.windows().unregisterWindow(ref));
+    EXPECT_EQ(kErrBadIndex, host.windows().sendPaletteMessage(ref, 1).error());
+}
+
+TEST_F(WindowsTest, browserControlRecordsScriptsAndServesPublishedObjects) {
+    ASSERT_EQ(kOk, host.windows().loadUrl(ref, 1, "file:///ui/index.html?surface=attributes#/home"));
+    ASSERT_EQ(kOk, host.windows().registerJsObject(ref, 1, "QV",
+                                                   {{"getHostTheme", [](const std::string& a) { return "{\"got\":" + a + "}"; }}}));
+    EXPECT_EQ("{\"got\":{}}", *host.windows().callJs(ref, 1, "QV", "getHostTheme", "{}"));
+    EXPECT_EQ(kErrBadName, host.windows().callJs(ref, 1, "QV", "nope", "{}").error());
+    ASSERT_EQ(kOk, host.windows().executeScript(ref, 1, "window.location.hash = \"#/validare\";"));
+    EXPECT_EQ((std::vector<std::string>{"window.location.hash = \"#/validare\";"}), host.windows().scripts(ref, 1));
+    EXPECT_EQ(kErrBadIndex, host.windows().loadUrl(ref, 7, "x"));
+}
+
+TEST_F(WindowsTest, menusRunTheirHandlerFromTheLoop) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> chosen;
+    ASSERT_EQ(kOk, host.windows().registerMenu(32500, {"Quorvia", "Paleta Quorvia^E3"}, [&](std::int32_t r, std::int32_t i) {
+        chosen.emplace_back(r, i);
+        return kOk;
+    }));
+    ASSERT_EQ(kOk, host.windows().setMenuItemFlags(32500, 1, 2));
+    EXPECT_EQ(2u, *host.windows().menuItemFlags(32500, 1));
+    ASSERT_EQ(kOk, host.windows().setMenuItemText(32500, 1, "Quorvia palette"));
+    EXPECT_EQ("Quorvia palette", *host.windows().menuItemText(32500, 1));
+    ASSERT_EQ(kOk, host.windows().chooseMenuItem(32500, 1));
+    EXPECT_TRUE(chosen.empty());
+    host.loop().runPending();
+    EXPECT_EQ((std::vector<std::pair<std::int32_t, std::int32_t>>{{32500, 1}}), chosen);
+    EXPECT_EQ(kErrBadIndex, host.windows().chooseMenuItem(32500, 2));
+}
+
+TEST_F(WindowsTest, hostCommandsArePostedAndRunLater) {
+    MenuEntry zoom{"Zoom In", false, {1, 2, 3}, true, false, {}};
+    MenuEntry off{"Disabled", false, {4, 5, 6}, false, false, {}};
+    host.windows().setHostMenus({HostMenu{"View", {MenuEntry{"Zoom", false, {}, true, false, {zoom}}, off}}});
+    EXPECT_EQ("View", host.windows().command({1, 2, 3})->category);
+    EXPECT_TRUE(*host.windows().postCommand({1, 2, 3}, 0));
+    EXPECT_FALSE(*host.windows().postCommand({4, 5, 6}, 0));
+    EXPECT_FALSE(*host.windows().postCommand({7, 7, 7}, 0));
+    EXPECT_TRUE(host.windows().commandsRun().empty());
+    host.loop().runPending();
+    EXPECT_EQ(1u, host.windows().commandsRun().size());
+}
+
+}  // namespace
+}  // namespace QV::Host
