@@ -8,6 +8,7 @@
 #include "core/Digest.hpp"
 #include "core/Log.hpp"
 #include "store/Journal.hpp"
+#include "store/detail/HistoryRow.hpp"
 
 namespace QV::Store {
 
@@ -105,22 +106,7 @@ Core::Result<CheckpointResult> Journal::checkpointSegment(std::span<const std::u
             auto r = st->step();
             if (!r) return std::unexpected(std::move(r.error()));
             if (!*r) break;
-            JournalRow row;
-            row.seq = st->columnInt64(0);
-            row.uuid = std::string(st->columnText(1));
-            row.gen = st->columnInt64(2);
-            row.kind = std::string(st->columnText(3));
-            if (!st->columnIsNull(4)) {
-                auto b = st->columnBlob(4);
-                row.old_blob.assign(b.begin(), b.end());
-            }
-            if (!st->columnIsNull(5)) {
-                auto b = st->columnBlob(5);
-                row.new_blob.assign(b.begin(), b.end());
-            }
-            row.author = std::string(st->columnText(6));
-            row.ts = std::string(st->columnText(7));
-            row.cause = std::string(st->columnText(8));
+            const JournalRow row = detail::historyRowFrom(*st);
 
             const auto bytes = encodeRow(row);
             if (cut.empty() || (cut.back().rowCount > 0 && cut.back().rows.size() + bytes.size() > kCheckpointSegmentBytes))

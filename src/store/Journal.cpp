@@ -1,4 +1,5 @@
 #include "store/Journal.hpp"
+#include "store/detail/HistoryRow.hpp"
 
 #include <system_error>
 #include <utility>
@@ -46,12 +47,6 @@ constexpr std::string_view kInsertRow =
 Core::Status bindBlobOrNull(SqliteStmt& stmt, int index, const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty()) return stmt.bindNull(index);
     return stmt.bindBlob(index, bytes);
-}
-
-std::vector<std::uint8_t> readBlobColumn(const SqliteStmt& stmt, int column) {
-    if (stmt.columnIsNull(column)) return {};
-    const auto bytes = stmt.columnBlob(column);
-    return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace
@@ -161,16 +156,7 @@ Core::Result<std::vector<JournalRow>> Journal::readByUuid(const Core::Uuid& uuid
         auto r = st->step();
         if (!r) return std::unexpected(std::move(r.error()));
         if (!*r) break;
-        JournalRow row;
-        row.seq = st->columnInt64(0);
-        row.uuid = std::string(st->columnText(1));
-        row.gen = st->columnInt64(2);
-        row.kind = std::string(st->columnText(3));
-        row.old_blob = readBlobColumn(*st, 4);
-        row.new_blob = readBlobColumn(*st, 5);
-        row.author = std::string(st->columnText(6));
-        row.ts = std::string(st->columnText(7));
-        row.cause = std::string(st->columnText(8));
+        JournalRow row = detail::historyRowFrom(*st);
         rows.push_back(std::move(row));
     }
     return rows;
