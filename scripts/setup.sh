@@ -22,7 +22,7 @@ PACKAGES=(
   # crypto, HTTP and WebSocket
   libsodium-dev libssl-dev libcurl4-openssl-dev libboost-dev
   # cross-checks against tools we did not write
-  python3 python3-cbor2 python3-shapely python3-gdal coreutils
+  python3 python3-cbor2 python3-shapely python3-gdal coreutils jq file
 )
 
 missing=()
