@@ -215,4 +215,15 @@ Status Reader::skipItem(unsigned depth) {
     }
 }
 
+Core::Status readRecordMap(Reader& reader, const std::function<Core::Status(const std::string& key)>& onEntry) {
+    auto pairs = reader.expectMap();
+    if (!pairs) return std::unexpected(std::move(pairs.error()));
+    for (std::uint64_t i = 0; i < *pairs; ++i) {
+        auto key = reader.readText();
+        if (!key) return std::unexpected(std::move(key.error()));
+        if (auto s = onEntry(*key); !s) return s;
+    }
+    return {};
+}
+
 }  // namespace QV::Cbor

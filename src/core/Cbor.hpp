@@ -4,6 +4,7 @@
 // is fixed for a given call sequence.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -103,5 +104,9 @@ private:
     std::uint64_t size_ = 0;
     std::uint64_t pos_ = 0;
 };
+
+// Reads a map whose keys are texts, the way every stored record is read: `onEntry` gets each key
+// with the reader on its value and must read or skip that value; the first failure ends the map.
+Core::Status readRecordMap(Reader& reader, const std::function<Core::Status(const std::string& key)>& onEntry);
 
 }  // namespace QV::Cbor

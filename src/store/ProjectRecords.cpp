@@ -181,45 +181,40 @@ std::vector<std::uint8_t> ProjectPins::toCbor(const ProjectPins& pins) {
 
 Result<ProjectPins> ProjectPins::fromCbor(std::span<const std::uint8_t> bytes) {
     Cbor::Reader r(bytes);
-    auto pairs = r.expectMap();
-    if (!pairs) return passOn(pairs);
     ProjectPins pins;
-    for (std::uint64_t i = 0; i < *pairs; ++i) {
-        auto key = r.readText();
-        if (!key) return passOn(key);
+    Status read = Cbor::readRecordMap(r, [&](const std::string& key) -> Status {
         std::string* text = nullptr;
-        if (*key == "localitateJudet") text = &pins.localitateJudet;
-        else if (*key == "localitateSiruta") text = &pins.localitateSiruta;
-        else if (*key == "localitateUat") text = &pins.localitateUat;
-        else if (*key == "rulepackId") text = &pins.rulepackId;
-        else if (*key == "schemaPackageId") text = &pins.schemaPackageId;
-        else if (*key == "templateSha256") text = &pins.templateSha256;
-        else if (*key == "templateUrl") text = &pins.templateUrl;
-        else if (*key == "templateVersion") text = &pins.templateVersion;
-        else if (*key == "uatAnchorProvenance") text = &pins.uatAnchorProvenance;
-        else if (*key == "validatorLine") text = &pins.validatorLine;
-        else if (*key == "validatorVersionPassed") text = &pins.validatorVersionPassed;
+        if (key == "localitateJudet") text = &pins.localitateJudet;
+        else if (key == "localitateSiruta") text = &pins.localitateSiruta;
+        else if (key == "localitateUat") text = &pins.localitateUat;
+        else if (key == "rulepackId") text = &pins.rulepackId;
+        else if (key == "schemaPackageId") text = &pins.schemaPackageId;
+        else if (key == "templateSha256") text = &pins.templateSha256;
+        else if (key == "templateUrl") text = &pins.templateUrl;
+        else if (key == "templateVersion") text = &pins.templateVersion;
+        else if (key == "uatAnchorProvenance") text = &pins.uatAnchorProvenance;
+        else if (key == "validatorLine") text = &pins.validatorLine;
+        else if (key == "validatorVersionPassed") text = &pins.validatorVersionPassed;
 
-        Status s;
-        if (text != nullptr) {
-            s = readTextInto(r, *text);
-        } else if (*key == "projectGuid") {
+        if (text != nullptr) return readTextInto(r, *text);
+        if (key == "projectGuid") {
             auto b = r.readBytes();
             if (!b) return passOn(b);
             if (b->size() != 16)
                 return std::unexpected(Error(ErrorCode::Parse, "projectGuid must be 16 bytes", "ProjectPins::fromCbor"));
             pins.projectGuid = Uuid::fromBytes(std::span<const std::uint8_t, 16>(b->data(), 16));
-        } else if (*key == "legaturaNimbara") {
+            return {};
+        }
+        if (key == "legaturaNimbara") {
             auto b = r.readBytes();
             if (!b) return passOn(b);
             pins.legaturaNimbara = std::move(*b);
-        } else if (*key == "v") {
-            s = readVersion(r);
-        } else {
-            s = r.skip();
+            return {};
         }
-        if (!s) return passOn(s);
-    }
+        if (key == "v") return readVersion(r);
+        return r.skip();
+    });
+    if (!read) return passOn(read);
     return pins;
 }
 
@@ -241,20 +236,15 @@ std::vector<std::uint8_t> ComplianceAnchor::toCbor(const ComplianceAnchor& ancho
 
 Result<ComplianceAnchor> ComplianceAnchor::fromCbor(std::span<const std::uint8_t> bytes) {
     Cbor::Reader r(bytes);
-    auto pairs = r.expectMap();
-    if (!pairs) return passOn(pairs);
     ComplianceAnchor anchor;
-    for (std::uint64_t i = 0; i < *pairs; ++i) {
-        auto key = r.readText();
-        if (!key) return passOn(key);
-        Status s;
-        if (*key == "codZf") s = readTextInto(r, anchor.codZf);
-        else if (*key == "functiunePropusa") s = readTextInto(r, anchor.functiunePropusa);
-        else if (*key == "siruta") s = readTextInto(r, anchor.siruta);
-        else if (*key == "v") s = readVersion(r);
-        else s = r.skip();
-        if (!s) return passOn(s);
-    }
+    Status read = Cbor::readRecordMap(r, [&](const std::string& key) -> Status {
+        if (key == "codZf") return readTextInto(r, anchor.codZf);
+        if (key == "functiunePropusa") return readTextInto(r, anchor.functiunePropusa);
+        if (key == "siruta") return readTextInto(r, anchor.siruta);
+        if (key == "v") return readVersion(r);
+        return r.skip();
+    });
+    if (!read) return passOn(read);
     return anchor;
 }
 
@@ -278,30 +268,21 @@ std::vector<std::uint8_t> UatAnchor::toCbor(const UatAnchor& anchor) {
 
 Result<UatAnchor> UatAnchor::fromCbor(std::span<const std::uint8_t> bytes) {
     Cbor::Reader r(bytes);
-    auto pairs = r.expectMap();
-    if (!pairs) return passOn(pairs);
     UatAnchor anchor;
-    for (std::uint64_t i = 0; i < *pairs; ++i) {
-        auto key = r.readText();
-        if (!key) return passOn(key);
-        Status s;
-        if (*key == "fetchDate") {
-            s = readTextInto(r, anchor.fetchDate);
-        } else if (*key == "provenance") {
-            s = readTextInto(r, anchor.provenance);
-        } else if (*key == "siruta") {
-            s = readTextInto(r, anchor.siruta);
-        } else if (*key == "v") {
-            s = readVersion(r);
-        } else if (*key == "geom") {
+    Status read = Cbor::readRecordMap(r, [&](const std::string& key) -> Status {
+        if (key == "fetchDate") return readTextInto(r, anchor.fetchDate);
+        if (key == "provenance") return readTextInto(r, anchor.provenance);
+        if (key == "siruta") return readTextInto(r, anchor.siruta);
+        if (key == "v") return readVersion(r);
+        if (key == "geom") {
             auto g = geometryFromCbor(r);
             if (!g) return passOn(g);
             anchor.geometry = std::move(*g);
-        } else {
-            s = r.skip();
+            return {};
         }
-        if (!s) return passOn(s);
-    }
+        return r.skip();
+    });
+    if (!read) return passOn(read);
     return anchor;
 }
 

@@ -47,48 +47,45 @@ std::vector<std::uint8_t> RegulationRow::toCbor(const RegulationRow& row) {
 
 Core::Result<RegulationRow> RegulationRow::fromCbor(std::span<const std::uint8_t> bytes) {
     Cbor::Reader r(bytes);
-    auto pairs = r.expectMap();
-    if (!pairs) return passOn(pairs);
     RegulationRow row;
-    for (std::uint64_t i = 0; i < *pairs; ++i) {
-        auto key = r.readText();
-        if (!key) return passOn(key);
-        if (*key == "attrs") {
+    Core::Status read = Cbor::readRecordMap(r, [&](const std::string& key) -> Core::Status {
+        if (key == "attrs") {
             auto text = r.readText();
             if (!text) return passOn(text);
             // Text that is not a JSON object gives empty attributes, without an error.
             row.attrs = Core::Model::attrsFromJson(nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false));
-        } else if (*key == "cod") {
+        } else if (key == "cod") {
             auto text = r.readText();
             if (!text) return passOn(text);
             row.cod = std::move(*text);
-        } else if (*key == "cut") {
+        } else if (key == "cut") {
             auto d = r.readDouble();
             if (!d) return passOn(d);
             row.cut = *d;
-        } else if (*key == "detailed") {
+        } else if (key == "detailed") {
             auto b = r.readBool();
             if (!b) return passOn(b);
             row.detailed = *b;
-        } else if (*key == "featureUuid") {
+        } else if (key == "featureUuid") {
             auto b = r.readBytes();
             if (!b) return passOn(b);
             if (b->size() != 16)
                 return std::unexpected(
                     Core::Error(Core::ErrorCode::Parse, "featureUuid must be 16 bytes", "RegulationRow::fromCbor"));
             row.featureUuid = Core::Uuid::fromBytes(std::span<const std::uint8_t, 16>(b->data(), 16));
-        } else if (*key == "pot") {
+        } else if (key == "pot") {
             auto v = r.readUInt();
             if (!v) return passOn(v);
             row.pot = static_cast<std::int32_t>(static_cast<std::uint32_t>(*v & 0xFFFF'FFFFu));
-        } else if (*key == "v") {
+        } else if (key == "v") {
             auto v = r.readUInt();
             if (!v) return passOn(v);
         } else {
-            auto s = r.skip();
-            if (!s) return std::unexpected(std::move(s.error()));
+            return r.skip();
         }
-    }
+        return {};
+    });
+    if (!read) return std::unexpected(std::move(read.error()));
     return row;
 }
 
