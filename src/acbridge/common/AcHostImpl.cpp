@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "acbridge/common/HostErrors.hpp"
+#include "acbridge/common/Teamwork.hpp"
 #include "acbridge/common/TextCut.hpp"
 #include "acbridge/common/WideText.hpp"
 #include "api/Host.hpp"
@@ -230,6 +231,40 @@ void AcHostImpl::endProgress() {
     if (!progressShown_) return;
     progressShown_ = false;
     (void)host_.ui().progressClose();
+}
+
+IAcHost::StareTeamwork AcHostImpl::teamworkState() const {
+    auto& tw = host_.teamwork();
+    StareTeamwork state;
+    state.partajat = tw.isShared();
+    // The server is asked about only in a shared project.
+    state.conectat = state.partajat && tw.isServerReachable();
+    return state;
+}
+
+Core::Status AcHostImpl::reserveLockable(Lockable set) {
+    static constexpr const char* kWhere = "AcHostImpl::reserveLockable";
+    auto& tw = host_.teamwork();
+    if (!tw.isShared()) return {};
+    if (!tw.isServerReachable())
+        return Core::fail(Core::ErrorCode::TeamworkOffline, "Teamwork server unreachable", kWhere);
+    const Host::Guid id = tw.lockableSet(LockableSetName(static_cast<std::uint8_t>(set)));
+    // Already ours: a second request would only bother the server.
+    if (tw.status(id, nullptr) == Host::LockStatus::Editable) return {};
+    const Host::Code code = tw.reserveSet(id, nullptr);
+    if (code != Host::kOk) return Core::fail(ErrorFromAcapi(code, kWhere));
+    return {};
+}
+
+Core::Status AcHostImpl::releaseLockable(Lockable set) {
+    auto& tw = host_.teamwork();
+    if (!tw.isShared()) return {};
+    const Host::Guid id = tw.lockableSet(LockableSetName(static_cast<std::uint8_t>(set)));
+    // Others must see what was changed under the reservation; a failed send must not keep the set.
+    (void)TeamworkSend(host_);
+    const Host::Code code = tw.releaseSet(id);
+    if (code != Host::kOk) return Core::fail(ErrorFromAcapi(code, "AcHostImpl::releaseLockable"));
+    return {};
 }
 
 }  // namespace QV::AcBridge::detail

@@ -36,6 +36,9 @@ public:
     void stepProgress(std::int32_t value) override;
     bool progressCancelled() const override;
     void endProgress() override;
+    StareTeamwork teamworkState() const override;
+    Core::Status reserveLockable(Lockable set) override;
+    Core::Status releaseLockable(Lockable set) override;
 
     // The calling thread's undo depth: 1 while a runUndoable body runs on it, else 0.
     static int undoDepth();

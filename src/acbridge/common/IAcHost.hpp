@@ -31,6 +31,16 @@ public:
 
     using UndoBody = std::function<Core::Status()>;
 
+    // Whether the open project is a Teamwork project and whether its server can be reached.
+    struct StareTeamwork {
+        bool partajat = false;
+        bool conectat = false;   // always false when partajat is false
+        friend bool operator==(const StareTeamwork&, const StareTeamwork&) = default;
+    };
+
+    // The project-wide settings that must be reserved before they change in a shared project.
+    enum class Lockable : std::uint8_t { LayerSettingsDialog = 0, ZoneCategories = 1, GeoLocation = 2, GraphicOverrides = 3 };
+
     virtual ~IAcHost() = default;
 
     virtual HostInfo hostInfo() const = 0;
@@ -56,6 +66,12 @@ public:
     virtual void stepProgress(std::int32_t value) = 0;
     virtual bool progressCancelled() const = 0;
     virtual void endProgress() = 0;
+    // Every call asks the host afresh; none of them opens an undo step.
+    virtual StareTeamwork teamworkState() const = 0;
+    // A solo project needs no reservation and succeeds at once.
+    virtual Core::Status reserveLockable(Lockable set) = 0;
+    // Sends this user's changes first (when the server is reachable), then gives the set back.
+    virtual Core::Status releaseLockable(Lockable set) = 0;
 
 protected:
     IAcHost() = default;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "acbridge/common/HostErrors.hpp"
+#include "acbridge/common/Teamwork.hpp"
 #include "api/Host.hpp"
 
 namespace QV::AcBridge::detail {
@@ -20,11 +21,6 @@ std::unexpected<Core::Error> hostFail(Host::Code code, std::string_view context)
     return std::unexpected(ErrorFromAcapi(code, context));
 }
 
-// Sends this user's changes before a reservation is given back, so that others see them.
-void teamworkSend(Host::Host& host) {
-    auto& tw = host.teamwork();
-    if (tw.isShared() && tw.isServerReachable()) (void)tw.sendChanges("");
-}
 
 std::vector<Host::Guid> idsOf(Host::Host& host, std::span<const std::string> names) {
     std::vector<Host::Guid> ids;
@@ -143,7 +139,7 @@ Core::Status AddOnObjectStoreImpl::writeUnique(std::string_view name, std::span<
 
     const Host::Code stored = objects.setContent(id, contents);
     if (shared) {
-        teamworkSend(host_);
+        (void)TeamworkSend(host_);
         if (reservedHere) (void)objects.release(ids);  // only what this call reserved
     }
     if (stored != Host::kOk) {
@@ -192,7 +188,7 @@ Core::Status AddOnObjectStoreImpl::release(std::span<const std::string> names) {
     if (!host_.teamwork().isShared()) return {};
     const auto ids = idsOf(host_, names);
     if (ids.empty()) return {};
-    teamworkSend(host_);
+    (void)TeamworkSend(host_);
     if (const Host::Code code = host_.addOnObjects().release(ids); code != Host::kOk)
         return hostFail(code, "AddOnObjectStoreImpl::release");
     return {};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "acbridge/common/HostErrors.hpp"
+#include "acbridge/common/Teamwork.hpp"
 #include "api/Host.hpp"
 #include "core/Stereo70Locator.hpp"
 
@@ -43,9 +44,8 @@ public:
     explicit GeoReservation(Host::Host& host) : host_(host) {}
     ~GeoReservation() {
         if (!held_) return;
-        auto& tw = host_.teamwork();
-        if (tw.isShared() && tw.isServerReachable()) (void)tw.sendChanges("");
-        (void)tw.releaseSet(set_);
+        (void)TeamworkSend(host_);
+        (void)host_.teamwork().releaseSet(set_);
     }
     GeoReservation(const GeoReservation&) = delete;
     GeoReservation& operator=(const GeoReservation&) = delete;
