@@ -1,5 +1,7 @@
 #include "support/TestSupport.hpp"
 
+#include "core/Digest.hpp"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -85,14 +87,6 @@ std::string systemPython() {
     return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "";
 }
 
-std::string hex(const std::vector<unsigned char>& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (unsigned char b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
+std::string hex(const std::vector<unsigned char>& bytes) { return Core::toHex(bytes); }
 
 }  // namespace QV::Test
