@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace QV::Host {
@@ -166,5 +167,12 @@ void DrawingContext::releaseFontCaches() {
     cairo_debug_reset_static_data();
     FcFini();
 }
+
+namespace {
+std::atomic<bool> gDarkMode{false};
+}  // namespace
+
+bool isDarkMode() { return gDarkMode.load(std::memory_order_relaxed); }
+void setDarkMode(bool dark) { gDarkMode.store(dark, std::memory_order_relaxed); }
 
 }  // namespace QV::Host

@@ -66,4 +66,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The host's appearance: true while it shows its dark theme. One setting for the whole process, as
+// the host has it; custom palettes read it when they pick their colours. Off at start.
+bool isDarkMode();
+void setDarkMode(bool dark);
+
 }  // namespace QV::Host

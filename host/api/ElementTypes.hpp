@@ -229,6 +229,7 @@ struct Element {
     double level = 0;                   // bottom, metres above the story
     double height = 0;                  // 3D extent; 0 for 2D elements
     std::int32_t drawOrder = 0;         // higher is drawn on top
+    std::string idText;                 // the element ID the user sees; the host does not check it
     Guid group;                         // nil: in no group
     std::vector<Guid> links;            // elements linked from this one
     std::optional<UserData> userData;

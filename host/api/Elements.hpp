@@ -82,6 +82,10 @@ public:
     Answer<Box3> bounds3D(const Guid& guid) const;
     // Whether this user may change the element now (layer and Teamwork guards).
     bool editable(const Guid& guid) const;
+    // Asks a placed library part to bring itself up to date (the host would re-run its parameter
+    // script). The stand-in runs no script: it only checks that the element exists and logs the
+    // call as "elements.refresh"; nothing changes and nothing is notified.
+    Code refresh(const Guid& guid);
 
 private:
     detail::State& s_;

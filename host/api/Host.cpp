@@ -29,5 +29,7 @@ View3D& Host::view3D() { return state_->view3DService; }
 Navigator& Host::navigator() { return state_->navigatorService; }
 Overrides& Host::overrides() { return state_->overridesService; }
 Windows& Host::windows() { return state_->windowsService; }
+ViewState& Host::viewState() { return state_->viewStateService; }
+Model3D& Host::model3D() { return state_->model3DService; }
 
 }  // namespace QV::Host

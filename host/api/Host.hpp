@@ -24,6 +24,8 @@
 #include "api/Overrides.hpp"
 #include "api/Windows.hpp"
 #include "api/View3D.hpp"
+#include "api/ViewState.hpp"
+#include "api/Model3D.hpp"
 
 namespace QV::Host {
 
@@ -63,6 +65,8 @@ public:
     Navigator& navigator();
     Overrides& overrides();
     Windows& windows();
+    ViewState& viewState();
+    Model3D& model3D();
 
 private:
     std::unique_ptr<detail::State> state_;

@@ -64,6 +64,14 @@ Code Library::update(const LibraryPart& part) {
     return call.done(kOk);
 }
 
+Answer<Guid> Library::builtInMainGuid(std::int32_t builtInId) const {
+    auto call = s_.enter("library.builtInMainGuid", std::to_string(builtInId));
+    if (call.refusal) return std::unexpected(call.refusal);
+    if (builtInId != 120) return std::unexpected(call.done(kErrBadIndex));
+    // The same GUID as the main half of the "Generic Object" part's unId.
+    return Guid::fromFields(0x0B5F3A9Eu, 0x1C2D, 0x4E5F, {0x8A, 0x9B, 0x0C, 0x1D, 0x2E, 0x3F, 0x4A, 0x5B});
+}
+
 void Library::setOverwrite(bool on) { s_.libraryOverwrite = on; }
 
 Code Library::embeddedLibraryAvailable() const { return s_.embeddedLibrary ? kOk : kErrNoLibrary; }

@@ -33,6 +33,10 @@ public:
     Answer<std::int32_t> create(LibraryPart part);
     Code update(const LibraryPart& part);                         // by index
     void setOverwrite(bool on);
+    // The main GUID of one of the host's built-in parts, by built-in identifier (kErrBadIndex for
+    // an identifier the stand-in does not know). 120 is the general object that the add-on's own
+    // parts derive from; the stand-in answers the main GUID of its "Generic Object".
+    Answer<Guid> builtInMainGuid(std::int32_t builtInId) const;
     // kErrNoLibrary when the project has no embedded library.
     Code embeddedLibraryAvailable() const;
     void setEmbeddedLibraryAvailable(bool available);

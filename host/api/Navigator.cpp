@@ -80,7 +80,7 @@ Answer<std::int32_t> Navigator::createLayout(std::string name, std::int32_t mast
     it.map = NavigatorMap::Layouts;
     it.parent = parent;
     it.name = std::move(name);
-    it.type = 13;
+    it.type = 14;
     it.databaseId = d.id;
     it.order = *orderFor(s_, NavigatorMap::Layouts, parent, {});
     s_.navigator.put(static_cast<std::uint64_t>(s_.nextCounter(detail::kNextSeq)), std::move(it));
@@ -101,7 +101,7 @@ Answer<std::int32_t> Navigator::createMaster(std::string name, double widthMm, d
     it.guid = Guid::random();
     it.map = NavigatorMap::Layouts;
     it.name = std::move(name);
-    it.type = 14;
+    it.type = 15;
     it.databaseId = d.id;
     it.order = *orderFor(s_, NavigatorMap::Layouts, {}, {});
     s_.navigator.put(static_cast<std::uint64_t>(s_.nextCounter(detail::kNextSeq)), std::move(it));
@@ -131,7 +131,7 @@ Code Navigator::changeDatabase(const Database& database) {
     }
     s_.databases.put(d.id, d);
     for (const auto& [seq, it] : s_.navigator.rows())
-        if (it.databaseId == d.id && (it.type == 13 || it.type == 14)) s_.navigator.edit(it.guid)->name = d.name;
+        if (it.databaseId == d.id && (it.type == 14 || it.type == 15)) s_.navigator.edit(it.guid)->name = d.name;
     if (d.kind == DatabaseKind::Master)
         for (const auto& [id, l] : s_.databases.rows())
             if (l.kind == DatabaseKind::Layout && l.masterId == d.id) {

@@ -39,8 +39,8 @@ struct ViewSettings {
     friend bool operator==(const ViewSettings&, const ViewSettings&) = default;
 };
 
-// Item types used here: 0 folder, 1 story, 5 perspective, 6 axonometry, 10 camera, 13 layout,
-// 14 master layout, 18 subset (0 … 25 in all).
+// Item types used here: 2 story, 5 perspective, 6 axonometry, 10 camera, 14 layout, 15 master
+// layout, 18 subset, 24 folder (0 … 25 in all).
 struct NavigatorItem {
     Guid guid;
     NavigatorMap map = NavigatorMap::Views;

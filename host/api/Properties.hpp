@@ -22,6 +22,16 @@ struct PropertyReading {
     bool isDefault = true;   // the element has no value of its own: the definition's default
 };
 
+// One definition's value on an element as a batch read answers it.
+enum class PropertyStatus : std::uint8_t { NotAvailable = 0, HasValue = 1 };
+
+struct PropertyEvaluation {
+    PropertyDefinition definition;
+    PropertyStatus status = PropertyStatus::NotAvailable;
+    PropertyValue value;                // as value() answers it; empty when not available
+    bool isDefault = true;
+};
+
 class Properties {
 public:
     explicit Properties(detail::State& s) : s_(s) {}
@@ -50,6 +60,10 @@ public:
     Code resetValue(const Guid& element, const Guid& definition);
     // The value as the host would display it ("12.50", "true", the enumeration's display text).
     Answer<std::string> displayText(const Guid& element, const Guid& definition) const;
+    // The element's values of several definitions at once, one entry per definition in the given
+    // order; a definition that is not available on the element is an entry with that status.
+    // kErrNoSuchElement, kErrNoSuchObject (a definition that does not exist).
+    Answer<std::vector<PropertyEvaluation>> values(const Guid& element, const std::vector<Guid>& definitions) const;
 
 private:
     detail::State& s_;

@@ -191,7 +191,42 @@ Answer<CommandDescriptor> Windows::command(const std::array<std::int32_t, 3>& ke
     for (const auto& m : s_.win.hostMenus)
         if (const MenuEntry* e = findCommand(m.items, key))
             return CommandDescriptor{e->text, m.title, e->text, e->enabled, e->checked, true};
+    for (const auto& c : s_.win.otherCommands)
+        if (c.key == key) {
+            if (!c.descriptor) break;
+            return *c.descriptor;
+        }
     return std::unexpected(kErrBadParameter);
+}
+
+void Windows::setOtherCommands(std::vector<CommandTableEntry> commands) { s_.win.otherCommands = std::move(commands); }
+
+namespace {
+
+void collectMenuCommands(const std::vector<MenuEntry>& items, const std::string& title,
+                         std::vector<CommandTableEntry>& out) {
+    for (const auto& e : items) {
+        if (e.separator) continue;
+        if (!e.submenu.empty()) {
+            collectMenuCommands(e.submenu, title, out);
+            continue;
+        }
+        const bool known = std::any_of(out.begin(), out.end(), [&](const CommandTableEntry& c) { return c.key == e.command; });
+        if (!known) out.push_back({e.command, CommandDescriptor{e.text, title, e.text, e.enabled, e.checked, true}});
+    }
+}
+
+}  // namespace
+
+std::vector<CommandTableEntry> Windows::commandTable() const {
+    s_.enter("windows.commandTable");
+    std::vector<CommandTableEntry> out;
+    for (const auto& m : s_.win.hostMenus) collectMenuCommands(m.items, m.title, out);
+    for (const auto& c : s_.win.otherCommands) {
+        const bool known = std::any_of(out.begin(), out.end(), [&](const CommandTableEntry& x) { return x.key == c.key; });
+        if (!known) out.push_back(c);
+    }
+    return out;
 }
 
 Answer<bool> Windows::postCommand(const std::array<std::int32_t, 3>& key, std::int32_t parameter) {

@@ -102,6 +102,12 @@ struct CommandDescriptor {
     bool visible = true;
 };
 
+// One entry of the host's command table; a key may come with an empty descriptor.
+struct CommandTableEntry {
+    std::array<std::int32_t, 3> key{};
+    std::optional<CommandDescriptor> descriptor;
+};
+
 using MenuHandler = std::function<Code(std::int32_t resourceId, std::int32_t item)>;
 using JsFunction = std::function<std::string(const std::string& argument)>;
 
@@ -139,6 +145,11 @@ public:
     // Accepted when the command exists and is enabled; it "runs" later (recorded when the loop runs).
     Answer<bool> postCommand(const std::array<std::int32_t, 3>& key, std::int32_t parameter);
     std::vector<std::array<std::int32_t, 3>> commandsRun() const;
+    // Commands the host knows besides those of its menus (tool and hidden commands …), in order.
+    void setOtherCommands(std::vector<CommandTableEntry> commands);
+    // The whole command table: the menu commands (menu-bar order, depth first, each key once),
+    // then the other commands whose keys no menu holds. `command` and `postCommand` find both.
+    std::vector<CommandTableEntry> commandTable() const;
 
     // The browser control of a window item.
     Code loadUrl(std::int32_t refId, std::int32_t itemId, std::string url);

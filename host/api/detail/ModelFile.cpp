@@ -257,6 +257,7 @@ void to_json(json& j, const Element& e) {
              {"level", e.level},
              {"height", e.height},
              {"drawOrder", e.drawOrder},
+             {"idText", e.idText},
              {"group", e.group},
              {"links", e.links},
              {"userData", e.userData ? json(*e.userData) : json(nullptr)},
@@ -276,6 +277,8 @@ void from_json(const json& j, Element& e) {
     e.level = j.at("level").get<double>();
     e.height = j.at("height").get<double>();
     e.drawOrder = j.at("drawOrder").get<std::int32_t>();
+    // Files written before the element ID was kept have none.
+    if (j.contains("idText")) e.idText = j.at("idText").get<std::string>();
     e.group = j.at("group").get<Guid>();
     e.links = j.at("links").get<std::vector<Guid>>();
     if (!j.at("userData").is_null()) e.userData = j.at("userData").get<UserData>();

@@ -350,12 +350,12 @@ void State::seedNewProject() {
         navigator.put(static_cast<std::uint64_t>(nextCounter(kNextSeq)), std::move(it));
         return g;
     };
-    item(NavigatorMap::Project, {}, "0. Ground Floor", 1, 1, 1);
+    item(NavigatorMap::Project, {}, "0. Ground Floor", 2, 1, 1);
     item(NavigatorMap::Project, {}, "Generic Perspective", 5, 2, 2);
-    const Guid views = item(NavigatorMap::Views, {}, "Views", 0, 0, 1);
-    item(NavigatorMap::Views, views, "Ground Floor", 1, 1, 1);
+    const Guid views = item(NavigatorMap::Views, {}, "Views", 24, 0, 1);
+    item(NavigatorMap::Views, views, "Ground Floor", 2, 1, 1);
     item(NavigatorMap::Views, views, "Generic Perspective", 5, 2, 2);
-    item(NavigatorMap::Layouts, {}, "A3 Landscape", 14, 3, 1);
+    item(NavigatorMap::Layouts, {}, "A3 Landscape", 15, 3, 1);
 
     // The host's own override combination, with no rules.
     OverrideCombination none;

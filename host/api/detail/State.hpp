@@ -40,6 +40,9 @@
 #include "api/Overrides.hpp"
 #include "api/Windows.hpp"
 #include "api/detail/Journal.hpp"
+#include "api/detail/ViewStateData.hpp"
+#include "api/Model3D.hpp"
+#include "api/ViewState.hpp"
 
 namespace QV::Host::detail {
 
@@ -171,6 +174,7 @@ struct WindowsState {
     std::map<std::int32_t, Menu> menus;
     std::vector<HostMenu> hostMenus;
     std::vector<std::array<std::int32_t, 3>> commandsRun;
+    std::vector<CommandTableEntry> otherCommands;
     std::map<std::pair<std::int32_t, std::int32_t>, Browser> browsers;
 };
 
@@ -214,6 +218,7 @@ struct State {
     UiState ui;
     View3DState view;
     WindowsState win;
+    ViewStateData viewState;
     bool libraryOverwrite = false;
     std::map<std::string, PartGenerator> generators;
     bool embeddedLibrary = true;
@@ -273,6 +278,8 @@ struct State {
     Navigator navigatorService{*this};
     Overrides overridesService{*this};
     Windows windowsService{*this};
+    ViewState viewStateService{*this};
+    Model3D model3DService{*this};
 
     // ---- helpers used by every service ----
     // One logged host call: `refusal` is non-zero when the call is refused before it runs (off

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "acbridge/common/IElementStore.hpp"
 #include "core/Error.hpp"
@@ -17,15 +18,6 @@ class Host;
 }
 
 namespace QV::AcBridge {
-
-struct Rgb {
-    std::uint8_t r = 0, g = 0, b = 0;
-};
-
-struct SurfaceSpec {
-    std::string name;
-    Rgb colour;
-};
 
 // Creates the layer of exactly this name, or takes the existing one of that name.
 Core::Result<std::int32_t> StratDupaNume(Host::Host& host, std::string_view name, std::string_view context);
@@ -45,6 +37,55 @@ public:
     ~ElementStoreImpl() override = default;
     ElementStoreImpl(const ElementStoreImpl&) = delete;
     ElementStoreImpl& operator=(const ElementStoreImpl&) = delete;
+
+    // ---- creation and change [create] ----
+    Core::Result<AcGuid> create(const ElementSpec& spec) override;
+    std::vector<DroppedRing> lastDroppedRings() const override;
+    std::uint64_t lastCreateFixCount() const override;
+    Core::Status change(const AcGuid& guid, const ElementChange& change) override;
+
+    // The layer of a new element: an explicit layer name exactly as written, else the context
+    // layer of a context spec, else the add-on layer of its schema layer.
+    Core::Result<std::int32_t> specLayer(const ElementSpec& spec);
+    // The line type / fill type of a symbology style, made on first use. None when the style has
+    // no definition or the host will not make it: the element then keeps its tool's value.
+    std::optional<std::int32_t> lineTypeForStyle(std::string_view style);
+    std::optional<std::int32_t> hatchForStyle(std::string_view style);
+    // One element each, from the tool's defaults with only the spec's settings replaced.
+    Core::Result<AcGuid> createZoneElement(const ElementSpec& spec);
+    Core::Result<AcGuid> createFillElement(const ElementSpec& spec);
+    Core::Result<AcGuid> createPolylineElement(const ElementSpec& spec);
+    Core::Result<AcGuid> createLineElement(const ElementSpec& spec);
+    Core::Result<AcGuid> createObjectElement(const ElementSpec& spec);
+    Core::Result<AcGuid> createTextElement(const ElementSpec& spec);
+    // What the polygon retry gave up to get the last create accepted.
+    void setLastCreateReport(std::vector<DroppedRing> rings, std::uint64_t fixCount);
+    // ---- end [create] ----
+
+    // ---- reading, lists, removal, reservation, user data and shapes [read] ----
+    std::vector<AcGuid> ownElements() override;
+    std::vector<AcGuid> ownShapes() override;
+    std::vector<AcGuid> contextElements() override;
+    Core::Result<ElementRecord> read(const AcGuid& guid) override;
+    Core::Status reserveForEdit(const std::vector<AcGuid>& guids) override;
+    Core::Result<ReserveReport> reserveEach(const std::vector<AcGuid>& guids) override;
+    Core::Status releaseReserved(const std::vector<AcGuid>& guids) override;
+    Core::Status remove(const std::vector<AcGuid>& guids) override;
+    bool exists(const AcGuid& guid) override;
+    Core::Status elevateAll(double dz) override;
+    Core::Result<Core::UserData> userData(const AcGuid& guid) override;
+    Core::Status setUserData(const AcGuid& guid, const Core::UserData& record) override;
+    Core::Status linkParts(const std::vector<AcGuid>& guids) override;
+    Core::Status groupElements(const std::vector<AcGuid>& guids) override;
+    Core::Result<FormeElement> citesteForme(const AcGuid& guid) override;
+    Core::Result<std::vector<ZonaSiCategoria>> zoneleSiCategoriile() override;
+    std::vector<AcGuid> shapeCandidates() override;
+    // ---- end [read] ----
+
+    // ---- meshes and pictures [mesh] ----
+    Core::Result<AcGuid> createMesh(const MeshSpec& spec) override;
+    Core::Result<AcGuid> createPicture(const PictureSpec& spec) override;
+    // ---- end [mesh] ----
 
     // The "QV · <suffix>" layer, created when missing; never a context layer.
     Core::Result<std::int32_t> EnsureQvLayer(std::string_view suffix);
@@ -84,6 +125,28 @@ private:
     bool solidLineFound_ = false;
     std::unordered_map<std::string, std::int32_t> ownLayers_;
     std::unordered_map<std::string, std::int32_t> contextLayers_;
+    // The last create's report, kept until the next create.
+    std::vector<DroppedRing> lastDropped_;
+    std::uint64_t lastFixCount_ = 0;
+    // The context zone category.
+    std::int32_t contextZoneCategory_ = 0;
+    bool contextZoneCategoryValid_ = false;
+    // Line types and fills made from symbology styles, by name.
+    std::unordered_map<std::string, std::int32_t> lineTypes_;
+    std::unordered_map<std::string, std::int32_t> fills_;
+
+    // ---- [create members] ----
+    // The steps of change, in the order they run; each reads the element afresh.
+    Core::Status changeGeometry(const AcGuid& guid, const Core::Geom::Geometry& geometry);
+    Core::Status changeZoneStamp(const AcGuid& guid, const ElementChange& change);
+    Core::Status changePen(const AcGuid& guid, std::int16_t pen);
+    Core::Status changeLineStyle(const AcGuid& guid, const std::string& style);
+    Core::Status reclassify(const AcGuid& guid, const std::string& targetLayer, bool wasContext);
+    // ---- end [create members] ----
+    // ---- [read members] ----
+    // ---- end [read members] ----
+    // ---- [mesh members] ----
+    // ---- end [mesh members] ----
 };
 
 }  // namespace detail
