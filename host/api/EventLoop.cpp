@@ -160,4 +160,27 @@ Answer<std::string> EventLoop::executeCommand(std::string_view nameSpace, std::s
     return future.get();
 }
 
+Code EventLoop::unregisterCommand(std::string_view nameSpace, std::string_view name) {
+    auto call = s_.enter("loop.unregisterCommand", std::string(nameSpace) + "." + std::string(name));
+    std::lock_guard lock(s_.loopMutex);
+    auto it = s_.commands.find(std::make_pair(std::string(nameSpace), std::string(name)));
+    if (it == s_.commands.end()) return call.done(kErrBadName);
+    s_.commands.erase(it);
+    return call.done(kOk);
+}
+
+std::vector<std::pair<std::string, std::string>> EventLoop::commands() const {
+    std::lock_guard lock(s_.loopMutex);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [key, command] : s_.commands) out.push_back(key);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::int32_t>> EventLoop::wakeServices() const {
+    std::lock_guard lock(s_.loopMutex);
+    std::vector<std::pair<std::string, std::int32_t>> out;
+    for (const auto& [key, handler] : s_.wakeHandlers) out.push_back(key);
+    return out;
+}
+
 }  // namespace QV::Host

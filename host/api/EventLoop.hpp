@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "api/Codes.hpp"
 
@@ -48,6 +50,11 @@ public:
     Answer<std::string> executeCommand(std::string_view nameSpace, std::string_view name,
                                        std::string_view parametersJson);
     bool hasCommand(std::string_view nameSpace, std::string_view name) const;
+    // Drops a command, as the host does for an add-on it unloads; kErrBadName when unknown.
+    Code unregisterCommand(std::string_view nameSpace, std::string_view name);
+    // The registered commands (namespace, name) and wake-up services (name, version), sorted.
+    std::vector<std::pair<std::string, std::string>> commands() const;
+    std::vector<std::pair<std::string, std::int32_t>> wakeServices() const;
 
 private:
     detail::State& s_;

@@ -287,4 +287,25 @@ Answer<std::string> Windows::callJs(std::int32_t refId, std::int32_t itemId, con
     return fn(argument);
 }
 
+Code Windows::installMenuHandler(std::int32_t resourceId, MenuHandler handler) {
+    auto call = s_.enter("windows.installMenuHandler", std::to_string(resourceId));
+    if (call.refusal) return call.refusal;
+    auto it = s_.win.menus.find(resourceId);
+    if (it == s_.win.menus.end()) return call.done(kErrBadIndex);
+    it->second.handler = std::move(handler);
+    return call.done(kOk);
+}
+
+Code Windows::unregisterMenu(std::int32_t resourceId) {
+    auto call = s_.enter("windows.unregisterMenu", std::to_string(resourceId));
+    if (s_.win.menus.erase(resourceId) == 0) return call.done(kErrBadIndex);
+    return call.done(kOk);
+}
+
+std::vector<std::int32_t> Windows::menus() const {
+    std::vector<std::int32_t> out;
+    for (const auto& [id, menu] : s_.win.menus) out.push_back(id);
+    return out;
+}
+
 }  // namespace QV::Host

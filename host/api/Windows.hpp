@@ -137,6 +137,12 @@ public:
     Code setMenuItemFlags(std::int32_t resourceId, std::int32_t item, std::uint32_t flags);
     // A user picks the item: the handler runs from the event loop.
     Code chooseMenuItem(std::int32_t resourceId, std::int32_t item);
+    // Sets (or replaces) the handler of a registered menu; kErrBadIndex for an unknown menu.
+    Code installMenuHandler(std::int32_t resourceId, MenuHandler handler);
+    // Drops a menu and its handler, as the host does for an add-on it unloads.
+    Code unregisterMenu(std::int32_t resourceId);
+    // The registered add-on menus, ascending.
+    std::vector<std::int32_t> menus() const;
 
     // The host's own menus and commands.
     void setHostMenus(std::vector<HostMenu> menus);

@@ -1,5 +1,7 @@
 #include "api/Navigator.hpp"
 
+#include <map>
+
 #include "HostFixture.hpp"
 
 namespace QV::Host {
@@ -47,6 +49,33 @@ TEST_F(NavigatorTest, layoutsLiveOnMastersAndInTheLayoutMap) {
     EXPECT_FALSE(host.elements().exists(drawing));
     EXPECT_EQ(DatabaseKind::FloorPlan, host.navigator().currentDatabase()->kind);
     EXPECT_EQ((std::vector<std::string>{"A3 Landscape"}), names(NavigatorMap::Layouts, {}));
+}
+
+TEST_F(NavigatorTest, itemsCarryTheHostsTypeNumbers) {
+    // 2 story, 14 layout, 15 master layout, 24 folder, as the host's item type table numbers them.
+    EXPECT_EQ(2, host.navigator().children(NavigatorMap::Project, {})->front().type);
+    const Guid views = host.navigator().children(NavigatorMap::Views, {})->front().guid;
+    EXPECT_EQ(24, host.navigator().item(views)->type);
+    EXPECT_EQ(2, host.navigator().children(NavigatorMap::Views, views)->front().type);
+    std::int32_t layout = 0, master2 = 0;
+    ASSERT_EQ(kOk, step([&] {
+                  layout = *host.navigator().createLayout("P", master());
+                  master2 = *host.navigator().createMaster("A1", 841, 594);
+                  return kOk;
+              }));
+    std::map<std::int32_t, std::int16_t> typeOf;
+    const auto layoutItems = host.navigator().children(NavigatorMap::Layouts, {}).value();
+    for (const auto& it : layoutItems) typeOf[it.databaseId] = it.type;
+    EXPECT_EQ(15, typeOf[master()]);
+    EXPECT_EQ(14, typeOf[layout]);
+    EXPECT_EQ(15, typeOf[master2]);
+    // Renaming a database renames its layout or master item.
+    ASSERT_EQ(kOk, step([&] {
+                  auto d = *host.navigator().database(layout);
+                  d.name = "P2";
+                  return host.navigator().changeDatabase(d);
+              }));
+    EXPECT_EQ((std::vector<std::string>{"A3 Landscape", "P2", "A1"}), names(NavigatorMap::Layouts, {}));
 }
 
 TEST_F(NavigatorTest, changingAMasterResizesItsLayouts) {

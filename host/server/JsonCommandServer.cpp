@@ -1,0 +1,332 @@
+#include "server/JsonCommandServer.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include "api/Host.hpp"
+#include "server/detail/JsonCommands.hpp"
+
+namespace QV::Host {
+
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+
+constexpr std::uint64_t kMaxBody = 16u * 1024u * 1024u;
+constexpr std::uint32_t kMaxHeader = 16u * 1024u;
+// Reading a request and writing an answer; an idle kept-alive connection is closed after it.
+constexpr auto kIoTimeout = std::chrono::seconds(30);
+// Open connections at once; each may hold a request body of up to kMaxBody.
+constexpr std::size_t kMaxSessions = 32;
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The names under which this server is reached from this machine; anything else is a page that
+// took over a name of its own (DNS rebinding) or another origin altogether.
+bool isOwnHost(std::string_view host, std::uint16_t port) {
+    std::string suffix = ":" + std::to_string(port);
+    if (host.size() > suffix.size() && host.substr(host.size() - suffix.size()) == suffix)
+        host.remove_suffix(suffix.size());
+    return host == "127.0.0.1" || equalsNoCase(host, "localhost");
+}
+
+bool isOwnOrigin(std::string_view origin, std::uint16_t port) {
+    constexpr std::string_view scheme = "http://";
+    if (origin.size() <= scheme.size() || !equalsNoCase(origin.substr(0, scheme.size()), scheme)) return false;
+    std::string_view rest = origin.substr(scheme.size());
+    std::string suffix = ":" + std::to_string(port);
+    if (rest.size() <= suffix.size() || rest.substr(rest.size() - suffix.size()) != suffix) return false;
+    return isOwnHost(rest, port);
+}
+
+
+std::string_view sv(beast::string_view v) { return {v.data(), v.size()}; }
+
+struct ServerCore {
+    ServerCore(Host& h, std::uint16_t first, std::uint16_t count) : host(h), firstPort(first), portCount(count) {}
+
+    Host& host;
+    std::uint16_t firstPort;
+    std::uint16_t portCount;
+
+    std::unique_ptr<net::io_context> ioc;
+    std::unique_ptr<tcp::acceptor> acceptor;
+    std::unique_ptr<net::steady_timer> retryTimer;
+    std::thread ioThread;
+    std::atomic<std::uint16_t> port{0};
+    std::atomic<std::size_t> sessions{0};
+
+    // Commands run on threads of their own: a main-thread command may wait for the loop for a
+    // long time, and the connections around it must go on being served meanwhile.
+    std::mutex workMutex;
+    std::condition_variable workCv;
+    std::list<std::thread> running;
+    std::vector<std::thread> finished;
+    std::size_t active = 0;
+
+    void runWorker(std::function<void()> job) {
+        std::lock_guard lock(workMutex);
+        for (auto& t : finished) t.join();
+        finished.clear();
+        running.emplace_back();
+        auto self = std::prev(running.end());
+        ++active;
+        // The lock is held until `*self` is assigned, so the thread cannot move itself earlier.
+        *self = std::thread([this, self, job = std::move(job)]() mutable {
+            try {
+                job();
+            } catch (...) {
+            }
+            job = nullptr;  // drop what the job holds before stop() may tear the server down
+            std::lock_guard done(workMutex);
+            finished.push_back(std::move(*self));
+            running.erase(self);
+            --active;
+            workCv.notify_all();
+        });
+    }
+
+    void accept();
+    void stop();
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(ServerCore& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
+        ++server_.sessions;
+    }
+    ~Session() { --server_.sessions; }
+
+    void readHeader() {
+        parser_.emplace();
+        parser_->body_limit(kMaxBody);
+        parser_->header_limit(kMaxHeader);
+        stream_.expires_after(kIoTimeout);
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+    }
+
+private:
+    void onHeader(beast::error_code ec) {
+        if (ec) return onReadError(ec);
+        const auto& req = parser_->get();
+        const std::uint16_t port = server_.port.load();
+        if (auto origin = req.find(http::field::origin); origin != req.end() && !isOwnOrigin(sv(origin->value()), port))
+            return replyError(http::status::forbidden, "requests from web pages are not served");
+        if (auto host = req.find(http::field::host); host != req.end() && !isOwnHost(sv(host->value()), port))
+            return replyError(http::status::forbidden, "requests for another host name are not served");
+        std::string_view target = sv(req.target());
+        target = target.substr(0, target.find('?'));
+        if (target != "/") return replyError(http::status::not_found, "only / is served");
+        if (req.method() != http::verb::post) return replyError(http::status::method_not_allowed, "only POST is served");
+        if (auto expect = req.find(http::field::expect); expect != req.end()) {
+            if (!equalsNoCase(sv(expect->value()), "100-continue"))
+                return replyError(http::status::expectation_failed, "unknown expectation");
+            continue_.emplace(http::status::continue_, req.version());
+            stream_.expires_after(kIoTimeout);
+            return http::async_write(stream_, *continue_,
+                                     [self = shared_from_this()](beast::error_code wec, std::size_t) {
+                                         if (wec) return self->close();
+                                         self->readBody();
+                                     });
+        }
+        readBody();
+    }
+
+    void readBody() {
+        stream_.expires_after(kIoTimeout);
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
+    }
+
+    void onBody(beast::error_code ec) {
+        if (ec) return onReadError(ec);
+        auto& req = parser_->get();
+        bool keepAlive = req.keep_alive();
+        server_.runWorker([self = shared_from_this(), body = std::move(req.body()), keepAlive]() {
+            std::string answer = detail::answerJsonCommand(self->server_.host, body);
+            net::post(self->stream_.get_executor(), [self, answer = std::move(answer), keepAlive]() mutable {
+                self->reply(http::status::ok, "application/json", std::move(answer), keepAlive);
+            });
+        });
+    }
+
+    void onReadError(beast::error_code ec) {
+        if (ec == http::error::body_limit)
+            return replyError(http::status::payload_too_large, "the request body is over 16 MiB");
+        if (ec == http::error::header_limit)
+            return replyError(http::status::request_header_fields_too_large, "the request header is too large");
+        // A client that went away or stayed silent gets no answer; a request that is not HTTP does.
+        if (ec.category() == beast::error_code(http::error::end_of_stream).category() && ec != http::error::end_of_stream &&
+            ec != http::error::partial_message)
+            return replyError(http::status::bad_request, "the request is not valid HTTP/1.1");
+        close();
+    }
+
+    // Errors at the HTTP level end the connection: what follows in the stream cannot be trusted.
+    void replyError(http::status status, std::string message) {
+        reply(status, "text/plain; charset=utf-8", std::move(message) + "\n", false);
+    }
+
+    void reply(http::status status, const char* contentType, std::string body, bool keepAlive) {
+        unsigned version = parser_ && parser_->is_header_done() ? parser_->get().version() : 11;
+        response_.emplace(status, version);
+        response_->set(http::field::content_type, contentType);
+        if (status == http::status::method_not_allowed) response_->set(http::field::allow, "POST");
+        response_->body() = std::move(body);
+        response_->keep_alive(keepAlive);
+        response_->prepare_payload();
+        stream_.expires_after(kIoTimeout);
+        http::async_write(stream_, *response_,
+                          [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+                              if (ec || !keepAlive) return self->close();
+                              self->readHeader();
+                          });
+    }
+
+    void close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.socket().close(ignored);
+    }
+
+    ServerCore& server_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<http::response<http::empty_body>> continue_;
+    std::optional<http::response<http::string_body>> response_;
+};
+
+}  // namespace
+
+struct JsonCommandServer::Impl : ServerCore {
+    using ServerCore::ServerCore;
+};
+
+void ServerCore::accept() {
+    acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted || !acceptor->is_open()) return;
+        if (ec) {
+            // Out of descriptors and the like: try again shortly instead of spinning.
+            retryTimer->expires_after(std::chrono::milliseconds(50));
+            retryTimer->async_wait([this](beast::error_code wec) {
+                if (!wec) accept();
+            });
+            return;
+        }
+        if (sessions.load() >= kMaxSessions) {
+            beast::error_code ignored;
+            socket.close(ignored);
+        } else {
+            std::make_shared<Session>(*this, std::move(socket))->readHeader();
+        }
+        accept();
+    });
+}
+
+void ServerCore::stop() {
+    if (!ioc) return;
+    ioc->stop();
+    if (ioThread.joinable()) ioThread.join();
+    {
+        std::unique_lock lock(workMutex);
+        const bool onMain = host.test().isMainThread();
+        while (active > 0) {
+            if (onMain) {
+                lock.unlock();
+                host.loop().runPending();
+                lock.lock();
+            }
+            workCv.wait_for(lock, std::chrono::milliseconds(onMain ? 1 : 50));
+        }
+    }
+    for (auto& t : finished) t.join();
+    finished.clear();
+    // Connections and answers still queued go with the context.
+    retryTimer.reset();
+    acceptor.reset();
+    ioc.reset();
+    port = 0;
+}
+
+JsonCommandServer::JsonCommandServer(Host& host, std::uint16_t firstPort, std::uint16_t portCount)
+    : impl_(std::make_unique<Impl>(host, firstPort, portCount)) {}
+
+JsonCommandServer::~JsonCommandServer() { stop(); }
+
+std::expected<std::uint16_t, std::string> JsonCommandServer::start() {
+    Impl& s = *impl_;
+    if (s.ioc) return s.port.load();
+    const std::uint32_t first = s.firstPort;
+    const std::uint32_t last = std::min<std::uint32_t>(first + s.portCount, 65536) - 1;
+    const std::string range = "ports " + std::to_string(first) + "-" + std::to_string(last);
+    if (first == 0 || s.portCount == 0)
+        return std::unexpected("the JSON command server has no ports to try (" + range + ")");
+
+    auto ioc = std::make_unique<net::io_context>(1);
+    auto acceptor = std::make_unique<tcp::acceptor>(*ioc);
+    std::uint16_t bound = 0;
+    beast::error_code lastError;
+    for (std::uint32_t p = first; p <= last && bound == 0; ++p) {
+        beast::error_code ec, ignored;
+        acceptor->open(tcp::v4(), ec);
+        if (!ec) acceptor->set_option(net::socket_base::reuse_address(true), ec);
+        if (!ec) acceptor->bind(tcp::endpoint(net::ip::address_v4::loopback(), static_cast<std::uint16_t>(p)), ec);
+        if (!ec) acceptor->listen(net::socket_base::max_listen_connections, ec);
+        if (!ec) {
+            bound = static_cast<std::uint16_t>(p);
+        } else {
+            lastError = ec;
+            acceptor->close(ignored);
+        }
+    }
+    if (bound == 0)
+        return std::unexpected("no free port for the JSON command server on 127.0.0.1 (" + range +
+                               "): " + lastError.message());
+
+    s.ioc = std::move(ioc);
+    s.acceptor = std::move(acceptor);
+    s.retryTimer = std::make_unique<net::steady_timer>(*s.ioc);
+    s.port = bound;
+    s.accept();
+    s.ioThread = std::thread([ctx = s.ioc.get()] {
+        for (;;) {
+            try {
+                ctx->run();
+                return;
+            } catch (...) {
+                // A handler that threw must not take the whole server down with it.
+            }
+        }
+    });
+    return bound;
+}
+
+void JsonCommandServer::stop() { impl_->stop(); }
+
+std::uint16_t JsonCommandServer::port() const { return impl_->port.load(); }
+
+}  // namespace QV::Host

@@ -1,0 +1,51 @@
+#pragma once
+// The composition root of the host side: one object of every host-service implementation, built
+// in a fixed order, published in the host-services table and destroyed in reverse order.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "addon/HostServices.hpp"
+
+namespace QV::Host {
+class Host;
+}
+
+namespace QV::AcBridge::detail {
+class EventLoopExecutor;
+}
+
+namespace QV::Addon {
+
+class AcRuntime {
+public:
+    // Throws when a member cannot be built; the members built before are destroyed again.
+    explicit AcRuntime(Host::Host& host);
+    ~AcRuntime();
+    AcRuntime(const AcRuntime&) = delete;
+    AcRuntime& operator=(const AcRuntime&) = delete;
+
+    const AcBridge::HostServices& services() const { return services_; }
+    AcBridge::detail::EventLoopExecutor& executor();
+
+    // Any thread: tells the main palette that the sign-in changed ("gisAuthChanged").
+    void OnAuthChanged();
+
+private:
+    struct Membri;
+    std::unique_ptr<Membri> m_;
+    AcBridge::HostServices services_;
+};
+
+// Reads one environment variable; nothing when it is not set.
+using CititorMediu = std::function<std::optional<std::string>(std::string_view)>;
+
+// The variable's value when the environment is allowed, a reader is given and the value is set
+// and not empty; otherwise the default.
+std::string EnvSauImplicit(std::string_view implicit, std::string_view variabila, bool permiteMediul,
+                           const CititorMediu& citeste);
+
+}  // namespace QV::Addon

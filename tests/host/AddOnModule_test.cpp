@@ -1,0 +1,152 @@
+#include "api/AddOnModule.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "api/Host.hpp"
+#include "support/TestSupport.hpp"
+
+namespace QV::Host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// $QV_BINARY_DIR, else the build folder this test program lies in (<build>/tests/qv_host_tests).
+fs::path buildDir() {
+    if (const char* b = std::getenv("QV_BINARY_DIR"); b && *b) return fs::path(b);
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : self.parent_path().parent_path();
+}
+
+class AddOnModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        library = buildDir() / "src" / "addon" / "libquorvia.so";
+        if (buildDir().empty() || !fs::exists(library)) GTEST_SKIP() << "libquorvia.so is not built";
+    }
+
+    ::QV::Test::TempDir data;
+    ::QV::Test::ScopedEnv root{"QV_DATA_ROOT", data.path().string()};
+    Host host;
+    fs::path library;
+};
+
+TEST_F(AddOnModuleTest, entriesInOrderRegisterMenusAndWindowsAndFreeDataLeavesNoWindow) {
+    AddOnModule addOn(host);
+    ASSERT_EQ(kOk, addOn.open(library)) << addOn.loaderMessage();
+    EXPECT_EQ(0x1E0001u, addOn.exports().apiVersion);
+    EXPECT_EQ(30000, addOn.exports().recordEnd);
+    EXPECT_EQ(fs::absolute(library), host.addOnPath());
+
+    ASSERT_EQ(2, addOn.checkEnvironment());
+    EXPECT_EQ("Quorvia", addOn.name());
+    ASSERT_EQ(kOk, addOn.registerInterface());
+    EXPECT_EQ(7u, host.windows().menus().size());
+    ASSERT_EQ(kOk, addOn.initialize());
+    EXPECT_EQ(18u, host.windows().windows().size());
+    EXPECT_TRUE(host.loop().hasCommand("Quorvia", "AsistentCine"));
+    host.loop().runPending();
+
+    ASSERT_EQ(kOk, addOn.freeData());
+    EXPECT_TRUE(host.windows().windows().empty());
+
+    addOn.unload();
+    EXPECT_FALSE(addOn.isOpen());
+    EXPECT_TRUE(host.windows().menus().empty());
+    EXPECT_TRUE(host.loop().commands().empty());
+    EXPECT_TRUE(host.loop().wakeServices().empty());
+    EXPECT_FALSE(host.addOnPath().has_value());
+}
+
+// A second load in the same process starts from nothing: the host holds no handler of the first
+// load (under AddressSanitizer a stale one would be caught when the loop or a menu calls it).
+TEST_F(AddOnModuleTest, twoLoadCyclesInOneProcess) {
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        AddOnModule addOn(host);
+        ASSERT_EQ(kOk, addOn.open(library)) << addOn.loaderMessage();
+        ASSERT_EQ(kOk, addOn.start());
+        ASSERT_EQ(kOk, host.windows().chooseMenuItem(32500, 1));
+        host.loop().runPending();
+        auto answer = host.loop().executeCommand("Quorvia", "AsistentCine", "{}");
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_NE(std::string::npos, answer->find("\"proces\""));
+        addOn.unload();
+        // A wake-up asked for after unload finds no handler; the loop runs nothing of the add-on.
+        EXPECT_EQ(kErrBadName, host.loop().requestWake("QVEL", 1, 0));
+        host.loop().runPending();
+    }
+}
+
+TEST_F(AddOnModuleTest, openRefusesFilesThatAreNotAnAddOn) {
+    ::QV::Test::writeFile(data.path() / "not-a-library.so", "plain text");
+    struct Case {
+        const char* name;
+        fs::path file;
+        Code expected;
+    };
+    const Case cases[] = {
+        {"missing file", data.path() / "missing.so", kErrFileIo},
+        {"not a library", data.path() / "not-a-library.so", kErrFileIo},
+        {"a library without the binding", buildDir() / "host" / "libqvhost.so", kErrMissingFunction},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddOnModule addOn(host);
+        EXPECT_EQ(c.expected, addOn.open(c.file));
+        EXPECT_FALSE(addOn.isOpen());
+        EXPECT_FALSE(addOn.loaderMessage().empty());
+        EXPECT_FALSE(host.addOnPath().has_value());
+    }
+}
+
+class HostProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = buildDir() / "host" / "app" / "quorvia-host";
+        if (buildDir().empty() || !fs::exists(program)) GTEST_SKIP() << "quorvia-host is not built";
+    }
+    int run(const std::string& arguments, std::string* out) {
+        return ::QV::Test::runCommand("QV_DATA_ROOT='" + data.path().string() + "' '" + program.string() + "' " + arguments +
+                                    " 2>&1",
+                                out);
+    }
+    ::QV::Test::TempDir data;
+    fs::path program;
+};
+
+TEST_F(HostProgramTest, helpListsTheOptions) {
+    std::string out;
+    EXPECT_EQ(0, run("--help", &out));
+    EXPECT_NE(std::string::npos, out.find("Usage: quorvia-host"));
+    EXPECT_NE(std::string::npos, out.find("--help"));
+}
+
+TEST_F(HostProgramTest, badArgumentsExitWithTwoAndAMessage) {
+    ::QV::Test::writeFile(data.path() / "broken.qvp", "not a project");
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--frobnicate", "unknown option '--frobnicate'"},
+        {"a.qvp b.qvp", "too many arguments"},
+        {"missing.qvp", "cannot read the project file"},
+        {"''", "the project path is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::string out;
+        EXPECT_EQ(2, run(c.arguments, &out));
+        EXPECT_NE(std::string::npos, out.find(c.message)) << out;
+    }
+    std::string out;
+    EXPECT_EQ(2, run("'" + (data.path() / "broken.qvp").string() + "'", &out));
+    EXPECT_NE(std::string::npos, out.find("cannot open the project")) << out;
+}
+
+}  // namespace
+}  // namespace QV::Host
