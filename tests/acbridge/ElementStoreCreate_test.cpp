@@ -473,7 +473,7 @@ TEST_F(StoreCreateTest, newElementCarriesItsIdentity) {
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->generation, 7u);
 
-    // Without identity nothing is written, even with a record in the spec.
+    // Without identity nothing is written, even with a record in the element spec.
     zone.noIdentity = true;
     made = create(zone);
     ASSERT_TRUE(made.has_value());

@@ -312,7 +312,7 @@ TEST_F(MeshPictureTest, pictureIsPlacedOnlyWhenItsBoxKeepsTheProportions) {
     }
 }
 
-// Every refusal, of the spec or of the host, leaves no element behind.
+// Every refusal, of the request or of the host, leaves no element behind.
 TEST_F(MeshPictureTest, failuresLeaveNoElementBehind) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();

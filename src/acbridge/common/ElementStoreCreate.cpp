@@ -53,7 +53,7 @@ std::string droppedText(const std::vector<DroppedRing>& rings) {
     return text;
 }
 
-// The polygon retries: each attempt is a full copy of the spec with only its geometry replaced.
+// The polygon retries: each attempt is a full copy of the element spec with only its geometry replaced.
 class PolygonAttempts {
 public:
     PolygonAttempts(detail::ElementStoreImpl& store, const ElementSpec& spec) : store_(store), spec_(spec) {}

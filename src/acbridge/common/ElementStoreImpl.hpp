@@ -51,7 +51,7 @@ public:
     // no definition or the host will not make it: the element then keeps its tool's value.
     std::optional<std::int32_t> lineTypeForStyle(std::string_view style);
     std::optional<std::int32_t> hatchForStyle(std::string_view style);
-    // One element each, from the tool's defaults with only the spec's settings replaced.
+    // One element each, from the tool's defaults with only the element spec's settings replaced.
     Core::Result<AcGuid> createZoneElement(const ElementSpec& spec);
     Core::Result<AcGuid> createFillElement(const ElementSpec& spec);
     Core::Result<AcGuid> createPolylineElement(const ElementSpec& spec);
