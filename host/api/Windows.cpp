@@ -1,6 +1,8 @@
 #include "api/Windows.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "api/detail/State.hpp"
 
@@ -26,6 +28,11 @@ UiItem* findItem(std::vector<UiItem>& items, std::int32_t id) {
     return nullptr;
 }
 
+void dropBrowsers(detail::WindowsState& win, std::int32_t refId) {
+    for (auto it = win.browsers.begin(); it != win.browsers.end();)
+        it = it->first.first == refId ? win.browsers.erase(it) : std::next(it);
+}
+
 
 }  // namespace
 
@@ -43,6 +50,8 @@ Code Windows::unregisterWindow(std::int32_t refId) {
     auto call = s_.enter("windows.unregister", std::to_string(refId));
     if (call.refusal) return call.refusal;
     if (!s_.win.windows.erase(refId)) return call.done(kErrBadIndex);
+    dropBrowsers(s_.win, refId);
+    if (s_.win.active == refId) s_.win.active = 0;
     s_.win.order.erase(std::remove(s_.win.order.begin(), s_.win.order.end(), refId), s_.win.order.end());
     return call.done(kOk);
 }
@@ -61,8 +70,190 @@ Code Windows::show(std::int32_t refId, bool visible) {
     auto it = s_.win.windows.find(refId);
     if (it == s_.win.windows.end()) return call.done(kErrBadIndex);
     it->second.window.visible = visible;
+    if (visible && !it->second.window.noActivate) s_.win.active = refId;
+    if (!visible && s_.win.active == refId) s_.win.active = 0;
     return call.done(kOk);
 }
+
+namespace {
+
+double overlap(const Box& a, const Box& b) {
+    const double w = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin);
+    const double h = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+double distance(const Box& a, const Box& b) {
+    const double dx = std::max({0.0, a.xMin - b.xMax, b.xMin - a.xMax});
+    const double dy = std::max({0.0, a.yMin - b.yMax, b.yMin - a.yMax});
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+Code Windows::createWindow(std::int32_t refId, std::string title, std::int32_t width, std::int32_t height,
+                           std::vector<UiItem> items, UiEventHandler onEvent) {
+    auto call = s_.enter("windows.create", title);
+    if (call.refusal) return call.refusal;
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return call.done(kErrBadIndex);
+    auto& w = it->second.window;
+    w.title = std::move(title);
+    w.width = width;
+    w.height = height;
+    w.items = std::move(items);
+    w.created = true;
+    if (onEvent) it->second.onEvent = std::move(onEvent);
+    return call.done(kOk);
+}
+
+Code Windows::destroyWindow(std::int32_t refId) {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return kErrBadIndex;
+    auto& w = it->second.window;
+    w.created = false;
+    w.visible = false;
+    w.items.clear();
+    w.hotKeys.clear();
+    w.hotKeysEnabled = false;
+    if (s_.win.active == refId) s_.win.active = 0;
+    dropBrowsers(s_.win, refId);
+    return kOk;
+}
+
+Code Windows::setClientSize(std::int32_t refId, std::int32_t width, std::int32_t height) {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return kErrBadIndex;
+    if (width < 0 || height < 0) return kErrBadParameter;
+    it->second.window.width = width;
+    it->second.window.height = height;
+    return kOk;
+}
+
+Code Windows::moveFrame(std::int32_t refId, std::int32_t x, std::int32_t y) {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return kErrBadIndex;
+    it->second.window.x = x;
+    it->second.window.y = y;
+    return kOk;
+}
+
+Answer<Box> Windows::frameRect(std::int32_t refId) const {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return std::unexpected(kErrBadIndex);
+    const UiWindow& w = it->second.window;
+    return Box{double(w.x), double(w.y), double(w.x + w.width + w.frameExtraWidth),
+               double(w.y + w.height + w.frameExtraHeight)};
+}
+
+Answer<Box> Windows::itemScreenRect(std::int32_t refId, std::int32_t itemId) const {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return std::unexpected(kErrBadIndex);
+    const UiItem* target = findItem(const_cast<std::vector<UiItem>&>(it->second.window.items), itemId);
+    if (!target) return std::unexpected(kErrBadIndex);
+    const UiWindow& w = it->second.window;
+    // The client area sits in the frame's lower right, past half the side borders and the title.
+    const double ox = w.x + w.frameExtraWidth / 2.0;
+    const double oy = w.y + (w.frameExtraHeight - w.frameExtraWidth / 2.0);
+    return Box{ox + target->rect.xMin * w.scale, oy + target->rect.yMin * w.scale, ox + target->rect.xMax * w.scale,
+               oy + target->rect.yMax * w.scale};
+}
+
+Code Windows::setEnabled(std::int32_t refId, bool enabled) {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return kErrBadIndex;
+    it->second.window.enabled = enabled;
+    return kOk;
+}
+
+Code Windows::setDocked(std::int32_t refId, bool docked) {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return kErrBadIndex;
+    it->second.window.docked = docked;
+    return kOk;
+}
+
+Code Windows::setScale(std::int32_t refId, double scale) {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return kErrBadIndex;
+    it->second.window.scale = scale;
+    return kOk;
+}
+
+Code Windows::setNoActivate(std::int32_t refId, bool noActivate) {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return kErrBadIndex;
+    it->second.window.noActivate = noActivate;
+    return kOk;
+}
+
+Answer<std::int32_t> Windows::registerHotKey(std::int32_t refId, std::int32_t key) {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return std::unexpected(kErrBadIndex);
+    it->second.window.hotKeys.push_back(key);
+    return static_cast<std::int32_t>(it->second.window.hotKeys.size());
+}
+
+Code Windows::enableHotKeys(std::int32_t refId, bool enabled) {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return kErrBadIndex;
+    it->second.window.hotKeysEnabled = enabled;
+    return kOk;
+}
+
+void Windows::setMonitors(std::vector<Monitor> monitors) { s_.win.monitors = std::move(monitors); }
+
+std::vector<Monitor> Windows::monitors() const { return s_.win.monitors; }
+
+Monitor Windows::monitorOf(const Box& rect) const {
+    const auto& ms = s_.win.monitors;
+    if (ms.empty()) return Monitor{};
+    const Monitor* best = &ms.front();
+    double bestOverlap = -1;
+    for (const Monitor& m : ms) {
+        const double o = overlap(m.rect, rect);
+        if (o > bestOverlap) best = &m, bestOverlap = o;
+    }
+    if (bestOverlap > 0) return *best;
+    // A degenerate rectangle (a point) overlaps nothing: it belongs to the monitor it lies on.
+    double bestDistance = -1;
+    for (const Monitor& m : ms) {
+        const double d = distance(m.rect, rect);
+        if (bestDistance < 0 || d < bestDistance) best = &m, bestDistance = d;
+    }
+    return *best;
+}
+
+void Windows::setCursor(std::optional<Coord> position) { s_.win.cursor = position; }
+
+std::optional<Coord> Windows::cursor() const { return s_.win.cursor; }
+
+void Windows::setHostFrame(std::optional<Box> rect) { s_.win.hostFrame = rect; }
+
+std::optional<Box> Windows::hostFrame() const { return s_.win.hostFrame; }
+
+std::int32_t Windows::activeWindow() const { return s_.win.active; }
+
+Code Windows::activate(std::int32_t refId) {
+    if (refId != 0 && !s_.win.windows.count(refId)) return kErrBadIndex;
+    s_.win.active = refId;
+    return kOk;
+}
+
+Code Windows::popUpContextMenu(std::int32_t refId, std::vector<ContextMenuEntry> entries, Coord) {
+    if (refId != 0 && !s_.win.windows.count(refId)) return kErrBadIndex;
+    s_.win.lastContextMenu.clear();
+    for (const auto& e : entries) s_.win.lastContextMenu.push_back(e.separator ? "-" : e.label);
+    const auto choice = std::exchange(s_.win.contextChoice, std::nullopt);
+    if (!choice || *choice < 0 || *choice >= static_cast<std::int32_t>(entries.size())) return kOk;
+    const ContextMenuEntry& chosen = entries[static_cast<std::size_t>(*choice)];
+    if (!chosen.separator && chosen.enabled && chosen.action) chosen.action();
+    return kOk;
+}
+
+void Windows::scriptContextMenuChoice(std::optional<std::int32_t> index) { s_.win.contextChoice = index; }
+
+std::vector<std::string> Windows::lastContextMenu() const { return s_.win.lastContextMenu; }
 
 Code Windows::setItem(std::int32_t refId, const UiItem& item) {
     auto it = s_.win.windows.find(refId);
@@ -246,8 +437,33 @@ Code Windows::loadUrl(std::int32_t refId, std::int32_t itemId, std::string url) 
     if (!item(refId, itemId)) return call.done(kErrBadIndex);
     auto& b = s_.win.browsers[{refId, itemId}];
     b.url = std::move(url);
+    b.html.clear();
     b.scripts.clear();
+    ++b.loads;
     return call.done(kOk);
+}
+
+Code Windows::loadHtml(std::int32_t refId, std::int32_t itemId, std::string html) {
+    auto call = s_.enter("windows.loadHtml", std::to_string(refId));
+    if (call.refusal) return call.refusal;
+    if (!item(refId, itemId)) return call.done(kErrBadIndex);
+    auto& b = s_.win.browsers[{refId, itemId}];
+    b.url.clear();
+    b.html = std::move(html);
+    b.scripts.clear();
+    ++b.loads;
+    return call.done(kOk);
+}
+
+Answer<std::string> Windows::html(std::int32_t refId, std::int32_t itemId) const {
+    auto it = s_.win.browsers.find({refId, itemId});
+    if (it == s_.win.browsers.end()) return std::unexpected(kErrBadIndex);
+    return it->second.html;
+}
+
+std::uint64_t Windows::pageLoads(std::int32_t refId, std::int32_t itemId) const {
+    auto it = s_.win.browsers.find({refId, itemId});
+    return it == s_.win.browsers.end() ? 0 : it->second.loads;
 }
 
 Answer<std::string> Windows::url(std::int32_t refId, std::int32_t itemId) const {

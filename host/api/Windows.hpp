@@ -45,8 +45,33 @@ struct UiWindow {
     std::uint32_t flags = 0;
     bool visible = false;
     bool enabled = true;
-    std::int32_t width = 0, height = 0;
+    std::int32_t width = 0, height = 0;   // client size
     std::vector<UiItem> items;
+    // The window object behind the registration: made by `createWindow`, gone after `destroyWindow`
+    // (a registered window without one shows nothing).
+    bool created = false;
+    std::int32_t x = 0, y = 0;              // frame position on the screen
+    std::int32_t frameExtraWidth = 0;       // frame size = client size + these
+    std::int32_t frameExtraHeight = 0;
+    bool docked = false;
+    double scale = 1.0;                     // the window's scale factor
+    bool noActivate = false;                // showing it leaves the active window alone
+    std::vector<std::int32_t> hotKeys;      // registered keys, index + 1 is the id
+    bool hotKeysEnabled = false;
+};
+
+// One monitor: its whole rectangle and the part windows may use (without task bars).
+struct Monitor {
+    Box rect;
+    Box work;
+};
+
+// One entry of a context menu that the add-on pops up; choosing it runs its action.
+struct ContextMenuEntry {
+    std::string label;
+    bool separator = false;
+    bool enabled = true;
+    std::function<void()> action;
 };
 
 struct UiEvent {
@@ -124,6 +149,50 @@ public:
     Code setItem(std::int32_t refId, const UiItem& item);      // replaces the item of that id
     Answer<UiItem> item(std::int32_t refId, std::int32_t itemId) const;
 
+    // The window object of a registered window: title, client size and items replace the
+    // registration's; `onEvent`, when given, replaces its event handler. kErrBadIndex when the
+    // window is not registered.
+    Code createWindow(std::int32_t refId, std::string title, std::int32_t width, std::int32_t height,
+                      std::vector<UiItem> items, UiEventHandler onEvent = {});
+    // Drops the window object (items, browser pages); the registration stays.
+    Code destroyWindow(std::int32_t refId);
+    Code setClientSize(std::int32_t refId, std::int32_t width, std::int32_t height);
+    Code moveFrame(std::int32_t refId, std::int32_t x, std::int32_t y);
+    // The frame: its position and the client size plus the frame's extra size.
+    Answer<Box> frameRect(std::int32_t refId) const;
+    // An item's rectangle on the screen (frame position + item rectangle).
+    Answer<Box> itemScreenRect(std::int32_t refId, std::int32_t itemId) const;
+    Code setEnabled(std::int32_t refId, bool enabled);
+    // What the user or the test arranges: docking and scale of a window.
+    Code setDocked(std::int32_t refId, bool docked);
+    Code setScale(std::int32_t refId, double scale);
+    Code setNoActivate(std::int32_t refId, bool noActivate);
+    // Hot keys of a window: answers the key's id (1-based); pressing it fires a "hotkey" event
+    // whose value is the id, when the window's hot keys are enabled.
+    Answer<std::int32_t> registerHotKey(std::int32_t refId, std::int32_t key);
+    Code enableHotKeys(std::int32_t refId, bool enabled);
+
+    // The screen. One 1920 × 1080 monitor (work area 1920 × 1040) until a test sets others.
+    void setMonitors(std::vector<Monitor> monitors);
+    std::vector<Monitor> monitors() const;
+    // The monitor holding the largest part of the rectangle, else the nearest one.
+    Monitor monitorOf(const Box& rect) const;
+    // The mouse cursor on the screen; none when the system cannot tell.
+    void setCursor(std::optional<Coord> position);
+    std::optional<Coord> cursor() const;
+    // The host's main frame window ("DGFrameWindow"), none when it is not on the screen.
+    void setHostFrame(std::optional<Box> rect);
+    std::optional<Box> hostFrame() const;
+    // The active window: 0 for the host's frame, else a window's reference id. Showing a window
+    // activates it unless it is marked no-activate.
+    std::int32_t activeWindow() const;
+    Code activate(std::int32_t refId);
+
+    // Context menus: the entries are recorded; a choice scripted before runs its action at once.
+    Code popUpContextMenu(std::int32_t refId, std::vector<ContextMenuEntry> entries, Coord at);
+    void scriptContextMenuChoice(std::optional<std::int32_t> index);
+    std::vector<std::string> lastContextMenu() const;   // labels, "-" for separators
+
     // What a user does: an event on a window or item, answered by the add-on's handler.
     Answer<UiReply> fire(const UiEvent& event);
     // A palette control message as the host sends it.
@@ -160,6 +229,11 @@ public:
     // The browser control of a window item.
     Code loadUrl(std::int32_t refId, std::int32_t itemId, std::string url);
     Answer<std::string> url(std::int32_t refId, std::int32_t itemId) const;
+    // A page given as its text (no address); `url` then answers an empty text.
+    Code loadHtml(std::int32_t refId, std::int32_t itemId, std::string html);
+    Answer<std::string> html(std::int32_t refId, std::int32_t itemId) const;
+    // Counts the loads of the control, so that a viewer notices a reload of the same address.
+    std::uint64_t pageLoads(std::int32_t refId, std::int32_t itemId) const;
     // Fire and forget: the script is recorded for the page; nothing waits for it.
     Code executeScript(std::int32_t refId, std::int32_t itemId, std::string script);
     std::vector<std::string> scripts(std::int32_t refId, std::int32_t itemId) const;

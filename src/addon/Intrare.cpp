@@ -20,6 +20,7 @@
 #include "addon/Ferestre.hpp"
 #include "addon/Gazda.hpp"
 #include "addon/Meniuri.hpp"
+#include "addon/PaletaToolbar.hpp"
 #include "addon/Palete.hpp"
 #include "addon/Resurse.hpp"
 #include "addon/TabelUnelte.hpp"

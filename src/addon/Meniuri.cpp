@@ -3,6 +3,7 @@
 #include <map>
 
 #include "addon/Gazda.hpp"
+#include "addon/PaletaToolbar.hpp"
 #include "addon/Palete.hpp"
 #include "addon/TabelUnelte.hpp"
 #include "api/Host.hpp"

@@ -12,9 +12,6 @@ namespace QV::AcBridge {
 
 namespace {
 
-constexpr std::int32_t kMeniuToolbar = 32500;
-constexpr std::uint32_t kBifat = 2;
-
 // The state of one palette class. The executor is read and used under the lock, and cleared
 // under it, so an emitter on a worker thread never posts to an executor that is being destroyed.
 struct StarePaleta {
@@ -35,13 +32,6 @@ StarePaleta& Suprafata() {
 
 void arata(const Addon::IdentitateFereastra& f, bool vizibil) {
     if (Host::Host* g = Addon::Gazda()) (void)g->windows().show(Addon::RefIdFereastra(f.guid), vizibil);
-}
-
-bool vizibila(const Addon::IdentitateFereastra& f) {
-    Host::Host* g = Addon::Gazda();
-    if (!g) return false;
-    auto w = g->windows().window(Addon::RefIdFereastra(f.guid));
-    return w && w->visible;
 }
 
 // The page is not there yet: the event ends here, on the main thread.
@@ -115,22 +105,5 @@ void QVSurfacePalette::SetExecutor(Core::Threads::IMainThreadExecutor* executor)
 void QVSurfacePalette::OpenAt(std::string_view) { arata(Addon::Fereastra::QVSurfacePalette, true); }
 
 void QVSurfacePalette::Close() { arata(Addon::Fereastra::QVSurfacePalette, false); }
-
-Host::Code QVToolbarPalette::Register() { return Addon::InregistreazaFereastra(Addon::Fereastra::QVToolbarPalette); }
-
-void QVToolbarPalette::Unregister() { Addon::DesfiinteazaFereastra(Addon::Fereastra::QVToolbarPalette); }
-
-void QVToolbarPalette::Toggle() {
-    const bool arataAcum = !vizibila(Addon::Fereastra::QVToolbarPalette);
-    arata(Addon::Fereastra::QVToolbarPalette, arataAcum);
-    if (Host::Host* g = Addon::Gazda()) (void)g->windows().setMenuItemFlags(kMeniuToolbar, 1, arataAcum ? kBifat : 0);
-}
-
-void QVToolbarPalette::Show() {
-    arata(Addon::Fereastra::QVToolbarPalette, true);
-    if (Host::Host* g = Addon::Gazda()) (void)g->windows().setMenuItemFlags(kMeniuToolbar, 1, kBifat);
-}
-
-void QVToolbarPalette::RelabelMenus() {}
 
 }  // namespace QV::AcBridge

@@ -1,5 +1,5 @@
 #pragma once
-// The add-on's three own palettes as start-up and tear-down see them: registration under their
+// The add-on's two HTML palettes as start-up and tear-down see them: registration under their
 // fixed identity, the mount hook and the executor that later carries page events, and the few
 // operations the menus call. The pages themselves are not shown yet: an event that would reach
 // a page is dropped.
@@ -43,14 +43,5 @@ public:
     static void Close();
 };
 
-class QVToolbarPalette {
-public:
-    static Host::Code Register();
-    static void Unregister();
-    // Shows it when hidden, hides it when shown; the menu item 32500 is ticked while it shows.
-    static void Toggle();
-    static void Show();
-    static void RelabelMenus();
-};
 
 }  // namespace QV::AcBridge

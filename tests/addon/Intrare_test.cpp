@@ -11,6 +11,7 @@
 #include "addon/Ferestre.hpp"
 #include "addon/Legatura.hpp"
 #include "addon/Meniuri.hpp"
+#include "addon/PaletaToolbar.hpp"
 #include "addon/Palete.hpp"
 #include "addon/TabelUnelte.hpp"
 #include "AddOnFixture.hpp"

@@ -89,6 +89,60 @@ TEST_F(WindowsTest, browserControlRecordsScriptsAndServesPublishedObjects) {
     EXPECT_EQ(kErrBadIndex, host.windows().loadUrl(ref, 7, "x"));
 }
 
+TEST_F(WindowsTest, aWindowObjectComesAndGoesUnderItsRegistration) {
+    ASSERT_EQ(kOk, host.windows().loadHtml(ref, 1, "<p>fallback</p>"));
+    EXPECT_EQ("", *host.windows().url(ref, 1));
+    EXPECT_EQ(1u, host.windows().pageLoads(ref, 1));
+    ASSERT_EQ(kOk, host.windows().loadUrl(ref, 1, "file:///a/ui/index.html"));
+    EXPECT_EQ("", *host.windows().html(ref, 1));
+    EXPECT_EQ(2u, host.windows().pageLoads(ref, 1));
+
+    UiItem canvas;
+    canvas.id = 1;
+    canvas.kind = "canvas";
+    canvas.rect = {10, 2, 36, 28};
+    ASSERT_EQ(kOk, host.windows().createWindow(ref, "Bula", 80, 26, {canvas}));
+    ASSERT_EQ(kOk, host.windows().moveFrame(ref, 100, 200));
+    EXPECT_EQ((Box{100, 200, 180, 226}), *host.windows().frameRect(ref));
+    EXPECT_EQ((Box{110, 202, 136, 228}), *host.windows().itemScreenRect(ref, 1));
+
+    // Showing activates a window unless it is marked no-activate.
+    ASSERT_EQ(kOk, host.windows().show(ref, true));
+    EXPECT_EQ(ref, host.windows().activeWindow());
+    ASSERT_EQ(kOk, host.windows().activate(0));
+    ASSERT_EQ(kOk, host.windows().setNoActivate(ref, true));
+    ASSERT_EQ(kOk, host.windows().show(ref, true));
+    EXPECT_EQ(0, host.windows().activeWindow());
+
+    ASSERT_EQ(kOk, host.windows().destroyWindow(ref));
+    EXPECT_FALSE(host.windows().window(ref)->created);
+    EXPECT_FALSE(host.windows().url(ref, 1).has_value());   // the page went with the window
+    EXPECT_EQ(kErrBadIndex, host.windows().createWindow(ref + 1, "x", 1, 1, {}));
+}
+
+TEST_F(WindowsTest, monitorsCursorAndContextMenus) {
+    host.windows().setMonitors({Monitor{Box{0, 0, 1920, 1080}, Box{0, 0, 1920, 1040}},
+                                Monitor{Box{1920, 0, 3840, 1080}, Box{1920, 0, 3840, 1080}}});
+    EXPECT_EQ(1920, host.windows().monitorOf(Box{2000, 10, 2001, 11}).rect.xMin);
+    EXPECT_EQ(0, host.windows().monitorOf(Box{1800, 10, 1950, 20}).rect.xMin);   // most of it on the first
+    EXPECT_EQ(1920, host.windows().monitorOf(Box{5000, 10, 5000, 10}).rect.xMin);   // off screen: the nearest
+    EXPECT_FALSE(host.windows().cursor().has_value());
+
+    int ran = -1;
+    std::vector<ContextMenuEntry> entries{{"Uneste", false, true, [&] { ran = 0; }},
+                                          {"", true, true, {}},
+                                          {"Taie", false, false, [&] { ran = 2; }}};
+    ASSERT_EQ(kOk, host.windows().popUpContextMenu(ref, entries, {5, 5}));
+    EXPECT_EQ((std::vector<std::string>{"Uneste", "-", "Taie"}), host.windows().lastContextMenu());
+    EXPECT_EQ(-1, ran);                                    // nothing chosen
+    host.windows().scriptContextMenuChoice(2);
+    ASSERT_EQ(kOk, host.windows().popUpContextMenu(ref, entries, {5, 5}));
+    EXPECT_EQ(-1, ran);                                    // a disabled entry does not run
+    host.windows().scriptContextMenuChoice(0);
+    ASSERT_EQ(kOk, host.windows().popUpContextMenu(ref, entries, {5, 5}));
+    EXPECT_EQ(0, ran);
+}
+
 TEST_F(WindowsTest, menusRunTheirHandlerFromTheLoop) {
     std::vector<std::pair<std::int32_t, std::int32_t>> chosen;
     ASSERT_EQ(kOk, host.windows().registerMenu(32500, {"Quorvia", "Paleta Quorvia^E3"}, [&](std::int32_t r, std::int32_t i) {

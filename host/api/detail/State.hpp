@@ -166,6 +166,8 @@ struct WindowsState {
     };
     struct Browser {
         std::string url;
+        std::string html;
+        std::uint64_t loads = 0;
         std::vector<std::string> scripts;
         std::map<std::string, std::map<std::string, JsFunction>> objects;
     };
@@ -176,6 +178,12 @@ struct WindowsState {
     std::vector<std::array<std::int32_t, 3>> commandsRun;
     std::vector<CommandTableEntry> otherCommands;
     std::map<std::pair<std::int32_t, std::int32_t>, Browser> browsers;
+    std::vector<Monitor> monitors{Monitor{Box{0, 0, 1920, 1080}, Box{0, 0, 1920, 1040}}};
+    std::optional<Coord> cursor;
+    std::optional<Box> hostFrame{Box{0, 0, 1920, 1040}};
+    std::int32_t active = 0;
+    std::optional<std::int32_t> contextChoice;
+    std::vector<std::string> lastContextMenu;
 };
 
 struct State {
