@@ -23,6 +23,8 @@ PACKAGES=(
   libsodium-dev libssl-dev libcurl4-openssl-dev libboost-dev
   # cross-checks against tools we did not write
   python3 python3-cbor2 python3-shapely python3-gdal coreutils jq file
+  # the user interface's browser test: headless chromium driven from node (playwright-core, below)
+  chromium nodejs
 )
 
 missing=()
@@ -41,6 +43,19 @@ if ((${#missing[@]})); then
   $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
 else
   echo "setup: all ${#PACKAGES[@]} packages already installed"
+fi
+
+# Debian's nodejs leaves npm to a package of its own; other builds of nodejs bring it along.
+if ! command -v npm >/dev/null 2>&1; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends npm
+fi
+# playwright-core for the browser test, at the version the lock file holds; it drives the
+# system's chromium and downloads no browser of its own.
+if [ ! -d tests/browser/node_modules/playwright-core ] || [ tests/browser/package-lock.json -nt tests/browser/node_modules ]; then
+  (cd tests/browser && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
 fi
 
 BUILD_DIR="${QV_BUILD_DIR:-build}"

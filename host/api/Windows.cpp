@@ -491,6 +491,17 @@ Code Windows::registerJsObject(std::int32_t refId, std::int32_t itemId, std::str
     return kOk;
 }
 
+Answer<std::vector<std::string>> Windows::jsFunctionNames(std::int32_t refId, std::int32_t itemId,
+                                                          const std::string& object) const {
+    auto it = s_.win.browsers.find({refId, itemId});
+    if (it == s_.win.browsers.end()) return std::unexpected(kErrBadIndex);
+    auto o = it->second.objects.find(object);
+    if (o == it->second.objects.end()) return std::unexpected(kErrBadName);
+    std::vector<std::string> names;
+    for (const auto& [name, fn] : o->second) names.push_back(name);
+    return names;
+}
+
 Answer<std::string> Windows::callJs(std::int32_t refId, std::int32_t itemId, const std::string& object,
                                     const std::string& function, const std::string& argument) {
     auto it = s_.win.browsers.find({refId, itemId});

@@ -239,6 +239,9 @@ public:
     std::vector<std::string> scripts(std::int32_t refId, std::int32_t itemId) const;
     Code registerJsObject(std::int32_t refId, std::int32_t itemId, std::string name,
                           std::map<std::string, JsFunction> functions);
+    // The functions of a published object, ascending.
+    Answer<std::vector<std::string>> jsFunctionNames(std::int32_t refId, std::int32_t itemId,
+                                                     const std::string& object) const;
     // What the page does: calls a published function with one text argument.
     Answer<std::string> callJs(std::int32_t refId, std::int32_t itemId, const std::string& object,
                                const std::string& function, const std::string& argument);

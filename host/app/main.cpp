@@ -1,23 +1,31 @@
 // quorvia-host [PROJECT]: opens a project in the stand-in host, loads the add-on, serves the JSON
-// command interface on 127.0.0.1 and runs the main thread's event loop until SIGINT or SIGTERM.
+// command interface and the user interface on 127.0.0.1 and runs the main thread's event loop
+// until SIGINT or SIGTERM.
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <unistd.h>
 
+#include "DemoProject.hpp"
 #include "api/AddOnModule.hpp"
 #include "api/Host.hpp"
 #ifdef QV_HOST_WITH_SERVER
 #include "server/JsonCommandServer.hpp"
+#endif
+#ifdef QV_HOST_WITH_WEBUI
+#include "web/WebUiServer.hpp"
 #endif
 
 namespace fs = std::filesystem;
@@ -32,7 +40,8 @@ void onSignal(int) { gStop = 1; }
 constexpr const char* kUsage =
     "Usage: quorvia-host [OPTION] [PROJECT]\n"
     "Opens PROJECT (a stand-in project file) in the stand-in host, loads the Quorvia add-on and\n"
-    "serves its JSON command interface on 127.0.0.1 until interrupted (Ctrl+C).\n"
+    "serves its JSON command interface and its user interface on 127.0.0.1 until interrupted\n"
+    "(Ctrl+C). The user interface's address holds a secret made for this run: open it as printed.\n"
     "Without PROJECT it opens, or first creates, the demo project \"demo.qvp\" in the data root\n"
     "(Quorvia in $QV_DATA_ROOT, else in $XDG_DATA_HOME, else in ~/.local/share).\n"
     "\n"
@@ -41,7 +50,12 @@ constexpr const char* kUsage =
     "\n"
     "Environment:\n"
     "  QV_ADDON_PATH   the add-on library to load (else libquorvia.so beside this program)\n"
-    "  QV_DATA_ROOT    the data root\n";
+    "  QV_DATA_ROOT    the data root\n"
+    "  QV_HOST_TEST_HOOKS=1  read test commands from standard input, one a line:\n"
+    "                  \"project-event BIT\" raises the project event BIT (decimal) as the host would;\n"
+    "                  \"test-page\" opens a host window whose browser shows the add-on's ui/index.html\n"
+    "                  with the page object QV (getHostTheme, uiReady) answered by the host;\n"
+    "                  \"test-script TEXT\" runs TEXT in that page\n";
 
 std::optional<std::string> env(const char* name) {
     const char* v = std::getenv(name);
@@ -81,32 +95,101 @@ bool readable(const fs::path& p) {
     return in.is_open();
 }
 
-// A geo-referenced empty project (Stereo 70) with a few layers.
+// A new project with the demo's survey point, layers, parcels and zones, saved at `file`.
 Code makeDemo(Host& host, const fs::path& file) {
     if (Code c = host.project().newProject()) return c;
-    GeoLocation geo = host.project().geoLocation().value_or(GeoLocation{});
-    geo.eastings = 588000;
-    geo.northings = 326000;
-    geo.crsName = "EPSG:3844";
-    geo.mapProjection = "Stereo 70";
-    Code c = host.undo().run("demo project", [&]() -> Code {
-        // The survey point is locked in a new project; it moves only while unlocked.
-        if (Code r = host.project().setSurveyPointLock(false)) return r;
-        geo.surveyPointLocked = false;
-        if (Code r = host.project().setGeoLocation(geo)) return r;
-        for (const char* name : {"QV · Limite", "QV · Zone functionale", "QV · Cai de comunicatie", "QV · Context"}) {
-            Attribute layer;
-            layer.type = AttributeType::Layer;
-            layer.name = name;
-            if (Code r = host.attributes().create(layer); r != kOk && r != kErrNameUsed) return r;
-        }
-        return kOk;
-    });
-    if (c) return c;
+    if (Code c = fillDemoProject(host)) return c;
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     return host.project().saveAs(file);
 }
+
+// Test hooks: what a test cannot make the host do through its interfaces. Standard input is
+// read without waiting, on the main thread, so that a hook runs like any other host event.
+class TestHooks {
+public:
+    explicit TestHooks(Host& host) : host_(host), on_(env("QV_HOST_TEST_HOOKS") == "1") {}
+
+    void poll() {
+        if (!on_) return;
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        while (::poll(&in, 1, 0) > 0 && (in.revents & (POLLIN | POLLHUP))) {
+            char chunk[512];
+            ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (n <= 0) {
+                on_ = false;  // closed: nothing more will come
+                return;
+            }
+            pending_.append(chunk, static_cast<std::size_t>(n));
+        }
+        for (auto nl = pending_.find('\n'); nl != std::string::npos; nl = pending_.find('\n')) {
+            run(pending_.substr(0, nl));
+            pending_.erase(0, nl + 1);
+        }
+        if (pending_.size() > 4096) pending_.clear();
+    }
+
+private:
+    // A window of the host's own, for builds of the add-on that open no HTML palette.
+    static constexpr std::int32_t kTestWindow = 0x51A7E;
+    static constexpr std::int32_t kTestBrowser = 1;
+
+    void run(const std::string& line) {
+        constexpr std::string_view projectEvent = "project-event ";
+        constexpr std::string_view testScript = "test-script ";
+        bool done = false;
+        if (line.starts_with(projectEvent)) {
+            try {
+                host_.notifications().raiseProjectEvent(static_cast<std::uint32_t>(std::stoul(line.substr(projectEvent.size()))));
+                done = true;
+            } catch (const std::exception&) {
+            }
+        } else if (line == "test-page") {
+            done = openTestPage();
+        } else if (line.starts_with(testScript)) {
+            done = host_.windows().executeScript(kTestWindow, kTestBrowser, line.substr(testScript.size())) == kOk;
+        }
+        if (done)
+            std::cout << "hook: " << line << std::endl;
+        else
+            std::cerr << "quorvia-host: test hook refused: '" << line << "'" << std::endl;
+    }
+
+    bool openTestPage() {
+        auto addOn = host_.addOnPath();
+        if (!addOn) return false;
+        UiWindow w;
+        w.refId = kTestWindow;
+        w.title = "Pagina de test";
+        w.visible = true;
+        UiItem browser;
+        browser.id = kTestBrowser;
+        browser.kind = "browser";
+        w.items.push_back(browser);
+        Windows& win = host_.windows();
+        if (win.registerWindow(w, [](const UiEvent&, UiReply&) { return kOk; }) != kOk) return false;
+        (void)win.createWindow(kTestWindow, w.title, 340, 520, w.items);
+        const std::map<std::string, JsFunction> functions = {
+            {"getHostTheme", [](const std::string&) { return std::string(R"({"data":{"mode":"light"},"ok":true})"); }},
+            {"uiReady", [](const std::string&) { return std::string(R"({"data":{},"ok":true})"); }},
+        };
+        if (win.registerJsObject(kTestWindow, kTestBrowser, "QV", functions) != kOk) return false;
+        std::string url = "file://";
+        for (unsigned char c : (addOn->parent_path() / "ui" / "index.html").string()) {
+            if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+                url.push_back(static_cast<char>(c));
+            } else {
+                static constexpr char digits[] = "0123456789ABCDEF";
+                url += {'%', digits[c >> 4], digits[c & 0xF]};
+            }
+        }
+        return win.loadUrl(kTestWindow, kTestBrowser, url + "?surface=attributes#/home") == kOk;
+    }
+
+    Host& host_;
+    bool on_;
+    std::string pending_;
+};
 
 int fail(const std::string& message) {
     std::cerr << "quorvia-host: " << message << "\n";
@@ -181,11 +264,28 @@ int main(int argc, char** argv) {
         }
         std::cout << "JSON commands: http://127.0.0.1:" << *port << "/" << std::endl;
 #endif
+#ifdef QV_HOST_WITH_WEBUI
+        WebUiServer webUi(host);
+        if (auto uiPort = webUi.start(); !uiPort) {
+#ifdef QV_HOST_WITH_SERVER
+            server.stop();
+#endif
+            addOn.unload();
+            return fail("cannot serve the user interface: " + uiPort.error());
+        }
+        // Only to the user's own terminal: the secret is what keeps other pages and users out.
+        std::cout << "user interface: " << webUi.address() << std::endl;
+#endif
+        TestHooks hooks(host);
 
         while (!gStop) {
+            hooks.poll();
             if (host.loop().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         std::cout << "stopping" << std::endl;
+#ifdef QV_HOST_WITH_WEBUI
+        webUi.stop();
+#endif
 #ifdef QV_HOST_WITH_SERVER
         server.stop();
 #endif

@@ -24,8 +24,9 @@ public:
 
 namespace QV::Addon {
 
-// Makes a new delegate without an application. Until the application is built there is no maker
-// and so no delegate: start-up skips the delegate's initialisation and panes get no endpoints.
+// Makes a new delegate without an application. The binding sets the maker when the host arrives;
+// without a maker there is no delegate: start-up skips the delegate's initialisation and panes get
+// no endpoints.
 using FabricaDelegat = std::function<std::unique_ptr<AcBridge::IAddOnDelegate>()>;
 void SeteazaFabricaDelegat(FabricaDelegat fabrica);
 

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "acbridge/common/AcHostPalettes.hpp"
 #include "acbridge/common/FirulPrincipal.hpp"
 #include "acbridge/common/HostErrors.hpp"
 #include "acbridge/common/StatusCommands.hpp"
@@ -24,6 +25,7 @@
 #include "addon/Palete.hpp"
 #include "addon/Resurse.hpp"
 #include "addon/TabelUnelte.hpp"
+#include "addon/ToolbarTinte.hpp"
 #include "api/Host.hpp"
 #include "core/Dosare.hpp"
 #include "core/Limba.hpp"
@@ -122,6 +124,19 @@ void introducereToolbar() {
     if (gRuntime) gRuntime->executor().post([] { AcBridge::QVToolbarPalette::Show(); });
 }
 
+// The host interface opens the add-on's own windows through this registry; the entries point at
+// code of this library, so they are cleared before it can be unloaded.
+void puneFerestreleGazdei() {
+    AcBridge::FerestreAddOn& f = AcBridge::Ferestre();
+    f.paletaOpenAt = [](std::string_view ruta) { AcBridge::QVPalette::OpenAt(ruta); };
+    f.toolbarOpen = [] { AcBridge::QVToolbarPalette::Toggle(); };
+    f.toolbarSetStatus = [](std::uint8_t status) { AcBridge::QVToolbarPalette::SetStatus(status); };
+    f.toolbarSetItemsEnabled = [](bool enabled) { AcBridge::QVToolbarPalette::SetItemsEnabled(enabled); };
+    f.toolbarSetMark = [](std::uint8_t mark) { AcBridge::QVToolbarPalette::SetMark(mark != 0); };
+    f.suprafataOpenAt = [](std::string_view ruta) { AcBridge::QVSurfacePalette::OpenAt(ruta); };
+    f.suprafataClose = [] { AcBridge::QVSurfacePalette::Close(); };
+}
+
 void puneCarligeleDeMontare() {
     auto monteaza = [](AcBridge::IBrowserPane& pane) {
         if (AcBridge::IAddOnDelegate* d = GetAddOnDelegate()) d->mount(pane);
@@ -144,6 +159,7 @@ std::int32_t initializeaza() {
 
     if (Host::Code c = inregistreazaFerestrele()) return c;
     puneCarligeleDeMontare();
+    puneFerestreleGazdei();
 
     if (auto s = AcBridge::registerAsistentCineCommand(*gazda, [] { return AmprentaInstantei(); }); !s)
         return codGazda(s.error());
@@ -242,6 +258,8 @@ std::int32_t Initialize() {
 std::int32_t FreeData() {
     try {
         desfiinteazaFerestrele();
+        AcBridge::Ferestre() = {};
+        AcBridge::TinteleToolbarului() = {};
         if (gDelegate) {
             gDelegate->shutdown();
             gDelegate.reset();

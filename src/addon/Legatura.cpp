@@ -1,7 +1,9 @@
 #include "addon/Legatura.hpp"
 
+#include "addon/AddOnDelegate.hpp"
 #include "addon/Gazda.hpp"
 #include "addon/Intrare.hpp"
+#include "addon/app/AddOnDelegateImpl.hpp"
 #include "api/Codes.hpp"
 
 namespace QV::Addon {
@@ -23,6 +25,9 @@ void CompleteazaExporturi(QvAddOnExports* exports) {
                               Host::Abi::kRecordEnd};
 }
 
-void PrimesteGazda(Host::Host* gazda) { SeteazaGazda(gazda); }
+void PrimesteGazda(Host::Host* gazda) {
+    SeteazaFabricaDelegat(&CreateAddOnDelegate);
+    SeteazaGazda(gazda);
+}
 
 }  // namespace QV::Addon

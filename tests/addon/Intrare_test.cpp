@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "acbridge/common/AcHostPalettes.hpp"
 #include "acbridge/common/detail/MainThreadExecutorImpl.hpp"
 #include "addon/AcRuntime.hpp"
 #include "addon/Ferestre.hpp"
@@ -14,6 +15,7 @@
 #include "addon/PaletaToolbar.hpp"
 #include "addon/Palete.hpp"
 #include "addon/TabelUnelte.hpp"
+#include "addon/ToolbarTinte.hpp"
 #include "AddOnFixture.hpp"
 #include "core/Dosare.hpp"
 #include "core/Setari.hpp"
@@ -204,6 +206,25 @@ TEST_F(AddOnTest, toolbarMenuItemTogglesTheToolbarAndItsTick) {
         EXPECT_EQ(expected, host->windows().window(ref)->visible);
         EXPECT_EQ(expected ? 2u : 0u, host->windows().menuItemFlags(32500, 1).value_or(99));
     }
+}
+
+// The host interface reaches the add-on's windows through the registry from start-up until
+// FreeData; nothing of the library stays in it afterwards.
+TEST_F(AddOnTest, theHostInterfaceOpensTheWindowsUntilFreeData) {
+    std::filesystem::create_directories(Dosare::Radacina());
+    ::QV::Test::writeFile(Dosare::Radacina() / "toolbar-intro.marker", "shown\n");
+    ASSERT_EQ(0, start());
+    auto& f = AcBridge::Ferestre();
+    ASSERT_TRUE(f.toolbarOpen && f.paletaOpenAt && f.suprafataOpenAt && f.suprafataClose && f.toolbarSetMark);
+    f.toolbarOpen();
+    EXPECT_TRUE(host->windows().window(RefIdFereastra(Fereastra::QVToolbarPalette.guid))->visible);
+    f.paletaOpenAt("#/validare");
+    EXPECT_TRUE(host->windows().window(RefIdFereastra(Fereastra::QVPalette.guid))->visible);
+
+    AcBridge::TinteleToolbarului().parcela = [] {};
+    FreeData();
+    EXPECT_FALSE(f.toolbarOpen || f.paletaOpenAt || f.suprafataOpenAt || f.toolbarSetStatus);
+    EXPECT_FALSE(AcBridge::TinteleToolbarului().parcela);
 }
 
 TEST_F(AddOnTest, aRefusedMenuRegistrationEndsRegisterInterfaceBeforeTheService) {

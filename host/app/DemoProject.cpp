@@ -1,0 +1,141 @@
+#include "DemoProject.hpp"
+
+#include <string>
+#include <vector>
+
+#include "api/AttributeTypes.hpp"
+#include "api/Attributes.hpp"
+#include "api/ElementTypes.hpp"
+#include "api/Elements.hpp"
+#include "api/Host.hpp"
+#include "api/Project.hpp"
+#include "api/Undo.hpp"
+
+namespace QV::Host {
+
+namespace {
+
+// The survey point: Bucharest, Sector 1, by the Dorobanți roundabout (Stereo 70, metres).
+constexpr double kEast = 588000;
+constexpr double kNorth = 326000;
+
+struct Parcel {
+    const char* number;      // cadastral number as it appears on the plan
+    double x0, y0, x1, y1;   // model metres from the survey point
+};
+
+// One street front of six plots north of the street, two larger plots south of it.
+constexpr Parcel kParcels[] = {
+    {"IE 201341", -60, 10, -40, 50}, {"IE 201342", -40, 10, -18, 52}, {"IE 201343", -18, 10, 2, 48},
+    {"IE 201344", 2, 10, 24, 50},    {"IE 201345", 24, 10, 44, 47},   {"IE 201346", 44, 10, 66, 51},
+    {"IE 230117", -60, -60, -5, -12}, {"IE 230118", -5, -60, 66, -12},
+};
+
+struct Zone {
+    const char* code;        // the functional zone's code, shown as the zone number
+    const char* name;
+    const char* category;
+    Colour colour;
+    std::vector<Coord> ring;
+};
+
+Outline rectangle(double x0, double y0, double x1, double y1) {
+    return Outline::fromRings({{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}});
+}
+
+Answer<std::int32_t> layer(Host& host, const char* name) {
+    Attribute a;
+    a.type = AttributeType::Layer;
+    a.name = name;
+    if (Code c = host.attributes().create(a)) return std::unexpected(c);
+    return a.index;
+}
+
+Answer<std::int32_t> category(Host& host, const Zone& z) {
+    Attribute a;
+    a.type = AttributeType::ZoneCategory;
+    a.name = z.category;
+    ZoneCategoryData d;
+    d.code = z.code;
+    d.colour = z.colour;
+    a.body = d;
+    if (Code c = host.attributes().create(a)) return std::unexpected(c);
+    return a.index;
+}
+
+Code add(Host& host, Element e) {
+    auto g = host.elements().create(std::move(e));
+    return g ? kOk : g.error();
+}
+
+}  // namespace
+
+Code fillDemoProject(Host& host) {
+    GeoLocation geo = host.project().geoLocation().value_or(GeoLocation{});
+    geo.eastings = kEast;
+    geo.northings = kNorth;
+    geo.crsName = "EPSG:3844";
+    geo.mapProjection = "Stereo 70";
+    return host.undo().run("demo project", [&]() -> Code {
+        // The survey point is locked in a new project; it moves only while unlocked.
+        if (Code r = host.project().setSurveyPointLock(false)) return r;
+        geo.surveyPointLocked = false;
+        if (Code r = host.project().setGeoLocation(geo)) return r;
+
+        auto limits = layer(host, "QV · Limite");
+        auto zones = layer(host, "QV · Zone functionale");
+        auto streets = layer(host, "QV · Cai de comunicatie");
+        auto context = layer(host, "QV · Context");
+        for (const auto* l : {&limits, &zones, &streets, &context})
+            if (!*l) return l->error();
+
+        for (const Parcel& p : kParcels) {
+            Element fill;
+            fill.type = ElementType::Hatch;
+            fill.layer = *limits;
+            fill.idText = p.number;
+            HatchData h;
+            h.outline = rectangle(p.x0, p.y0, p.x1, p.y1);
+            fill.body = h;
+            if (Code c = add(host, fill)) return c;
+
+            Element label;
+            label.type = ElementType::Text;
+            label.layer = *limits;
+            TextData t;
+            t.anchor = {(p.x0 + p.x1) / 2, (p.y0 + p.y1) / 2};
+            t.content = p.number;
+            label.body = t;
+            if (Code c = add(host, label)) return c;
+        }
+
+        const Zone zoneList[] = {
+            {"L1a", "Locuințe individuale, regim mic de înălțime", "Zonă de locuințe", {1.0, 0.88, 0.55},
+             {{-62, 8}, {68, 8}, {68, 54}, {-62, 54}}},
+            {"CCr", "Căi de comunicație rutieră", "Zonă căi de comunicație", {0.75, 0.75, 0.75},
+             {{-62, -10}, {68, -10}, {68, 8}, {-62, 8}}},
+            {"M2", "Zonă mixtă: instituții, servicii și locuințe", "Zonă mixtă", {0.93, 0.6, 0.45},
+             {{-62, -62}, {-5, -62}, {-5, -10}, {-62, -10}}},
+            {"V1a", "Spații verzi publice", "Zonă spații verzi", {0.55, 0.8, 0.45},
+             {{-5, -62}, {68, -62}, {68, -10}, {-5, -10}}},
+        };
+        for (const Zone& z : zoneList) {
+            auto cat = category(host, z);
+            if (!cat) return cat.error();
+            Element e;
+            e.type = ElementType::Zone;
+            e.layer = z.code == std::string("CCr") ? *streets : *zones;
+            ZoneData d;
+            d.outline = Outline::fromRings({z.ring});
+            d.category = *cat;
+            d.name = z.name;
+            d.number = z.code;
+            d.stampPosition = z.ring.front();
+            e.body = d;
+            if (Code c = add(host, e)) return c;
+        }
+        return kOk;
+    });
+}
+
+}  // namespace QV::Host

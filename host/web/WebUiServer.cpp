@@ -1,0 +1,356 @@
+#include "web/WebUiServer.hpp"
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include "api/Host.hpp"
+#include "web/detail/WebUiRoutes.hpp"
+
+namespace QV::Host {
+
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+
+// A page call's argument is JSON text; a few MiB is already far more than any endpoint takes.
+constexpr std::uint64_t kMaxBody = 8u * 1024u * 1024u;
+constexpr std::uint32_t kMaxHeader = 8u * 1024u;
+constexpr auto kIoTimeout = std::chrono::seconds(30);
+constexpr std::size_t kMaxSessions = 32;
+// Requests waiting for the main thread at once; a browser keeps about six connections per host.
+constexpr std::size_t kWorkers = 4;
+
+std::string makeSecret() {
+    unsigned char bytes[16];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::runtime_error("no random bytes for the user interface's secret");
+        got += static_cast<std::size_t>(n);
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 0xF]);
+    }
+    return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The names under which this server is reached from this machine, always with the port.
+bool isOwnHost(std::string_view host, std::uint16_t port) {
+    const std::string suffix = ":" + std::to_string(port);
+    if (host.size() <= suffix.size() || host.substr(host.size() - suffix.size()) != suffix) return false;
+    host.remove_suffix(suffix.size());
+    return host == "127.0.0.1" || equalsNoCase(host, "localhost");
+}
+
+bool isOwnOrigin(std::string_view origin, std::uint16_t port) {
+    constexpr std::string_view scheme = "http://";
+    if (origin.size() <= scheme.size() || !equalsNoCase(origin.substr(0, scheme.size()), scheme)) return false;
+    return isOwnHost(origin.substr(scheme.size()), port);
+}
+
+// Compares every byte, so that the answer's timing tells nothing about a guessed prefix.
+bool sameSecret(std::string_view given, std::string_view secret) {
+    if (given.size() != secret.size()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < secret.size(); ++i)
+        diff |= static_cast<unsigned char>(given[i] ^ secret[i]);
+    return diff == 0;
+}
+
+std::string_view sv(beast::string_view v) { return {v.data(), v.size()}; }
+
+struct ServerCore {
+    ServerCore(Host& h, std::uint16_t first, std::uint16_t count)
+        : host(h), firstPort(first), portCount(count), secret(makeSecret()) {}
+
+    Host& host;
+    std::uint16_t firstPort;
+    std::uint16_t portCount;
+    const std::string secret;
+
+    std::unique_ptr<net::io_context> ioc;
+    std::unique_ptr<tcp::acceptor> acceptor;
+    std::unique_ptr<net::steady_timer> retryTimer;
+    std::unique_ptr<net::thread_pool> workers;
+    std::thread ioThread;
+    std::atomic<std::uint16_t> port{0};
+    std::atomic<std::size_t> sessions{0};
+    std::atomic<bool> stopping{false};
+
+    // Runs the request on the host's main thread and waits for it; gives up when the server stops.
+    detail::WebReply onMainThread(detail::WebRequest request) {
+        struct Pending {
+            std::mutex mutex;
+            std::condition_variable cv;
+            std::optional<detail::WebReply> reply;
+        };
+        auto pending = std::make_shared<Pending>();
+        host.loop().post([pending, &h = host, secret = secret, request = std::move(request)] {
+            detail::WebReply r;
+            try {
+                r = detail::answerWebRequest(h, secret, request);
+            } catch (const std::exception& e) {
+                r = {500, "text/plain; charset=utf-8", std::string(e.what()) + "\n", {}};
+            } catch (...) {
+                r = {500, "text/plain; charset=utf-8", "unknown error\n", {}};
+            }
+            std::lock_guard lock(pending->mutex);
+            pending->reply = std::move(r);
+            pending->cv.notify_all();
+        });
+        std::unique_lock lock(pending->mutex);
+        while (!pending->reply) {
+            if (stopping) return {503, "text/plain; charset=utf-8", "the host is stopping\n", {}};
+            pending->cv.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        return std::move(*pending->reply);
+    }
+
+    void accept();
+    void stop();
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(ServerCore& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) { ++server_.sessions; }
+    ~Session() { --server_.sessions; }
+
+    void readHeader() {
+        parser_.emplace();
+        parser_->body_limit(kMaxBody);
+        parser_->header_limit(kMaxHeader);
+        stream_.expires_after(kIoTimeout);
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+    }
+
+private:
+    void onHeader(beast::error_code ec) {
+        if (ec) return onReadError(ec);
+        const auto& req = parser_->get();
+        const std::uint16_t port = server_.port.load();
+        auto host = req.find(http::field::host);
+        if (host == req.end() || !isOwnHost(sv(host->value()), port))
+            return replyError(http::status::forbidden, "requests for another host name are not served");
+        if (auto origin = req.find(http::field::origin); origin != req.end() && !isOwnOrigin(sv(origin->value()), port))
+            return replyError(http::status::forbidden, "requests from other origins are not served");
+        if (req.find(http::field::expect) != req.end())
+            return replyError(http::status::expectation_failed, "expectations are not served");
+        std::string_view target = sv(req.target());
+        const std::string_view secret = server_.secret;
+        if (target.size() < secret.size() + 2 || target[0] != '/' || !sameSecret(target.substr(1, secret.size()), secret) ||
+            target[secret.size() + 1] != '/')
+            return replyError(http::status::not_found, "not found");
+        readBody();
+    }
+
+    void readBody() {
+        stream_.expires_after(kIoTimeout);
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
+    }
+
+    void onBody(beast::error_code ec) {
+        if (ec) return onReadError(ec);
+        auto& req = parser_->get();
+        detail::WebRequest request;
+        request.method = std::string(sv(req.method_string()));
+        std::string_view target = sv(req.target()).substr(server_.secret.size() + 1);
+        auto q = target.find('?');
+        request.path = std::string(target.substr(0, q));
+        if (q != std::string_view::npos) request.query = std::string(target.substr(q + 1));
+        request.body = std::move(req.body());
+        const bool keepAlive = req.keep_alive();
+        net::post(*server_.workers, [self = shared_from_this(), request = std::move(request), keepAlive]() mutable {
+            detail::WebReply reply = self->server_.onMainThread(std::move(request));
+            net::post(self->stream_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
+                self->reply(std::move(reply), keepAlive);
+            });
+        });
+    }
+
+    void onReadError(beast::error_code ec) {
+        if (ec == http::error::body_limit) return replyError(http::status::payload_too_large, "the request body is too large");
+        if (ec == http::error::header_limit)
+            return replyError(http::status::request_header_fields_too_large, "the request header is too large");
+        if (ec.category() == beast::error_code(http::error::end_of_stream).category() && ec != http::error::end_of_stream &&
+            ec != http::error::partial_message)
+            return replyError(http::status::bad_request, "the request is not valid HTTP/1.1");
+        close();
+    }
+
+    // Errors at the HTTP level end the connection: what follows in the stream cannot be trusted.
+    void replyError(http::status status, std::string message) {
+        reply(detail::WebReply{static_cast<int>(status), "text/plain; charset=utf-8", std::move(message) + "\n", {}}, false);
+    }
+
+    void reply(detail::WebReply r, bool keepAlive) {
+        unsigned version = parser_ && parser_->is_header_done() ? parser_->get().version() : 11;
+        response_.emplace(static_cast<http::status>(r.status), version);
+        response_->set(http::field::content_type, r.contentType);
+        // The secret is in every address: no page of ours may hand it on, and nothing is cached.
+        response_->set(http::field::cache_control, "no-store");
+        response_->set("Referrer-Policy", "no-referrer");
+        response_->set("X-Content-Type-Options", "nosniff");
+        response_->set("Content-Security-Policy", "frame-ancestors 'self'");
+        if (!r.allow.empty()) response_->set(http::field::allow, r.allow);
+        response_->body() = std::move(r.body);
+        response_->keep_alive(keepAlive);
+        response_->prepare_payload();
+        stream_.expires_after(kIoTimeout);
+        http::async_write(stream_, *response_, [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+            if (ec || !keepAlive) return self->close();
+            self->readHeader();
+        });
+    }
+
+    void close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.socket().close(ignored);
+    }
+
+    ServerCore& server_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<http::response<http::string_body>> response_;
+};
+
+}  // namespace
+
+struct WebUiServer::Impl : ServerCore {
+    using ServerCore::ServerCore;
+};
+
+void ServerCore::accept() {
+    acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted || !acceptor->is_open()) return;
+        if (ec) {
+            retryTimer->expires_after(std::chrono::milliseconds(50));
+            retryTimer->async_wait([this](beast::error_code wec) {
+                if (!wec) accept();
+            });
+            return;
+        }
+        if (sessions.load() >= kMaxSessions) {
+            beast::error_code ignored;
+            socket.close(ignored);
+        } else {
+            std::make_shared<Session>(*this, std::move(socket))->readHeader();
+        }
+        accept();
+    });
+}
+
+void ServerCore::stop() {
+    if (!ioc) return;
+    // Waiting requests give up at once and answer 503 while the connections are still served;
+    // the tasks they posted stay harmless in the host's loop.
+    stopping = true;
+    workers->join();
+    ioc->stop();
+    if (ioThread.joinable()) ioThread.join();
+    retryTimer.reset();
+    acceptor.reset();
+    ioc.reset();
+    workers.reset();
+    port = 0;
+}
+
+WebUiServer::WebUiServer(Host& host, std::uint16_t firstPort, std::uint16_t portCount)
+    : impl_(std::make_unique<Impl>(host, firstPort, portCount)) {}
+
+WebUiServer::~WebUiServer() { stop(); }
+
+std::expected<std::uint16_t, std::string> WebUiServer::start() {
+    Impl& s = *impl_;
+    if (s.ioc) return s.port.load();
+    const std::uint32_t first = s.firstPort;
+    const std::uint32_t last = std::min<std::uint32_t>(first + s.portCount, 65536) - 1;
+    const std::string range = "ports " + std::to_string(first) + "-" + std::to_string(last);
+    if (first == 0 || s.portCount == 0) return std::unexpected("the user interface has no ports to try (" + range + ")");
+
+    auto ioc = std::make_unique<net::io_context>(1);
+    auto acceptor = std::make_unique<tcp::acceptor>(*ioc);
+    std::uint16_t bound = 0;
+    beast::error_code lastError;
+    for (std::uint32_t p = first; p <= last && bound == 0; ++p) {
+        beast::error_code ec, ignored;
+        acceptor->open(tcp::v4(), ec);
+        if (!ec) acceptor->set_option(net::socket_base::reuse_address(true), ec);
+        if (!ec) acceptor->bind(tcp::endpoint(net::ip::address_v4::loopback(), static_cast<std::uint16_t>(p)), ec);
+        if (!ec) acceptor->listen(net::socket_base::max_listen_connections, ec);
+        if (!ec) {
+            bound = static_cast<std::uint16_t>(p);
+        } else {
+            lastError = ec;
+            acceptor->close(ignored);
+        }
+    }
+    if (bound == 0)
+        return std::unexpected("no free port for the user interface on 127.0.0.1 (" + range + "): " + lastError.message());
+
+    s.stopping = false;
+    s.ioc = std::move(ioc);
+    s.acceptor = std::move(acceptor);
+    s.retryTimer = std::make_unique<net::steady_timer>(*s.ioc);
+    s.workers = std::make_unique<net::thread_pool>(kWorkers);
+    s.port = bound;
+    s.accept();
+    s.ioThread = std::thread([ctx = s.ioc.get()] {
+        for (;;) {
+            try {
+                ctx->run();
+                return;
+            } catch (...) {
+                // A handler that threw must not take the whole server down with it.
+            }
+        }
+    });
+    return bound;
+}
+
+void WebUiServer::stop() { impl_->stop(); }
+
+std::uint16_t WebUiServer::port() const { return impl_->port.load(); }
+
+const std::string& WebUiServer::secret() const { return impl_->secret; }
+
+std::string WebUiServer::address() const {
+    const std::uint16_t p = impl_->port.load();
+    if (p == 0) return {};
+    return "http://127.0.0.1:" + std::to_string(p) + "/" + impl_->secret + "/";
+}
+
+}  // namespace QV::Host

@@ -1,0 +1,50 @@
+#pragma once
+// The host program's user interface in a browser, on 127.0.0.1 only: the add-on's menus, its
+// windows drawn from their item trees, and the pages of its browser items with their `window.QV`.
+//
+// Every address starts with a secret made for this server from the system's random source:
+// `http://127.0.0.1:<port>/<secret>/`; a request without it answers 404. The pages are served
+// from here, so the only Origin a request may carry is this server's own; any other ("null"
+// included) is refused with 403, and so is a Host header that does not name this server.
+//
+// A page's call of a `window.QV` function and everything else that reads or drives the host runs
+// on the host's main thread: the request waits on a server thread while the host's event loop
+// runs it. The main thread never waits for the browser. `stop()` may be called on any thread.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+
+namespace QV::Host {
+
+class Host;
+
+class WebUiServer {
+public:
+    static constexpr std::uint16_t kFirstPort = 19740;
+    static constexpr std::uint16_t kPortCount = 10;
+
+    // Throws std::runtime_error when the system gives no random bytes for the secret.
+    explicit WebUiServer(Host& host, std::uint16_t firstPort = kFirstPort, std::uint16_t portCount = kPortCount);
+    ~WebUiServer();
+    WebUiServer(const WebUiServer&) = delete;
+    WebUiServer& operator=(const WebUiServer&) = delete;
+
+    // Binds the first free port of the range and starts serving; answers the port, or why no
+    // port could be bound. A running server answers its port again.
+    std::expected<std::uint16_t, std::string> start();
+    void stop();
+    // The bound port, 0 while stopped.
+    std::uint16_t port() const;
+    // 32 lowercase hexadecimal digits, fixed for the server's life.
+    const std::string& secret() const;
+    // "http://127.0.0.1:<port>/<secret>/", empty while stopped.
+    std::string address() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace QV::Host

@@ -1,0 +1,262 @@
+#include "web/detail/WebUiRoutes.hpp"
+
+#include <charconv>
+#include <concepts>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "api/Host.hpp"
+#include "web/detail/PanePage.hpp"
+
+namespace QV::Host::detail {
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> split(std::string_view path) {
+    std::vector<std::string> parts;
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    while (true) {
+        auto slash = path.find('/');
+        parts.emplace_back(path.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return parts;
+}
+
+// Only the number's own decimal form: one address per page and per script position.
+template <class T>
+std::optional<T> number(std::string_view text) {
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || std::to_string(value) != text) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> queryValue(std::string_view query, std::string_view key) {
+    while (!query.empty()) {
+        auto amp = query.find('&');
+        std::string_view pair = query.substr(0, amp);
+        auto eq = pair.find('=');
+        if (pair.substr(0, eq) == key) return percentDecode(eq == std::string_view::npos ? "" : pair.substr(eq + 1));
+        if (amp == std::string_view::npos) break;
+        query.remove_prefix(amp + 1);
+    }
+    return std::nullopt;
+}
+
+std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+WebReply text(int status, std::string body) { return WebReply{status, "text/plain; charset=utf-8", std::move(body) + "\n", {}}; }
+WebReply jsonReply(const json& value) { return WebReply{200, "application/json", dump(value), {}}; }
+WebReply notFound() { return text(404, "not found"); }
+WebReply wrongMethod(const char* allowed) {
+    WebReply r = text(405, "method not allowed");
+    r.allow = allowed;
+    return r;
+}
+
+// The page of an item as the add-on loaded it: a file address or a text; nullopt when there is
+// nothing to show.
+struct LoadedPage {
+    std::optional<PageSource> file;
+    std::string html;
+    std::string address;  // where the user interface serves it
+};
+
+std::optional<LoadedPage> loadedPage(const Windows& windows, std::string_view secret, std::int32_t ref, std::int32_t item) {
+    auto url = windows.url(ref, item);
+    if (!url) return std::nullopt;
+    LoadedPage page;
+    if (!url->empty()) {
+        page.file = parsePageAddress(*url);
+        if (!page.file) return std::nullopt;
+        page.address = paneAddress(secret, ref, item, *page.file);
+        return page;
+    }
+    auto html = windows.html(ref, item);
+    if (!html || html->empty()) return std::nullopt;
+    page.html = std::move(*html);
+    page.address = paneTextAddress(secret, ref, item);
+    return page;
+}
+
+std::optional<std::string> readPage(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxPageBytes) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) return std::nullopt;
+    return bytes;
+}
+
+json itemJson(const Windows& windows, std::string_view secret, std::int32_t ref, const UiItem& item) {
+    json j = {{"id", item.id},           {"kind", item.kind},         {"text", item.text},
+              {"value", item.value},     {"enabled", item.enabled},   {"visible", item.visible},
+              {"listItems", item.listItems}, {"selected", item.selected}};
+    if (item.kind == "browser")
+        if (auto page = loadedPage(windows, secret, ref, item.id)) j["page"] = page->address;
+    json children = json::array();
+    for (const UiItem& c : item.children) children.push_back(itemJson(windows, secret, ref, c));
+    j["children"] = std::move(children);
+    return j;
+}
+
+json stateJson(Host& host, std::string_view secret) {
+    Windows& w = host.windows();
+    json menus = json::array();
+    for (std::int32_t res : w.menus()) {
+        json items = json::array();
+        for (std::int32_t i = 1;; ++i) {
+            auto text = w.menuItemText(res, i);
+            if (!text) break;
+            auto flags = w.menuItemFlags(res, i);
+            items.push_back({{"item", i}, {"text", *text}, {"checked", flags && (*flags & 2u) != 0}});
+        }
+        menus.push_back({{"id", res}, {"items", std::move(items)}});
+    }
+    json windows = json::array();
+    for (std::int32_t ref : w.windows()) {
+        auto win = w.window(ref);
+        if (!win || !win->created) continue;
+        json items = json::array();
+        for (const UiItem& item : win->items) items.push_back(itemJson(w, secret, ref, item));
+        windows.push_back({{"refId", ref},
+                           {"title", win->title},
+                           {"visible", win->visible},
+                           {"enabled", win->enabled},
+                           {"width", win->width},
+                           {"height", win->height},
+                           {"items", std::move(items)}});
+    }
+    return {{"menus", std::move(menus)}, {"windows", std::move(windows)}};
+}
+
+WebReply chooseMenu(Host& host, std::string_view res, std::string_view item) {
+    auto r = number<std::int32_t>(res);
+    auto i = number<std::int32_t>(item);
+    if (!r || !i) return notFound();
+    Code c = host.windows().chooseMenuItem(*r, *i);
+    return jsonReply({{"ok", c == kOk}, {"code", codeName(c)}});
+}
+
+WebReply fireEvent(Host& host, const std::string& body) {
+    json j = json::parse(body, nullptr, false);
+    const bool wellFormed = j.is_object() && j.size() == 4 && j.contains("window") && j["window"].is_number_integer() &&
+                            j.contains("item") && j["item"].is_number_integer() && j.contains("kind") &&
+                            j["kind"].is_string() && j.contains("value") && j["value"].is_string();
+    if (!wellFormed) return text(400, "expected {\"window\",\"item\",\"kind\",\"value\"}");
+    const std::string kind = j["kind"];
+    if (kind != "click" && kind != "change" && kind != "close") return text(400, "unknown event kind");
+    UiEvent event;
+    event.window = j["window"].get<std::int32_t>();
+    event.item = j["item"].get<std::int32_t>();
+    event.kind = kind;
+    event.value = j["value"];
+    auto reply = host.windows().fire(event);
+    if (!reply) return jsonReply({{"ok", false}, {"code", codeName(reply.error())}});
+    return jsonReply({{"ok", true}, {"flag", reply->flag}, {"text", reply->text}});
+}
+
+WebReply panePage(Host& host, std::string_view secret, std::int32_t ref, std::int32_t item, std::string_view name) {
+    Windows& w = host.windows();
+    auto page = loadedPage(w, secret, ref, item);
+    if (!page) return notFound();
+    std::string html;
+    if (page->file) {
+        // Only the file the add-on loaded, under the name its address gave: nothing of the
+        // request's path reaches the file system.
+        if (name != page->file->name) return notFound();
+        auto bytes = readPage(page->file->file);
+        if (!bytes) return notFound();
+        html = std::move(*bytes);
+    } else {
+        if (name != "index.html") return notFound();
+        html = std::move(page->html);
+    }
+    const std::string shim = shimScript(paneBase(secret, ref, item), std::to_string(w.pageLoads(ref, item)),
+                                        publishedNames(w, ref, item));
+    return WebReply{200, "text/html; charset=utf-8", injectShim(html, shim), {}};
+}
+
+WebReply paneScripts(Host& host, std::string_view secret, std::int32_t ref, std::int32_t item, std::string_view query) {
+    Windows& w = host.windows();
+    auto page = loadedPage(w, secret, ref, item);
+    if (!page) return notFound();
+    auto token = queryValue(query, "page");
+    auto fromText = queryValue(query, "from");
+    auto from = fromText ? number<std::size_t>(*fromText) : std::nullopt;
+    if (!token || !from) return text(400, "expected ?from=N&page=T");
+    std::vector<std::string> scripts = w.scripts(ref, item);
+    if (*token != std::to_string(w.pageLoads(ref, item)) || *from > scripts.size())
+        return jsonReply({{"reload", page->address}});
+    json list = json::array();
+    for (std::size_t i = *from; i < scripts.size(); ++i) list.push_back(scripts[i]);
+    return jsonReply({{"next", scripts.size()}, {"scripts", std::move(list)}});
+}
+
+WebReply paneCall(Host& host, std::int32_t ref, std::int32_t item, std::string_view encodedName, const std::string& body) {
+    auto name = percentDecode(encodedName);
+    if (!name) return notFound();
+    auto reply = host.windows().callJs(ref, item, kPageObjectName, *name, body);
+    if (!reply) return text(404, reply.error() == kErrBadName ? "no such function" : "no such page");
+    return WebReply{200, "text/plain; charset=utf-8", std::move(*reply), {}};
+}
+
+}  // namespace
+
+std::vector<std::string> publishedNames(const Windows& windows, std::int32_t refId, std::int32_t itemId) {
+    auto names = windows.jsFunctionNames(refId, itemId, kPageObjectName);
+    return names ? std::move(*names) : std::vector<std::string>{};
+}
+
+WebReply answerWebRequest(Host& host, std::string_view secret, const WebRequest& request) {
+    const std::vector<std::string> p = split(request.path);
+    const bool get = request.method == "GET";
+    const bool post = request.method == "POST";
+
+    if (p.size() == 1 && p[0].empty()) {
+        if (!get) return wrongMethod("GET");
+        return WebReply{200, "text/html; charset=utf-8", std::string(shellPage()), {}};
+    }
+    if (p.size() == 1 && p[0] == "state") {
+        if (!get) return wrongMethod("GET");
+        return jsonReply(stateJson(host, secret));
+    }
+    if (p.size() == 1 && p[0] == "event") {
+        if (!post) return wrongMethod("POST");
+        return fireEvent(host, request.body);
+    }
+    if (p.size() == 3 && p[0] == "menu") {
+        if (!post) return wrongMethod("POST");
+        return chooseMenu(host, p[1], p[2]);
+    }
+    if (p.size() >= 4 && p[0] == "pane") {
+        auto ref = number<std::int32_t>(p[1]);
+        auto item = number<std::int32_t>(p[2]);
+        if (!ref || !item) return notFound();
+        if (p.size() == 4 && p[3] == "scripts") {
+            if (!get) return wrongMethod("GET");
+            return paneScripts(host, secret, *ref, *item, request.query);
+        }
+        if (p.size() == 5 && p[3] == "call") {
+            if (!post) return wrongMethod("POST");
+            return paneCall(host, *ref, *item, p[4], request.body);
+        }
+        if (p.size() == 4) {
+            if (!get) return wrongMethod("GET");
+            return panePage(host, secret, *ref, *item, p[3]);
+        }
+    }
+    return notFound();
+}
+
+}  // namespace QV::Host::detail

@@ -1,0 +1,60 @@
+#include "addon/app/AddOnDelegateImpl.hpp"
+
+#include <exception>
+#include <set>
+#include <utility>
+
+#include "addon/app/Application.hpp"
+#include "addon/app/ComenziFereastra.hpp"
+#include "addon/svc/RegistrarCuCopie.hpp"
+#include "addon/ui/JsBridgeRouter.hpp"
+#include "core/Limba.hpp"
+#include "core/Setari.hpp"
+
+namespace QV::Addon {
+
+AddOnDelegateImpl::AddOnDelegateImpl()
+    : AddOnDelegateImpl([](const AcBridge::HostServices& s) { return std::make_unique<Application>(s); }) {}
+
+AddOnDelegateImpl::AddOnDelegateImpl(FabricaAplicatie fabrica) : fabrica_(std::move(fabrica)) {}
+
+AddOnDelegateImpl::~AddOnDelegateImpl() = default;
+
+DelegateStatus AddOnDelegateImpl::status() const { return DelegateStatus{{}, {}, true}; }
+
+Core::Status AddOnDelegateImpl::initialize(const AcBridge::HostServices& services) {
+    Limba::Seteaza(Setari::LimbaSalvata() ? Limba::kEngleza : Limba::kRomana);
+    constexpr const char* kWhere = "AddOnDelegateImpl::initialize";
+    std::unique_ptr<Application> noua;
+    try {
+        noua = fabrica_(services);
+    } catch (const std::exception& e) {
+        return Core::fail(Core::ErrorCode::State, std::string("Application ctor threw: ") + e.what(), kWhere);
+    } catch (...) {
+        return Core::fail(Core::ErrorCode::State, "Application ctor threw", kWhere);
+    }
+    aplicatie_ = std::move(noua);
+    return inregistreaza(services);
+}
+
+Core::Status AddOnDelegateImpl::inregistreaza(const AcBridge::HostServices& services) {
+    if (!services.commands)
+        return Core::fail(Core::ErrorCode::State, "host services table lacks commands",
+                          "AddOnDelegateImpl::inregistreaza");
+    Svc::RegistrarCuCopie copiere(*services.commands, std::set<std::string>{});
+    if (auto r = InregistreazaComenziFereastra(copiere, services); !r) return r;
+    return {};
+}
+
+void AddOnDelegateImpl::mount(AcBridge::IBrowserPane& pane) {
+    if (aplicatie_) aplicatie_->router().mount(pane);
+}
+
+void AddOnDelegateImpl::shutdown() {
+    std::unique_ptr<Application> aplicatie = std::move(aplicatie_);
+    aplicatie.reset();
+}
+
+std::unique_ptr<AcBridge::IAddOnDelegate> CreateAddOnDelegate() { return std::make_unique<AddOnDelegateImpl>(); }
+
+}  // namespace QV::Addon

@@ -1,0 +1,39 @@
+#pragma once
+// The composition root of the add-on's service layer: built by the delegate from the host-services
+// table, it creates every service in one fixed order, wires them together and owns them until it
+// is destroyed (in the reverse order). It owns nothing of the table, which outlives it.
+// Built, used and destroyed on the host's main thread.
+
+#include <memory>
+
+#include "addon/HostServices.hpp"
+#include "addon/app/EndpointConfig.hpp"
+
+namespace QV::Addon::Svc {
+class ProjectService;
+}
+namespace QV::Addon::Ui {
+class JsBridgeRouter;
+}
+
+namespace QV::Addon {
+
+class Application {
+public:
+    // Throws when a member cannot be built (also when the table lacks the host, the
+    // geo-reference or the add-on object store); what was built is destroyed again.
+    explicit Application(const AcBridge::HostServices& services);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    Svc::ProjectService& project();
+    Ui::JsBridgeRouter& router();
+    const EndpointConfig& endpoints() const;
+
+private:
+    struct Membri;
+    std::unique_ptr<Membri> m_;
+};
+
+}  // namespace QV::Addon

@@ -1,0 +1,138 @@
+#include "addon/app/Application.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "AppFixture.hpp"
+#include "acbridge/common/GeoRef.hpp"
+#include "addon/svc/ProjectService.hpp"
+#include "addon/ui/JsBridgeRouter.hpp"
+#include "import/CoordTransformer.hpp"
+#include "import/ProjSearchPath.hpp"
+
+// GDAL's C functions (linked through qv_import); its headers are not on the tests' include path.
+extern "C" char** OSRGetPROJSearchPaths(void);
+extern "C" void CSLDestroy(char** list);
+
+namespace QV::Addon {
+namespace {
+
+namespace fs = std::filesystem;
+
+using ApplicationTest = AppTest::AppFixture;
+
+std::vector<std::string> gdalProjPaths() {
+    std::vector<std::string> out;
+    char** list = OSRGetPROJSearchPaths();
+    for (char** p = list; p && *p; ++p) out.emplace_back(*p);
+    CSLDestroy(list);
+    return out;
+}
+
+fs::path systemProjData() {
+    for (const char* var : {"PROJ_DATA", "PROJ_LIB"})
+        if (const char* v = std::getenv(var); v && fs::exists(fs::path(v) / "proj.db")) return v;
+    if (fs::exists("/usr/share/proj/proj.db")) return "/usr/share/proj";
+    return {};
+}
+
+bool transformsBucharest() {
+    Core::Geom::CoordTransformer t;
+    Core::Geom::Geometry g = Core::Geom::Geometry::fromPoint({26.1, 44.43});
+    return t.transform(g, "EPSG:4326", "EPSG:3844").has_value();
+}
+
+TEST_F(ApplicationTest, buildsOnTheStandInWithDefaultEndpointsAndTearsDown) {
+    auto app = std::make_unique<Application>(runtime.services());
+    EXPECT_EQ(EndpointConfigImplicit(), app->endpoints());
+    EXPECT_FALSE(app->project().hasProjectObject());
+    auto pins = app->project().loadPins();
+    EXPECT_TRUE(pins.has_value());
+    AppTest::RecordingPane pane;
+    app->router().mount(pane);
+    EXPECT_EQ(2u, pane.endpoints.size());
+    app.reset();
+    // A second application in the same runtime starts afresh.
+    Application again(runtime.services());
+    EXPECT_FALSE(again.project().hasProjectObject());
+}
+
+TEST_F(ApplicationTest, readsTheEndpointVariablesOnceWhenBuilt) {
+    ::QV::Test::ScopedEnv lint("QUORVIA__RAC_LINT_ENDPOINT", "");
+    ::QV::Test::ScopedEnv token("QUORVIA__RAC_FEEDBACK_TOKEN", "");
+    ::QV::Test::ScopedEnv tipologie("QUORVIA__RAC_TIPOLOGIE_ENDPOINT", "https://rac.example/tip");
+    Application app(runtime.services());
+    EndpointConfig expected = EndpointConfigImplicit();
+    expected.tipologie = "https://rac.example/tip";
+    EXPECT_EQ(expected, app.endpoints());
+
+    ::QV::Test::ScopedEnv later("QUORVIA__RAC_LINT_ENDPOINT", "https://rac.example/lint");
+    ::QV::Test::ScopedEnv laterToken("QUORVIA__RAC_FEEDBACK_TOKEN", "abc");
+    EXPECT_EQ(expected, app.endpoints());
+}
+
+TEST_F(ApplicationTest, theGeoReferenceGetsAReprojectionThatAgreesWithCs2cs) {
+    std::string out;
+    if (::QV::Test::runCommand("echo '350000 450100' | cs2cs -f %.9f EPSG:3844 EPSG:4326 2>/dev/null", &out) != 0 ||
+        out.empty())
+        GTEST_SKIP() << "cs2cs is not available";
+    double lat = 0, lon = 0;
+    std::istringstream(out) >> lat >> lon;
+
+    Application app(runtime.services());
+    ASSERT_TRUE(runtime.services().geoRef->writeGeoReference({450100, 350000, 0, "", 3844}));
+    auto geo = host.project().geoLocation();
+    ASSERT_TRUE(geo.has_value());
+    EXPECT_NEAR(lat, geo->latitude, 1e-7);
+    EXPECT_NEAR(lon, geo->longitude, 1e-7);
+}
+
+// PROJ and GDAL are pointed at the shipped "proj-data" only when it holds PROJ's database; an
+// empty or missing folder would leave every later reprojection of the process failing.
+TEST_F(ApplicationTest, projDataFolderBesideTheAddOnIsUsedOnlyWhenItHoldsProjDb) {
+    const fs::path system = systemProjData();
+    if (system.empty()) GTEST_SKIP() << "proj.db not found";
+    struct Restore {
+        fs::path folder;
+        ~Restore() {
+            Core::Geom::setProjDataDir(folder);
+            Core::Import::setGdalProjSearchPath(folder);
+        }
+    } restore{system};
+    Core::Import::setGdalProjSearchPath(system);
+
+    struct Case {
+        const char* what;
+        int layout;  // 0 no add-on path, 1 no proj-data, 2 empty proj-data, 3 proj-data with proj.db
+        bool used;
+    };
+    const Case cases[] = {{"no add-on path", 0, false},
+                          {"no proj-data beside the add-on", 1, false},
+                          {"empty proj-data", 2, false},
+                          {"proj-data with proj.db", 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::QV::Test::TempDir addOn;
+        const fs::path projData = addOn.path() / "proj-data";
+        if (c.layout >= 2) fs::create_directories(projData);
+        if (c.layout == 3) fs::create_symlink(system / "proj.db", projData / "proj.db");
+        if (c.layout == 0)
+            host.setAddOnPath(std::nullopt);
+        else
+            host.setAddOnPath(addOn.path() / "libquorvia.so");
+
+        Application app(runtime.services());
+        EXPECT_EQ(c.used ? projData.string() : system.string(), gdalProjPaths().at(0));
+        EXPECT_TRUE(transformsBucharest());
+        Core::Geom::setProjDataDir(system);
+        Core::Import::setGdalProjSearchPath(system);
+    }
+    host.setAddOnPath(std::nullopt);
+}
+
+}  // namespace
+}  // namespace QV::Addon
