@@ -74,7 +74,18 @@ TEST_F(AddOnModuleTest, twoLoadCyclesInOneProcess) {
         auto answer = host.loop().executeCommand("Quorvia", "AsistentCine", "{}");
         ASSERT_TRUE(answer.has_value());
         EXPECT_NE(std::string::npos, answer->find("\"proces\""));
+        // A command of the application the delegate built for this load.
+        auto window = host.loop().executeCommand("Quorvia", "SemnareStare", "{}");
+        ASSERT_TRUE(window.has_value());
+        EXPECT_NE(std::string::npos, window->find("E_UNAVAILABLE"));
+        // The toolbar this load made answers the host's hiding period.
+        const std::int32_t toolbar = refIdOf(*Guid::parse("142598a0-a851-43bd-aaf3-90d44235db2e"));
+        ASSERT_TRUE(host.windows().sendPaletteMessage(toolbar, 2).has_value());
+        EXPECT_FALSE(host.windows().window(toolbar)->visible);
+        ASSERT_TRUE(host.windows().sendPaletteMessage(toolbar, 3).has_value());
+        EXPECT_TRUE(host.windows().window(toolbar)->visible);
         addOn.unload();
+        EXPECT_FALSE(host.windows().window(toolbar).has_value());
         // A wake-up asked for after unload finds no handler; the loop runs nothing of the add-on.
         EXPECT_EQ(kErrBadName, host.loop().requestWake("QVEL", 1, 0));
         host.loop().runPending();
