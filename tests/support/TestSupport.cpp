@@ -71,6 +71,13 @@ std::filesystem::path sourceDir() {
     return QV_SOURCE_DIR_DEFAULT;
 }
 
+std::filesystem::path buildDir() {
+    if (const char* b = std::getenv("QV_BINARY_DIR"); b && *b) return b;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self.parent_path().parent_path();
+}
+
 int runCommand(const std::string& command, std::string* out) {
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return -1;

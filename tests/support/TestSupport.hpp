@@ -41,6 +41,9 @@ void writeFile(const std::filesystem::path& p, const std::string& bytes);
 
 // The source tree (for fixtures under tests/fixtures).
 std::filesystem::path sourceDir();
+// The build tree: $QV_BINARY_DIR, else the folder above the one this test program lies in
+// (<build>/tests/<program>); empty when neither is known.
+std::filesystem::path buildDir();
 
 // Runs a shell command, returns its exit status and fills `out` with its standard output.
 int runCommand(const std::string& command, std::string* out = nullptr);

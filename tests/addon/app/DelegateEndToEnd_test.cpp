@@ -15,13 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// $QV_BINARY_DIR, else the build folder this test program lies in (<build>/tests/qv_addon_tests).
-fs::path buildDir() {
-    if (const char* b = std::getenv("QV_BINARY_DIR"); b && *b) return fs::path(b);
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : self.parent_path().parent_path();
-}
+using ::QV::Test::buildDir;
 
 const char* const kWindowCommands[] = {"SemnareStare", "SemnareTrimite", "SemnareLoc",
                                        "FilmPorneste", "ParcelaAdu",     "RandarePorneste",
