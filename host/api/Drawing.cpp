@@ -147,6 +147,23 @@ Code DrawingContext::writePng(const std::filesystem::path& file) const {
     return cairo_surface_write_to_png(impl_->surface, file.c_str()) == CAIRO_STATUS_SUCCESS ? kOk : kErrFileIo;
 }
 
+namespace {
+
+cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> DrawingContext::pngBytes() const {
+    cairo_surface_flush(impl_->surface);
+    std::vector<std::uint8_t> out;
+    if (cairo_surface_write_to_png_stream(impl_->surface, appendPng, &out) != CAIRO_STATUS_SUCCESS) return {};
+    return out;
+}
+
 Rgba DrawingContext::pixel(int x, int y) const {
     cairo_surface_flush(impl_->surface);
     if (x < 0 || y < 0 || x >= width() || y >= height()) return {};

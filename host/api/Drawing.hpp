@@ -53,6 +53,9 @@ public:
     Code drawPng(const std::vector<std::uint8_t>& png, double x, double y, double scale = 1);
 
     Code writePng(const std::filesystem::path& file) const;
+    // The same PNG picture in memory, for a viewer that shows it elsewhere; empty when cairo
+    // cannot encode it.
+    std::vector<std::uint8_t> pngBytes() const;
     // The colour of one pixel (for tests).
     Rgba pixel(int x, int y) const;
     const std::vector<std::string>& recorded() const;

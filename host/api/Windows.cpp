@@ -28,9 +28,12 @@ UiItem* findItem(std::vector<UiItem>& items, std::int32_t id) {
     return nullptr;
 }
 
-void dropBrowsers(detail::WindowsState& win, std::int32_t refId) {
+// What lives with a window object's items: browser pages and canvas pictures.
+void dropItemData(detail::WindowsState& win, std::int32_t refId) {
     for (auto it = win.browsers.begin(); it != win.browsers.end();)
         it = it->first.first == refId ? win.browsers.erase(it) : std::next(it);
+    for (auto it = win.pictures.begin(); it != win.pictures.end();)
+        it = it->first.first == refId ? win.pictures.erase(it) : std::next(it);
 }
 
 
@@ -50,7 +53,7 @@ Code Windows::unregisterWindow(std::int32_t refId) {
     auto call = s_.enter("windows.unregister", std::to_string(refId));
     if (call.refusal) return call.refusal;
     if (!s_.win.windows.erase(refId)) return call.done(kErrBadIndex);
-    dropBrowsers(s_.win, refId);
+    dropItemData(s_.win, refId);
     if (s_.win.active == refId) s_.win.active = 0;
     s_.win.order.erase(std::remove(s_.win.order.begin(), s_.win.order.end(), refId), s_.win.order.end());
     return call.done(kOk);
@@ -117,7 +120,7 @@ Code Windows::destroyWindow(std::int32_t refId) {
     w.hotKeys.clear();
     w.hotKeysEnabled = false;
     if (s_.win.active == refId) s_.win.active = 0;
-    dropBrowsers(s_.win, refId);
+    dropItemData(s_.win, refId);
     return kOk;
 }
 
@@ -512,6 +515,26 @@ Answer<std::string> Windows::callJs(std::int32_t refId, std::int32_t itemId, con
     if (f == o->second.end()) return std::unexpected(kErrBadName);
     JsFunction fn = f->second;
     return fn(argument);
+}
+
+Code Windows::setItemPicture(std::int32_t refId, std::int32_t itemId, std::vector<std::uint8_t> png) {
+    if (!item(refId, itemId)) return kErrBadIndex;
+    if (png.empty()) return kErrBadParameter;
+    auto& p = s_.win.pictures[{refId, itemId}];
+    p.png = std::move(png);
+    p.number = ++s_.win.lastPicture;
+    return kOk;
+}
+
+Answer<std::vector<std::uint8_t>> Windows::itemPicture(std::int32_t refId, std::int32_t itemId) const {
+    auto it = s_.win.pictures.find({refId, itemId});
+    if (it == s_.win.pictures.end()) return std::unexpected(kErrBadIndex);
+    return it->second.png;
+}
+
+std::uint64_t Windows::pictureNumber(std::int32_t refId, std::int32_t itemId) const {
+    auto it = s_.win.pictures.find({refId, itemId});
+    return it == s_.win.pictures.end() ? 0 : it->second.number;
 }
 
 Code Windows::installMenuHandler(std::int32_t resourceId, MenuHandler handler) {

@@ -246,6 +246,16 @@ public:
     Answer<std::string> callJs(std::int32_t refId, std::int32_t itemId, const std::string& object,
                                const std::string& function, const std::string& argument);
 
+    // The picture of a canvas item as its owner last painted it (PNG bytes), for a viewer that
+    // shows the window elsewhere. It goes with the window object. kErrBadIndex for an unknown
+    // window or item, kErrBadParameter for no bytes.
+    Code setItemPicture(std::int32_t refId, std::int32_t itemId, std::vector<std::uint8_t> png);
+    // kErrBadIndex when the item has no picture.
+    Answer<std::vector<std::uint8_t>> itemPicture(std::int32_t refId, std::int32_t itemId) const;
+    // Grows with every picture of any item, so that a viewer notices a new one, even of a window
+    // made anew; 0 while the item has none.
+    std::uint64_t pictureNumber(std::int32_t refId, std::int32_t itemId) const;
+
 private:
     detail::State& s_;
 };

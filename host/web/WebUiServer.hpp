@@ -1,6 +1,7 @@
 #pragma once
 // The host program's user interface in a browser, on 127.0.0.1 only: the add-on's menus, its
-// windows drawn from their item trees, and the pages of its browser items with their `window.QV`.
+// windows drawn from their item trees (a canvas as the picture its owner last painted, with the
+// pointer sent back as mouse events), and the pages of its browser items with their `window.QV`.
 //
 // Every address starts with a secret made for this server from the system's random source:
 // `http://127.0.0.1:<port>/<secret>/`; a request without it answers 404. The pages are served

@@ -44,6 +44,19 @@ TEST(HostDrawing, drawsAndWritesAPng) {
     EXPECT_EQ(kErrBadParameter, other.drawPng({1, 2, 3}, 0, 0));
 }
 
+TEST(HostDrawing, pngBytesAreThePictureTheFileWouldHold) {
+    QV::Test::TempDir dir;
+    DrawingContext dc(30, 12);
+    dc.fillRect(0, 0, 30, 12, {0, 128, 0, 255});
+    const std::vector<std::uint8_t> bytes = dc.pngBytes();
+    ASSERT_EQ(kOk, dc.writePng(dir / "p.png"));
+    const auto file = QV::Test::readFile(dir / "p.png");
+    EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.end()), bytes);
+    DrawingContext other(30, 12);
+    ASSERT_EQ(kOk, other.drawPng(bytes, 0, 0));
+    EXPECT_EQ(128, other.pixel(29, 11).g);
+}
+
 TEST(HostDrawing, textIsMeasuredAndClipped) {
     DrawingContext dc(100, 20);
     const TextSize small = dc.measureText("Quorvia", 10, false);

@@ -120,6 +120,46 @@ TEST_F(WindowsTest, aWindowObjectComesAndGoesUnderItsRegistration) {
     EXPECT_EQ(kErrBadIndex, host.windows().createWindow(ref + 1, "x", 1, 1, {}));
 }
 
+TEST_F(WindowsTest, aCanvasPictureIsKeptNumberedAndGoesWithTheWindowObject) {
+    using Png = std::vector<std::uint8_t>;
+    EXPECT_EQ(kErrBadIndex, host.windows().itemPicture(ref, 1).error());
+    EXPECT_EQ(0u, host.windows().pictureNumber(ref, 1));
+    struct Case {
+        std::int32_t window, item;
+        Png png;
+        Code code;
+    } refused[] = {{ref + 1, 1, {1}, kErrBadIndex}, {ref, 9, {1}, kErrBadIndex}, {ref, 1, {}, kErrBadParameter}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(c.code, host.windows().setItemPicture(c.window, c.item, c.png));
+    }
+    EXPECT_EQ(0u, host.windows().pictureNumber(ref, 1));
+
+    ASSERT_EQ(kOk, host.windows().setItemPicture(ref, 1, {1, 2}));
+    const std::uint64_t first = host.windows().pictureNumber(ref, 1);
+    EXPECT_GT(first, 0u);
+    ASSERT_EQ(kOk, host.windows().setItemPicture(ref, 2, {9}));
+    ASSERT_EQ(kOk, host.windows().setItemPicture(ref, 1, {3}));
+    EXPECT_EQ(Png{3}, *host.windows().itemPicture(ref, 1));
+    EXPECT_EQ(Png{9}, *host.windows().itemPicture(ref, 2));
+    const std::uint64_t second = host.windows().pictureNumber(ref, 1);
+    EXPECT_GT(second, first);
+
+    // A window made anew starts without a picture; its first one is still a new number.
+    ASSERT_EQ(kOk, host.windows().createWindow(ref, "Bula", 80, 26, host.windows().window(ref)->items));
+    ASSERT_EQ(kOk, host.windows().destroyWindow(ref));
+    EXPECT_EQ(kErrBadIndex, host.windows().itemPicture(ref, 1).error());
+    EXPECT_EQ(0u, host.windows().pictureNumber(ref, 2));
+    UiItem canvas;
+    canvas.id = 1;
+    canvas.kind = "canvas";
+    ASSERT_EQ(kOk, host.windows().createWindow(ref, "Bula", 80, 26, {canvas}));
+    ASSERT_EQ(kOk, host.windows().setItemPicture(ref, 1, {3}));
+    EXPECT_GT(host.windows().pictureNumber(ref, 1), second);
+    ASSERT_EQ(kOk, host.windows().unregisterWindow(ref));
+    EXPECT_EQ(kErrBadIndex, host.windows().itemPicture(ref, 1).error());
+}
+
 TEST_F(WindowsTest, monitorsCursorAndContextMenus) {
     host.windows().setMonitors({Monitor{Box{0, 0, 1920, 1080}, Box{0, 0, 1920, 1040}},
                                 Monitor{Box{1920, 0, 3840, 1080}, Box{1920, 0, 3840, 1080}}});

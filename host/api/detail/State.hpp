@@ -178,6 +178,12 @@ struct WindowsState {
     std::vector<std::array<std::int32_t, 3>> commandsRun;
     std::vector<CommandTableEntry> otherCommands;
     std::map<std::pair<std::int32_t, std::int32_t>, Browser> browsers;
+    struct Picture {
+        std::vector<std::uint8_t> png;
+        std::uint64_t number = 0;
+    };
+    std::map<std::pair<std::int32_t, std::int32_t>, Picture> pictures;
+    std::uint64_t lastPicture = 0;
     std::vector<Monitor> monitors{Monitor{Box{0, 0, 1920, 1080}, Box{0, 0, 1920, 1040}}};
     std::optional<Coord> cursor;
     std::optional<Box> hostFrame{Box{0, 0, 1920, 1040}};

@@ -1,5 +1,6 @@
 #include "web/detail/WebUiRoutes.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <concepts>
 #include <fstream>
@@ -104,6 +105,8 @@ json itemJson(const Windows& windows, std::string_view secret, std::int32_t ref,
               {"listItems", item.listItems}, {"selected", item.selected}};
     if (item.kind == "browser")
         if (auto page = loadedPage(windows, secret, ref, item.id)) j["page"] = page->address;
+    // The shell fetches the picture again when this number changes (0: nothing painted yet).
+    if (item.kind == "canvas") j["picture"] = windows.pictureNumber(ref, item.id);
     json children = json::array();
     for (const UiItem& c : item.children) children.push_back(itemJson(windows, secret, ref, c));
     j["children"] = std::move(children);
@@ -155,7 +158,9 @@ WebReply fireEvent(Host& host, const std::string& body) {
                             j["kind"].is_string() && j.contains("value") && j["value"].is_string();
     if (!wellFormed) return text(400, "expected {\"window\",\"item\",\"kind\",\"value\"}");
     const std::string kind = j["kind"];
-    if (kind != "click" && kind != "change" && kind != "close") return text(400, "unknown event kind");
+    static constexpr std::string_view kKinds[] = {"click",     "change",  "close",   "mousemove",
+                                                  "mousedown", "mouseup", "mouseexit"};
+    if (std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds)) return text(400, "unknown event kind");
     UiEvent event;
     event.window = j["window"].get<std::int32_t>();
     event.item = j["item"].get<std::int32_t>();
@@ -164,6 +169,18 @@ WebReply fireEvent(Host& host, const std::string& body) {
     auto reply = host.windows().fire(event);
     if (!reply) return jsonReply({{"ok", false}, {"code", codeName(reply.error())}});
     return jsonReply({{"ok", true}, {"flag", reply->flag}, {"text", reply->text}});
+}
+
+// "<item>.png": the picture its owner last painted, byte for byte.
+WebReply canvasPicture(Host& host, std::string_view ref, std::string_view name) {
+    constexpr std::string_view suffix = ".png";
+    if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix) return notFound();
+    auto r = number<std::int32_t>(ref);
+    auto i = number<std::int32_t>(name.substr(0, name.size() - suffix.size()));
+    if (!r || !i) return notFound();
+    auto png = host.windows().itemPicture(*r, *i);
+    if (!png) return notFound();
+    return WebReply{200, "image/png", std::string(png->begin(), png->end()), {}};
 }
 
 WebReply panePage(Host& host, std::string_view secret, std::int32_t ref, std::int32_t item, std::string_view name) {
@@ -238,6 +255,10 @@ WebReply answerWebRequest(Host& host, std::string_view secret, const WebRequest&
     if (p.size() == 3 && p[0] == "menu") {
         if (!post) return wrongMethod("POST");
         return chooseMenu(host, p[1], p[2]);
+    }
+    if (p.size() == 3 && p[0] == "canvas") {
+        if (!get) return wrongMethod("GET");
+        return canvasPicture(host, p[1], p[2]);
     }
     if (p.size() >= 4 && p[0] == "pane") {
         auto ref = number<std::int32_t>(p[1]);

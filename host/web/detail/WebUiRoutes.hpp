@@ -19,7 +19,8 @@ namespace QV::Host::detail {
 
 struct WebRequest {
     std::string method;  // "GET", "POST" …
-    std::string path;    // after "/<secret>": "/", "/state", "/pane/<ref>/<item>/index.html" …
+    std::string path;    // after "/<secret>": "/", "/state", "/pane/<ref>/<item>/index.html",
+                         // "/canvas/<ref>/<item>.png" …
     std::string query;   // after '?', without it
     std::string body;
 };

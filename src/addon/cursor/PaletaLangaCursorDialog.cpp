@@ -167,6 +167,8 @@ void PaletaLangaCursorDialog::deseneaza() {
     if (latime <= 0 || inaltime <= 0) return;
     auto imagine = std::make_unique<Host::DrawingContext>(latime, inaltime);
     DeseneazaScena(*imagine, scena_, masura_, {});
+    // A host that shows the palette elsewhere (the browser interface) needs the picture itself.
+    (void)w->setItemPicture(refId_, kPanza, imagine->pngBytes());
     imagine_ = std::move(imagine);
 }
 

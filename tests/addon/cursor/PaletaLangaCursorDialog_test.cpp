@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -217,6 +218,24 @@ TEST_F(PaletaLangaCursor, updateEventPaintsTheSceneAtTheCanvasSize) {
     EXPECT_EQ(fundal.r, pixel.r);
     EXPECT_EQ(fundal.g, pixel.g);
     EXPECT_EQ(fundal.b, pixel.b);
+}
+
+TEST_F(PaletaLangaCursor, everyPaintHandsTheHostThePictureAsPng) {
+    PaletaDeTest& p = fa();
+    const std::uint64_t inainte = w.pictureNumber(ref, PaletaLangaCursorDialog::kPanza);
+    eveniment("mousemove", "5,5");
+    EXPECT_GT(w.pictureNumber(ref, PaletaLangaCursorDialog::kPanza), inainte);
+    const auto png = w.itemPicture(ref, PaletaLangaCursorDialog::kPanza);
+    ASSERT_TRUE(png.has_value());
+    const std::vector<std::uint8_t> semnatura{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    ASSERT_GT(png->size(), semnatura.size());
+    EXPECT_TRUE(std::equal(semnatura.begin(), semnatura.end(), png->begin()));
+    ASSERT_NE(nullptr, p.UltimaImagine());
+    EXPECT_EQ(p.UltimaImagine()->pngBytes(), *png) << "the picture of the last paint";
+    Host::DrawingContext citita(120, 26);
+    ASSERT_EQ(Host::kOk, citita.drawPng(*png, 0, 0));
+    const Host::Rgba a = citita.pixel(2, 2), b = p.UltimaImagine()->pixel(2, 2);
+    EXPECT_EQ(std::vector<int>({b.r, b.g, b.b, b.a}), std::vector<int>({a.r, a.g, a.b, a.a}));
 }
 
 TEST_F(PaletaLangaCursor, hoverRebuildsOnlyWhenTheHoveredKeyChanges) {
