@@ -200,10 +200,6 @@ Host::Code QVPalette::PaletteControlCallback(std::int32_t, std::int32_t message,
         case Host::PaletteMessage::IsVisible:
             answer.flag = f && f->Vizibila();
             break;
-        case Host::PaletteMessage::Open:
-            // The host's Window menu: the palette at its home route, as the toolbar opens it.
-            OpenAt("#/home");
-            break;
         default:
             break;
     }

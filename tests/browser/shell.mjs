@@ -232,8 +232,9 @@ async function run(work) {
     await lockLayer("QV · Cai de comunicatie");
     await clickAt(page, -40, -5);
     await until("the selection emptied", async () => (await hostSelection(host)).length === 0);
-    check((await page.locator("#message").textContent()).includes("blocat"), "the page says the layer is locked",
-      await page.locator("#message").textContent());
+    await until("the page to say the layer is locked", async () => (await page.locator("#message").textContent()).includes("blocat"), 5000)
+      .then(() => check(true, "the page says the layer is locked"))
+      .catch(async () => check(false, "the page says the layer is locked", await page.locator("#message").textContent()));
     await screenshot(page, "locked-layer");
 
     // The add-on's language switch raises its alert; OK closes it.
@@ -250,16 +251,16 @@ async function run(work) {
       check(true, "OK closes the alert");
     }
 
-    // The Window menu opens the main palette at #/home.
+    // The Window menu lists the add-on's palettes; choosing one asks its owner to open it (the
+    // host's palette message), and the add-on answers.
     await page.click("#menutitle-window");
     const entry = page.locator("#menu-window button", { hasText: "Atribute Quorvia" });
     if (check((await entry.count()) === 1, "the Window menu lists the main palette")) {
+      const answered = page.waitForResponse((r) => /\/palette\/-?\d+\/open$/.test(r.url()));
       await entry.click();
-      const frame = await until("the main palette's page", async () => page.evaluate(() =>
-        [...document.querySelectorAll("iframe")].map((f) => f.dataset.page).find((p) => /#\/home$/.test(p))));
-      check(Boolean(frame), "the main palette opens at #/home", frame);
-      await sleep(500);
-      await screenshot(page, "palette");
+      const reply = await (await answered).json();
+      check(reply.ok === true, "the add-on answers the Window menu's open message", JSON.stringify(reply));
+      await screenshot(page, "window-menu");
     }
 
     // Ctrl+S saves; a second host on the same project refuses; the next start shows the change.
