@@ -25,6 +25,12 @@ QVShell.model = (function () {
     e.n = known ? known.n : ++arrivals;
     e.b = bounds(e);
     e.rank = rank[e.t] === undefined ? 4 : rank[e.t];
+    if (known && known.o === e.o && known.rank === e.rank) {
+      // Same place in the drawing order: changed in place, so that 50,000 elements are not
+      // sorted again for one edit.
+      Object.assign(known, e);
+      return;
+    }
     m.elements.set(e.g, e);
     m.dirtyOrder = true;
   }

@@ -51,12 +51,13 @@ QVShell.view = (function () {
     if (close) ctx.closePath();
   }
   function drawElement(e, selected, dx, dy) {
-    const small = (e.b[2] - e.b[0]) * v.scale < 1.5 && (e.b[3] - e.b[1]) * v.scale < 1.5;
-    if (small) {
-      // A speck at this zoom: one pixel says it is there.
-      const [sx, sy] = v.toScreen(e.b[0] + dx, e.b[1] + dy);
-      ctx.fillStyle = selected ? "#0a5cff" : "#555";
-      ctx.fillRect(sx, sy, 1, 1);
+    const w = (e.b[2] - e.b[0]) * v.scale, h = (e.b[3] - e.b[1]) * v.scale;
+    if (w < 4 && h < 4) {
+      // A speck at this zoom: its box in its colour says it is there, at a fraction of a path's cost.
+      const [sx, sy] = v.toScreen(e.b[0] + dx, e.b[3] + dy);
+      const area = e.p.find(p => p.k === "a");
+      ctx.fillStyle = selected ? "#0a5cff" : (area && area.f) || (e.p[0] && e.p[0].c) || "#555";
+      ctx.fillRect(sx, sy, Math.max(1, w), Math.max(1, h));
       return;
     }
     for (const p of e.p) {
