@@ -284,6 +284,26 @@ async function run(work) {
     await until("the plan after the new start", async () => (await pageCount(again)) === reopened.length);
     check(near(await bboxOf(again, zone), drawnBox), "the saved zone is where it was");
     await screenshot(again, "reopened");
+
+    // Quitting with unsaved changes asks; "Renunță" keeps the host, "Nu salva" ends it.
+    await clickAt(again, 25, -2);
+    await until("the zone selected", async () => (await hostSelection(host)).join() === zone);
+    await again.keyboard.press("Delete");
+    await until("the unsaved mark", async () => /^• /.test(await again.title()));
+    const quit = async () => { await again.click("[data-menu=file]"); await again.click("#cmd-quit"); };
+    await quit();
+    const ask = again.locator("#modal .dialog");
+    await until("the question", async () => ask.isVisible());
+    check((await ask.textContent()).includes("nesalvate"), "quitting with unsaved changes asks");
+    await screenshot(again, "quit-asks");
+    await ask.locator("button", { hasText: "Renunță" }).click();
+    await sleep(500);
+    check(host.exited === null, "cancelling keeps the host running");
+    await quit();
+    await until("the question again", async () => ask.isVisible());
+    await ask.locator("button", { hasText: "Nu salva" }).click();
+    const ended = await until("the host to quit", async () => host.exited, 15000).catch(() => null);
+    check(ended && ended.code === 0, "quitting without saving ends the host", JSON.stringify(ended));
   } finally {
     await browser.close();
     await stopHost(host);
