@@ -335,6 +335,30 @@ TEST_F(PlanTest, tooltipIsTheOwnersAnswer) {
     ASSERT_EQ(kOk, host.windows().createWindow(555, "Bara", 300, 28, bar.items));
     EXPECT_EQ("Adu parcela din Nimbara", getJson("tooltip/555/3")["text"]);
     EXPECT_EQ(404, get(at("tooltip/555/4")).status);
+
+    // The icon of the button as the add-on supplies it beside its library, with its media type.
+    std::filesystem::create_directories(dir / "resources" / "icons");
+    ::QV::Test::writeFile(dir / "resources" / "icons" / "32425.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    host.setAddOnPath(dir / "libquorvia.so");
+    HttpReply icon = get(at("icon/32425"));
+    EXPECT_EQ(200, icon.status);
+    EXPECT_TRUE(icon.hasHeader("Content-Type: image/svg+xml")) << icon.head;
+    EXPECT_EQ("<svg xmlns=\"http://www.w3.org/2000/svg\"/>", icon.body);
+    EXPECT_EQ(404, get(at("icon/32426")).status);
+    EXPECT_EQ(404, get(at("icon/032425")).status);
+}
+
+TEST_F(PlanTest, aModalDialogIsMarkedForTheShell) {
+    UiWindow d;
+    d.refId = 556;
+    d.type = WindowType::ModalDialog;
+    ASSERT_EQ(kOk, host.windows().registerWindow(d, [](const UiEvent&, UiReply&) { return kOk; }));
+    ASSERT_EQ(kOk, host.windows().createWindow(556, "Întrebare", 300, 120, {}));
+    std::string type;
+    const json state = getJson("state");
+    for (const auto& w : state["windows"])
+        if (w["refId"] == 556) type = w["type"];
+    EXPECT_EQ("modal", type);
 }
 
 }  // namespace
