@@ -190,6 +190,7 @@ Code Attributes::modify(const Attribute& a) {
     if (!validPath(x.folder)) return call.done(kErrBadName);
     makeFolders(s_, x.type, x.folder);
     *s_.attributes.edit(key(a.type, a.index)) = std::move(x);
+    s_.plan.attributesAt = ++s_.plan.revision;
     return call.done(kOk);
 }
 

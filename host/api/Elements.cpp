@@ -709,3 +709,24 @@ Answer<std::vector<Primitive2D>> Elements::primitives(const Guid& guid) const {
 }
 
 }  // namespace QV::Host
+
+namespace QV::Host {
+
+PlanChanges Elements::changesSince(std::uint64_t since) const {
+    const detail::PlanFeed& f = s_.plan;
+    PlanChanges out;
+    out.revision = f.revision;
+    if (since < f.resetAt || since > f.revision) {
+        out.reset = true;
+        out.attributes = true;
+        return out;
+    }
+    out.attributes = f.attributesAt > since;
+    for (const auto& [guid, stamp] : f.stamps) {
+        if (stamp.first <= since) continue;
+        (stamp.second ? out.changed : out.removed).push_back(guid);
+    }
+    return out;
+}
+
+}  // namespace QV::Host

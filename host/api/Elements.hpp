@@ -27,6 +27,15 @@ struct Box3 {
     double xMin = 0, yMin = 0, zMin = 0, xMax = 0, yMax = 0, zMax = 0;
 };
 
+// What changed among the elements after a revision, for a viewer that follows the model.
+struct PlanChanges {
+    std::uint64_t revision = 0;      // pass it to the next call
+    bool reset = false;              // the whole model was replaced: read everything again
+    bool attributes = false;         // an attribute changed (layers, categories, pens …)
+    std::vector<Guid> changed;       // created or changed, in no particular order
+    std::vector<Guid> removed;
+};
+
 class Elements {
 public:
     explicit Elements(detail::State& s) : s_(s) {}
@@ -86,6 +95,10 @@ public:
     // script). The stand-in runs no script: it only checks that the element exists and logs the
     // call as "elements.refresh"; nothing changes and nothing is notified.
     Code refresh(const Guid& guid);
+
+    // The changes after `since` (0: before anything, which answers a reset). Changes that were
+    // taken back by a failed step count as changes. Not logged: a viewer asks many times a second.
+    PlanChanges changesSince(std::uint64_t since) const;
 
 private:
     detail::State& s_;

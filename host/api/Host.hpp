@@ -3,9 +3,12 @@
 // project file, with the services the add-on calls. Each service is a view on the one model;
 // everything runs on the thread that made the Host (its main thread) unless a service says so.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "api/AddOnObjects.hpp"
 #include "api/Attributes.hpp"
@@ -35,6 +38,12 @@ struct HostInfo {
     std::string text = "Quorvia stand-in host";
 };
 
+// An icon resource of the add-on: its bytes and their media type ("image/svg+xml", "image/png").
+struct IconResource {
+    std::string mediaType;
+    std::vector<std::uint8_t> bytes;
+};
+
 class Host {
 public:
     Host();
@@ -46,6 +55,10 @@ public:
     // Where the loaded add-on's file is; nothing until the program that loads it says.
     std::optional<std::filesystem::path> addOnPath() const;
     void setAddOnPath(std::optional<std::filesystem::path> path);
+    // The add-on's icon resource `id`, looked up in its resource folder beside its library:
+    // "resources/icons/<id>.svg", else "<id>.png". kErrBadIndex when it has none (or no add-on is
+    // loaded), kErrFileIo when the file cannot be read or is larger than 1 MiB.
+    Answer<IconResource> iconResource(std::int32_t id) const;
 
     Elements& elements();
     Attributes& attributes();

@@ -13,6 +13,7 @@ Code Project::newProject() {
     s_.notifyProject(ProjectEvent::Close);
     s_.resetModel();
     s_.seedNewProject();
+    s_.savedEdits = s_.edits;
     s_.notifyProject(ProjectEvent::New);
     return call.done(kOk);
 }
@@ -22,6 +23,7 @@ Code Project::open(const std::filesystem::path& file) {
     if (call.refusal) return call.refusal;
     if (s_.journal.depth() > 0) return call.done(kErrRefused);
     if (Code c = detail::loadProjectFile(s_, file)) return call.done(c);
+    s_.savedEdits = s_.edits;
     s_.notifyProject(ProjectEvent::Close);
     s_.notifyProject(ProjectEvent::Open);
     return call.done(kOk);
@@ -35,6 +37,7 @@ Code Project::saveAs(const std::filesystem::path& file) {
     if (Code c = detail::saveProjectFile(s_, file)) return call.done(c);
     s_.location = file;
     s_.untitled = false;
+    s_.savedEdits = s_.edits;
     s_.notifyProject(ProjectEvent::Saved);
     return call.done(kOk);
 }
@@ -45,6 +48,7 @@ Code Project::save() {
 }
 
 bool Project::untitled() const { return s_.untitled; }
+bool Project::modified() const { return s_.edits != s_.savedEdits; }
 std::optional<std::filesystem::path> Project::location() const { return s_.location; }
 
 std::string Project::dump() const { return detail::dumpModel(s_); }

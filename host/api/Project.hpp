@@ -30,6 +30,9 @@ public:
     Code saveAs(const std::filesystem::path& file);
     Code save();                                  // kErrNoLocation when untitled
     bool untitled() const;
+    // Whether an undo step, an undo or a redo changed the model since it was last saved, opened
+    // or made.
+    bool modified() const;
     std::optional<std::filesystem::path> location() const;
     // Every persistent part of the model as canonical JSON text (sorted keys, fixed order), the
     // same bytes for the same model; the undo list, selection and Teamwork state are not in it.

@@ -32,11 +32,18 @@ const std::vector<std::vector<FileFilter>>& Ui::filtersShown() const { return s_
 std::int32_t Ui::alert(std::string heading, std::string text, std::string button) {
     s_.enter("ui.alert", heading);
     s_.ui.alerts.push_back(heading + "\n" + text + "\n" + button);
-    if (s_.ui.alertButtons.empty()) return 1;
+    if (s_.ui.alertButtons.empty()) {
+        if (!s_.ui.presenter) return 1;
+        // A copy: the presenter may run the loop, and whatever runs there may replace it.
+        AlertPresenter presenter = s_.ui.presenter;
+        return presenter(AlertRequest{std::move(heading), std::move(text), std::move(button)});
+    }
     const int b = s_.ui.alertButtons.front();
     s_.ui.alertButtons.pop_front();
     return b;
 }
+
+void Ui::setAlertPresenter(AlertPresenter presenter) { s_.ui.presenter = std::move(presenter); }
 
 const std::vector<std::string>& Ui::alerts() const { return s_.ui.alerts; }
 

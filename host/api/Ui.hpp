@@ -3,6 +3,7 @@
 // the report window and the progress window.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,15 @@ struct ProgressState {
     bool percentage = false;
 };
 
+struct AlertRequest {
+    std::string heading;
+    std::string text;
+    std::string button;
+};
+// Shows an alert to the user and answers the button pressed (1 = the first). It may run the
+// host's event loop while it waits, as a modal window does.
+using AlertPresenter = std::function<std::int32_t(const AlertRequest&)>;
+
 class Ui {
 public:
     explicit Ui(detail::State& s) : s_(s) {}
@@ -46,8 +56,11 @@ public:
     // Filter lists shown by `pickFile`, in order.
     const std::vector<std::vector<FileFilter>>& filtersShown() const;
 
-    // Answers the scripted button, 1 when none is scripted; records the alert.
+    // Answers the scripted button; else, when a presenter is set, the button the user pressed;
+    // else 1. Records the alert.
     std::int32_t alert(std::string heading, std::string text, std::string button);
+    // The host program's window for alerts; an empty one removes it.
+    void setAlertPresenter(AlertPresenter presenter);
     const std::vector<std::string>& alerts() const;
 
     Code report(std::string line, bool alert);

@@ -86,6 +86,7 @@ Code Undo::run(std::string_view name, const UndoBody& body) {
             s_.undoList.push_back({std::string(name), std::move(deltas)});
             s_.redoList.clear();
             recorded = true;
+            ++s_.edits;
         }
         s_.flushNotices(std::move(notices));
     }
@@ -107,6 +108,7 @@ Code Undo::undo() {
     s_.replaying = false;
     auto notices = replayNotices(s_, step, true);
     s_.redoList.push_back(std::move(step));
+    ++s_.edits;
     s_.flushNotices(std::move(notices));
     dropMissingFromSelection(s_);
     return call.done(kOk);
@@ -124,6 +126,7 @@ Code Undo::redo() {
     s_.replaying = false;
     auto notices = replayNotices(s_, step, false);
     s_.undoList.push_back(std::move(step));
+    ++s_.edits;
     s_.flushNotices(std::move(notices));
     dropMissingFromSelection(s_);
     return call.done(kOk);

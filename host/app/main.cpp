@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "DemoProject.hpp"
+#include "ProjectLock.hpp"
 #include "api/AddOnModule.hpp"
 #include "api/Host.hpp"
 #ifdef QV_HOST_WITH_SERVER
@@ -55,7 +56,10 @@ constexpr const char* kUsage =
     "                  \"project-event BIT\" raises the project event BIT (decimal) as the host would;\n"
     "                  \"test-page\" opens a host window whose browser shows the add-on's ui/index.html\n"
     "                  with the page object QV (getHostTheme, uiReady) answered by the host;\n"
-    "                  \"test-script TEXT\" runs TEXT in that page\n";
+    "                  \"test-script TEXT\" runs TEXT in that page;\n"
+    "                  \"lock-layer NAME\" locks the layer NAME in an undo step of its own;\n"
+    "                  \"notices\" writes how many element notices the add-on was handed, and those\n"
+    "                  since the last time\n";
 
 std::optional<std::string> env(const char* name) {
     const char* v = std::getenv(name);
@@ -137,6 +141,7 @@ private:
     void run(const std::string& line) {
         constexpr std::string_view projectEvent = "project-event ";
         constexpr std::string_view testScript = "test-script ";
+        constexpr std::string_view lockLayer = "lock-layer ";
         bool done = false;
         if (line.starts_with(projectEvent)) {
             try {
@@ -148,6 +153,17 @@ private:
             done = openTestPage();
         } else if (line.starts_with(testScript)) {
             done = host_.windows().executeScript(kTestWindow, kTestBrowser, line.substr(testScript.size())) == kOk;
+        } else if (line.starts_with(lockLayer)) {
+            done = this->lockLayer(line.substr(lockLayer.size()));
+        } else if (line == "notices") {
+            const auto& delivered = host_.notifications().delivered();
+            std::cout << "notices handed to the add-on: " << delivered.size() << "\n";
+            for (; noticesShown_ < delivered.size(); ++noticesShown_) {
+                const ElementNotice& n = delivered[noticesShown_];
+                std::cout << "notice: " << static_cast<int>(n.note) << " " << elementTypeName(n.type) << " "
+                          << n.guid.text() << "\n";
+            }
+            done = true;
         }
         if (done)
             std::cout << "hook: " << line << std::endl;
@@ -186,9 +202,20 @@ private:
         return win.loadUrl(kTestWindow, kTestBrowser, url + "?surface=attributes#/home") == kOk;
     }
 
+    bool lockLayer(const std::string& name) {
+        auto layer = host_.attributes().byName(AttributeType::Layer, name);
+        if (!layer) return false;
+        return host_.undo().run("Lock layer", [&]() -> Code {
+            Attribute a = *layer;
+            a.flags |= kLayerLocked;
+            return host_.attributes().modify(a);
+        }) == kOk;
+    }
+
     Host& host_;
     bool on_;
     std::string pending_;
+    std::size_t noticesShown_ = 0;
 };
 
 int fail(const std::string& message) {
@@ -218,8 +245,18 @@ int main(int argc, char** argv) {
         project = fs::path(a);
     }
 
+    const fs::path projectFile = project ? *project : dataRoot() / "demo.qvp";
+    if (!project) {
+        std::error_code ec;
+        fs::create_directories(projectFile.parent_path(), ec);
+    }
+    auto lock = ProjectLock::take(projectFile);
+    if (!lock) return fail(lock.error());
+
     try {
         Host host;
+        // The call log is for tests that drive a host in their own process; here it would only grow.
+        host.test().setLogging(false);
         if (project) {
             if (!readable(*project)) return fail("cannot read the project file '" + project->string() + "'");
             if (Code c = host.project().open(*project))
@@ -266,6 +303,7 @@ int main(int argc, char** argv) {
 #endif
 #ifdef QV_HOST_WITH_WEBUI
         WebUiServer webUi(host);
+        webUi.setProgramHooks([] { gStop = 1; }, [] { return gStop != 0; });
         if (auto uiPort = webUi.start(); !uiPort) {
 #ifdef QV_HOST_WITH_SERVER
             server.stop();

@@ -17,10 +17,12 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
 #include "api/Host.hpp"
+#include "web/detail/PlanRoutes.hpp"
 #include "web/detail/WebUiRoutes.hpp"
 
 namespace QV::Host {
@@ -39,6 +41,9 @@ constexpr auto kIoTimeout = std::chrono::seconds(30);
 constexpr std::size_t kMaxSessions = 32;
 // Requests waiting for the main thread at once; a browser keeps about six connections per host.
 constexpr std::size_t kWorkers = 4;
+// How often an event stream looks for changes, and how long it may stay silent.
+constexpr auto kFeedEvery = std::chrono::milliseconds(100);
+constexpr auto kKeepAlive = std::chrono::seconds(5);
 
 std::string makeSecret() {
     unsigned char bytes[16];
@@ -106,6 +111,9 @@ struct ServerCore {
     std::atomic<std::uint16_t> port{0};
     std::atomic<std::size_t> sessions{0};
     std::atomic<bool> stopping{false};
+    // Main thread only.
+    detail::ShellContext shell;
+    bool presenting = false;
 
     // Runs the request on the host's main thread and waits for it; gives up when the server stops.
     detail::WebReply onMainThread(detail::WebRequest request) {
@@ -115,14 +123,14 @@ struct ServerCore {
             std::optional<detail::WebReply> reply;
         };
         auto pending = std::make_shared<Pending>();
-        host.loop().post([pending, &h = host, secret = secret, request = std::move(request)] {
+        host.loop().post([pending, &h = host, &shell = shell, secret = secret, request = std::move(request)] {
             detail::WebReply r;
             try {
-                r = detail::answerWebRequest(h, secret, request);
+                r = detail::answerWebRequest(h, secret, shell, request);
             } catch (const std::exception& e) {
-                r = {500, "text/plain; charset=utf-8", std::string(e.what()) + "\n", {}};
+                r = {500, "text/plain; charset=utf-8", std::string(e.what()) + "\n", {}, {}};
             } catch (...) {
-                r = {500, "text/plain; charset=utf-8", "unknown error\n", {}};
+                r = {500, "text/plain; charset=utf-8", "unknown error\n", {}, {}};
             }
             std::lock_guard lock(pending->mutex);
             pending->reply = std::move(r);
@@ -130,7 +138,7 @@ struct ServerCore {
         });
         std::unique_lock lock(pending->mutex);
         while (!pending->reply) {
-            if (stopping) return {503, "text/plain; charset=utf-8", "the host is stopping\n", {}};
+            if (stopping) return {503, "text/plain; charset=utf-8", "the host is stopping\n", {}, {}};
             pending->cv.wait_for(lock, std::chrono::milliseconds(20));
         }
         return std::move(*pending->reply);
@@ -190,12 +198,69 @@ private:
         request.path = std::string(target.substr(0, q));
         if (q != std::string_view::npos) request.query = std::string(target.substr(q + 1));
         request.body = std::move(req.body());
+        if (request.path == "/events") {
+            if (request.method != "GET")
+                return replyError(http::status::method_not_allowed, "the event stream is read with GET");
+            return startEvents(std::move(request.query));
+        }
         const bool keepAlive = req.keep_alive();
         net::post(*server_.workers, [self = shared_from_this(), request = std::move(request), keepAlive]() mutable {
             detail::WebReply reply = self->server_.onMainThread(std::move(request));
             net::post(self->stream_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
                 self->reply(std::move(reply), keepAlive);
             });
+        });
+    }
+
+    // The event stream: what changed in the model and in the shell's state, looked at on the main
+    // thread every kFeedEvery and sent as one Server-Sent Event when something did. The stream
+    // ends with the connection (or the server).
+    void startEvents(std::string query) {
+        if (!detail::parseFeedCursor(query)) return replyError(http::status::bad_request, "expected ?since=N&state=N&doc=N");
+        cursor_ = std::move(query);
+        stream_.expires_never();
+        auto head = std::make_shared<std::string>(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
+            "Referrer-Policy: no-referrer\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n");
+        net::async_write(stream_.socket(), net::buffer(*head), [self = shared_from_this(), head](beast::error_code ec, std::size_t) {
+            if (ec) return self->close();
+            self->lookForEvents();
+        });
+    }
+
+    void lookForEvents() {
+        if (server_.stopping) return close();
+        net::post(*server_.workers, [self = shared_from_this()] {
+            detail::WebReply r = self->server_.onMainThread(detail::WebRequest{"GET", "/feed", self->cursor_, {}});
+            net::post(self->stream_.get_executor(), [self, r = std::move(r)]() mutable { self->onEvents(std::move(r)); });
+        });
+    }
+
+    void onEvents(detail::WebReply r) {
+        if (r.status != 200 || server_.stopping) return close();
+        cursor_ = std::move(r.next);
+        std::string frame;
+        if (!r.body.empty()) {
+            frame = "data: " + r.body + "\n\n";
+            quiet_ = 0;
+        } else if (++quiet_ * kFeedEvery >= kKeepAlive) {
+            // A comment line now and then, so that a closed tab ends its stream.
+            frame = ":\n\n";
+            quiet_ = 0;
+        }
+        if (frame.empty()) return waitForEvents();
+        auto text = std::make_shared<std::string>(std::move(frame));
+        net::async_write(stream_.socket(), net::buffer(*text), [self = shared_from_this(), text](beast::error_code ec, std::size_t) {
+            if (ec) return self->close();
+            self->waitForEvents();
+        });
+    }
+
+    void waitForEvents() {
+        timer_.expires_after(kFeedEvery);
+        timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec) return self->close();
+            self->lookForEvents();
         });
     }
 
@@ -211,7 +276,7 @@ private:
 
     // Errors at the HTTP level end the connection: what follows in the stream cannot be trusted.
     void replyError(http::status status, std::string message) {
-        reply(detail::WebReply{static_cast<int>(status), "text/plain; charset=utf-8", std::move(message) + "\n", {}}, false);
+        reply(detail::WebReply{static_cast<int>(status), "text/plain; charset=utf-8", std::move(message) + "\n", {}, {}}, false);
     }
 
     void reply(detail::WebReply r, bool keepAlive) {
@@ -242,6 +307,9 @@ private:
 
     ServerCore& server_;
     beast::tcp_stream stream_;
+    net::steady_timer timer_{stream_.get_executor()};
+    std::string cursor_;
+    int quiet_ = 0;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::string_body>> response_;
@@ -291,7 +359,15 @@ void ServerCore::stop() {
 WebUiServer::WebUiServer(Host& host, std::uint16_t firstPort, std::uint16_t portCount)
     : impl_(std::make_unique<Impl>(host, firstPort, portCount)) {}
 
-WebUiServer::~WebUiServer() { stop(); }
+WebUiServer::~WebUiServer() {
+    stop();
+    if (impl_->presenting) impl_->host.ui().setAlertPresenter({});
+}
+
+void WebUiServer::setProgramHooks(std::function<void()> quit, std::function<bool()> stopRequested) {
+    impl_->shell.quit = std::move(quit);
+    impl_->shell.stopRequested = std::move(stopRequested);
+}
 
 std::expected<std::uint16_t, std::string> WebUiServer::start() {
     Impl& s = *impl_;
@@ -322,6 +398,14 @@ std::expected<std::uint16_t, std::string> WebUiServer::start() {
         return std::unexpected("no free port for the user interface on 127.0.0.1 (" + range + "): " + lastError.message());
 
     s.stopping = false;
+    if (!s.presenting) {
+        // Alerts show in the shell while it is served.
+        s.host.ui().setAlertPresenter([core = &s](const AlertRequest& alert) {
+            if (core->stopping) return std::int32_t{1};
+            return detail::presentAlert(core->host, core->shell, alert, [core] { return core->stopping.load(); });
+        });
+        s.presenting = true;
+    }
     s.ioc = std::move(ioc);
     s.acceptor = std::move(acceptor);
     s.retryTimer = std::make_unique<net::steady_timer>(*s.ioc);

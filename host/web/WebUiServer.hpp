@@ -11,9 +11,15 @@
 // A page's call of a `window.QV` function and everything else that reads or drives the host runs
 // on the host's main thread: the request waits on a server thread while the host's event loop
 // runs it. The main thread never waits for the browser. `stop()` may be called on any thread.
+//
+// The shell is the host's window: the floor plan of the open project, the add-on's toolbar and
+// palettes, the Window and File menus. "/events" is one Server-Sent Event stream per shell page
+// with what changed in the model and in the windows. While it runs, the server shows the add-on's
+// alerts in the shell as modal windows (a nested run of the host's loop until the user answers).
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +37,10 @@ public:
     ~WebUiServer();
     WebUiServer(const WebUiServer&) = delete;
     WebUiServer& operator=(const WebUiServer&) = delete;
+
+    // What the shell's File > Quit does, and how an alert shown in the shell learns that the
+    // program is ending. Set before `start`, on the main thread.
+    void setProgramHooks(std::function<void()> quit, std::function<bool()> stopRequested);
 
     // Binds the first free port of the range and starts serving; answers the port, or why no
     // port could be bound. A running server answers its port again.

@@ -33,6 +33,28 @@ TEST_F(JsonCommandsTest, hostCommandsAnswerInTheEnvelope) {
     }
 }
 
+TEST_F(JsonCommandsTest, elementsAndSelectionAreListedByGuid) {
+    host.test().setRequireUndoStep(false);
+    ASSERT_EQ(kOk, host.project().newProject());
+    auto e = host.elements().defaults(ElementType::Line);
+    ASSERT_TRUE(e);
+    std::get<LineData>(e->body).end = {5, 0};
+    const Guid a = *host.elements().create(*e);
+    const Guid b = *host.elements().create(*e);
+    ASSERT_EQ(kOk, host.selection().add(std::vector<Guid>{b}));
+    auto ids = [](std::initializer_list<Guid> guids) {
+        json list = json::array();
+        for (const Guid& g : guids) list.push_back({{"elementId", {{"guid", g.text()}}}});
+        return json{{"succeeded", true}, {"result", {{"elements", list}}}};
+    };
+    EXPECT_EQ(ids({a, b}), postJson(R"({"command":"API.GetAllElements"})"));
+    EXPECT_EQ(ids({b}), postJson(R"({"command":"API.GetSelectedElements","parameters":{}})"));
+    ASSERT_EQ(kOk, host.selection().clear());
+    EXPECT_EQ(ids({}), postJson(R"({"command":"API.GetSelectedElements"})"));
+    json refused = postJson(R"({"command":"API.GetAllElements","parameters":{"type":"Zone"}})");
+    EXPECT_FALSE(refused["succeeded"].get<bool>());
+}
+
 struct PolicyCase {
     const char* name;
     CommandPolicy policy;

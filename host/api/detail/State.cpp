@@ -8,12 +8,21 @@ namespace QV::Host::detail {
 State::State() {
     mainThread = std::this_thread::get_id();
     attributes.setObserver([this](const AttrKey& key, const Attribute* before, const Attribute* after) {
+        plan.attributesAt = ++plan.revision;
         if (!before && !after) {
             attributeByGuid.clear();
             return;
         }
         if (before && !after) attributeByGuid.erase(before->guid);
         if (after) attributeByGuid[after->guid] = key;
+    });
+    elements.setWatch([this](const Guid& g, bool exists) {
+        if (g.isNil()) {
+            plan.stamps.clear();
+            plan.resetAt = ++plan.revision;
+            return;
+        }
+        plan.stamps[g] = {++plan.revision, exists};
     });
     for (const char* name : {"BuildingMaterials", "Composites", "FillTypes", "LineTypes", "PenTables", "Profiles",
                              "Surfaces", "ZoneCategories", "MEPSystems", "OperationProfiles", "LayerSettingsDialog",

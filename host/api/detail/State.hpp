@@ -50,23 +50,39 @@ namespace QV::Host::detail {
 template <class V>
 class GuidTable {
 public:
+    // Told of every row that appears, changes (`exists` true) or disappears, by its GUID; a reset
+    // (a project opened or created) is told as the nil GUID before the new rows.
+    using Watch = std::function<void(const Guid&, bool exists)>;
+
     GuidTable(Journal& j, Guid V::*field) : table_(j), field_(field) {
         table_.setObserver([this](const std::uint64_t& seq, const V* before, const V* after) {
             if (!before && !after) {
                 index_.clear();
+                if (watch_) watch_(Guid{}, false);
                 return;
             }
-            if (before && !after) index_.erase(before->*field_);
-            if (after) index_[after->*field_] = seq;
+            if (before && !after) {
+                index_.erase(before->*field_);
+                if (watch_) watch_(before->*field_, false);
+            }
+            if (after) {
+                index_[after->*field_] = seq;
+                if (watch_) watch_(after->*field_, true);
+            }
         });
     }
+    void setWatch(Watch w) { watch_ = std::move(w); }
     const V* find(const Guid& g) const {
         auto it = index_.find(g);
         return it == index_.end() ? nullptr : table_.find(it->second);
     }
     V* edit(const Guid& g) {
         auto it = index_.find(g);
-        return it == index_.end() ? nullptr : table_.edit(it->second);
+        if (it == index_.end()) return nullptr;
+        // Changed in place by the caller: told before the change, which a watcher on the main
+        // thread cannot tell apart from after it.
+        if (watch_) watch_(g, true);
+        return table_.edit(it->second);
     }
     std::optional<std::uint64_t> seqOf(const Guid& g) const {
         auto it = index_.find(g);
@@ -88,6 +104,7 @@ private:
     Table<std::uint64_t, V> table_;
     Guid V::*field_;
     std::unordered_map<Guid, std::uint64_t> index_;
+    Watch watch_;
 };
 
 using AttrKey = std::pair<std::int16_t, std::int32_t>;  // type, index
@@ -141,6 +158,7 @@ struct UiState {
     std::vector<ReportLine> report;
     ProgressState progress;
     bool progressCancel = false;
+    AlertPresenter presenter;
 };
 
 struct View3DState {
@@ -192,6 +210,14 @@ struct WindowsState {
     std::vector<std::string> lastContextMenu;
 };
 
+// Which elements changed when, for viewers that follow the model (Elements::changesSince).
+struct PlanFeed {
+    std::uint64_t revision = 0;
+    std::uint64_t resetAt = 0;         // the last replacement of the whole model
+    std::uint64_t attributesAt = 0;    // the last change of any attribute
+    std::unordered_map<Guid, std::pair<std::uint64_t, bool>> stamps;   // revision, exists
+};
+
 struct State {
     State();
     ~State();
@@ -236,6 +262,12 @@ struct State {
     bool libraryOverwrite = false;
     std::map<std::string, PartGenerator> generators;
     bool embeddedLibrary = true;
+
+    PlanFeed plan;
+    // Recorded steps, undos and redos so far, and their number when the project was last saved or
+    // opened: the project has unsaved changes while they differ.
+    std::uint64_t edits = 0;
+    std::uint64_t savedEdits = 0;
 
     // Undo lists.
     std::vector<UndoStep> undoList;

@@ -1,5 +1,6 @@
 #include "server/detail/JsonCommands.hpp"
 
+#include <future>
 #include <initializer_list>
 #include <optional>
 
@@ -107,6 +108,28 @@ std::string answerParsed(Host& host, const json& request) {
         HostInfo info = host.info();
         return successText(
             {{"version", info.mainVersion}, {"buildNumber", info.buildNumber}, {"languageCode", kLanguageCode}});
+    }
+    if (name == "API.GetAllElements" || name == "API.GetSelectedElements") {
+        if (auto f = refuseUnknown(*parameters, {}, "the parameters of " + name)) return failureText(*f);
+        // The model is the main thread's: the request waits while the loop reads it.
+        auto read = [&host, all = name == "API.GetAllElements"]() -> Answer<std::vector<Guid>> {
+            if (all) return host.elements().list(ElementType::None);
+            auto selected = host.selection().get();
+            return selected ? std::move(*selected) : std::vector<Guid>{};
+        };
+        Answer<std::vector<Guid>> guids = std::unexpected(kErrGeneral);
+        if (host.test().isMainThread()) {
+            guids = read();
+        } else {
+            auto done = std::make_shared<std::promise<Answer<std::vector<Guid>>>>();
+            auto answer = done->get_future();
+            host.loop().post([done, read] { done->set_value(read()); });
+            guids = answer.get();
+        }
+        if (!guids) return failureText({guids.error(), "the elements cannot be listed: " + codeName(guids.error())});
+        json elements = json::array();
+        for (const Guid& g : *guids) elements.push_back({{"elementId", {{"guid", g.text()}}}});
+        return successText({{"elements", std::move(elements)}});
     }
     return failureText({kErrBadName, "unknown command " + jsonText(name)});
 }

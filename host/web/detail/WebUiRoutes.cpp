@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <charconv>
 #include <concepts>
+#include <chrono>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <system_error>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "api/Host.hpp"
 #include "web/detail/PanePage.hpp"
+#include "web/detail/PlanRoutes.hpp"
 
 namespace QV::Host::detail {
 
@@ -53,8 +57,8 @@ std::optional<std::string> queryValue(std::string_view query, std::string_view k
 
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-WebReply text(int status, std::string body) { return WebReply{status, "text/plain; charset=utf-8", std::move(body) + "\n", {}}; }
-WebReply jsonReply(const json& value) { return WebReply{200, "application/json", dump(value), {}}; }
+WebReply text(int status, std::string body) { return WebReply{status, "text/plain; charset=utf-8", std::move(body) + "\n", {}, {}}; }
+WebReply jsonReply(const json& value) { return WebReply{200, "application/json", dump(value), {}, {}}; }
 WebReply notFound() { return text(404, "not found"); }
 WebReply wrongMethod(const char* allowed) {
     WebReply r = text(405, "method not allowed");
@@ -134,13 +138,67 @@ json stateJson(Host& host, std::string_view secret) {
         for (const UiItem& item : win->items) items.push_back(itemJson(w, secret, ref, item));
         windows.push_back({{"refId", ref},
                            {"title", win->title},
+                           {"type", win->type == WindowType::ModalDialog ? "modal"
+                                    : win->type == WindowType::ModelessDialog ? "dialog"
+                                                                              : "palette"},
                            {"visible", win->visible},
                            {"enabled", win->enabled},
                            {"width", win->width},
                            {"height", win->height},
                            {"items", std::move(items)}});
     }
-    return {{"menus", std::move(menus)}, {"windows", std::move(windows)}};
+    // The host's Window menu: every palette the add-on registered, made or not.
+    json palettes = json::array();
+    for (std::int32_t ref : w.windows()) {
+        auto win = w.window(ref);
+        if (!win || win->type != WindowType::Palette) continue;
+        palettes.push_back({{"refId", ref}, {"title", win->title}, {"visible", win->created && win->visible}});
+    }
+    return {{"menus", std::move(menus)}, {"windows", std::move(windows)}, {"palettes", std::move(palettes)}};
+}
+
+// What a button's tooltip says, as its window's owner answers the "tooltip" event.
+WebReply tooltip(Host& host, std::string_view ref, std::string_view item) {
+    auto r = number<std::int32_t>(ref);
+    auto i = number<std::int32_t>(item);
+    if (!r || !i) return notFound();
+    if (!host.windows().item(*r, *i)) return notFound();
+    auto reply = host.windows().fire(UiEvent{*r, *i, "tooltip", ""});
+    return jsonReply({{"text", reply ? reply->text : std::string()}});
+}
+
+WebReply icon(Host& host, std::string_view id) {
+    auto n = number<std::int32_t>(id);
+    if (!n) return notFound();
+    auto found = host.iconResource(*n);
+    if (!found) return notFound();
+    return WebReply{200, found->mediaType, std::string(found->bytes.begin(), found->bytes.end()), {}, {}};
+}
+
+// The Window menu's choice: the host asks the palette's owner to open it.
+WebReply openPalette(Host& host, std::string_view ref) {
+    auto r = number<std::int32_t>(ref);
+    if (!r) return notFound();
+    auto win = host.windows().window(*r);
+    if (!win || win->type != WindowType::Palette) return notFound();
+    auto reply = host.windows().sendPaletteMessage(*r, PaletteMessage::Open);
+    return jsonReply({{"ok", reply.has_value()}, {"code", codeName(reply ? kOk : reply.error())}});
+}
+
+WebReply answerAlert(ShellContext& shell, std::string_view id, const std::string& body) {
+    auto n = number<std::uint64_t>(id);
+    if (!n) return notFound();
+    json j = json::parse(body, nullptr, false);
+    if (!j.is_object() || j.size() != 1 || !j.contains("button") || !j["button"].is_number_integer())
+        return text(400, "expected {\"button\"}");
+    const auto button = j["button"].get<std::int64_t>();
+    for (ShellContext::Alert* a : shell.alerts) {
+        if (a->id != *n) continue;
+        if (button != 1) return text(400, "the alert has one button");
+        a->answer = static_cast<std::int32_t>(button);
+        return jsonReply({{"ok", true}});
+    }
+    return notFound();
 }
 
 WebReply chooseMenu(Host& host, std::string_view res, std::string_view item) {
@@ -180,7 +238,7 @@ WebReply canvasPicture(Host& host, std::string_view ref, std::string_view name) 
     if (!r || !i) return notFound();
     auto png = host.windows().itemPicture(*r, *i);
     if (!png) return notFound();
-    return WebReply{200, "image/png", std::string(png->begin(), png->end()), {}};
+    return WebReply{200, "image/png", std::string(png->begin(), png->end()), {}, {}};
 }
 
 WebReply panePage(Host& host, std::string_view secret, std::int32_t ref, std::int32_t item, std::string_view name) {
@@ -201,7 +259,7 @@ WebReply panePage(Host& host, std::string_view secret, std::int32_t ref, std::in
     }
     const std::string shim = shimScript(paneBase(secret, ref, item), std::to_string(w.pageLoads(ref, item)),
                                         publishedNames(w, ref, item));
-    return WebReply{200, "text/html; charset=utf-8", injectShim(html, shim), {}};
+    return WebReply{200, "text/html; charset=utf-8", injectShim(html, shim), {}, {}};
 }
 
 WebReply paneScripts(Host& host, std::string_view secret, std::int32_t ref, std::int32_t item, std::string_view query) {
@@ -225,7 +283,7 @@ WebReply paneCall(Host& host, std::int32_t ref, std::int32_t item, std::string_v
     if (!name) return notFound();
     auto reply = host.windows().callJs(ref, item, kPageObjectName, *name, body);
     if (!reply) return text(404, reply.error() == kErrBadName ? "no such function" : "no such page");
-    return WebReply{200, "text/plain; charset=utf-8", std::move(*reply), {}};
+    return WebReply{200, "text/plain; charset=utf-8", std::move(*reply), {}, {}};
 }
 
 }  // namespace
@@ -235,18 +293,61 @@ std::vector<std::string> publishedNames(const Windows& windows, std::int32_t ref
     return names ? std::move(*names) : std::vector<std::string>{};
 }
 
-WebReply answerWebRequest(Host& host, std::string_view secret, const WebRequest& request) {
+std::int32_t presentAlert(Host& host, ShellContext& shell, const AlertRequest& alert, const std::function<bool()>& abandoned) {
+    // On the terminal too: the user may not have the shell open.
+    std::cout << "alert: " << alert.heading << ": " << alert.text << " [" << alert.button << "]" << std::endl;
+    ShellContext::Alert shown{shell.nextAlert++, alert.heading, alert.text, alert.button, std::nullopt};
+    shell.alerts.push_back(&shown);
+    // A modal window: the host's loop runs on (the shell's requests and other events with it)
+    // until the user answers.
+    while (!shown.answer && !(abandoned && abandoned()) && !(shell.stopRequested && shell.stopRequested())) {
+        if (host.loop().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    shell.alerts.erase(std::find(shell.alerts.begin(), shell.alerts.end(), &shown));
+    return shown.answer.value_or(1);
+}
+
+WebReply answerWebRequest(Host& host, std::string_view secret, ShellContext& shell, const WebRequest& request) {
     const std::vector<std::string> p = split(request.path);
     const bool get = request.method == "GET";
     const bool post = request.method == "POST";
 
     if (p.size() == 1 && p[0].empty()) {
         if (!get) return wrongMethod("GET");
-        return WebReply{200, "text/html; charset=utf-8", std::string(shellPage()), {}};
+        return WebReply{200, "text/html; charset=utf-8", std::string(shellPage()), {}, {}};
     }
     if (p.size() == 1 && p[0] == "state") {
         if (!get) return wrongMethod("GET");
         return jsonReply(stateJson(host, secret));
+    }
+    if (p.size() == 1 && p[0] == "feed") {
+        if (!get) return wrongMethod("GET");
+        auto cursor = parseFeedCursor(request.query);
+        if (!cursor) return text(400, "expected ?since=N&state=N&doc=N");
+        return planFeed(host, shell, *cursor, dump(stateJson(host, secret)));
+    }
+    if (auto plan = answerPlanRequest(host, shell, request, p)) return std::move(*plan);
+    if (p.size() == 2 && p[0] == "shell") {
+        if (!get) return wrongMethod("GET");
+        auto asset = shellAsset(p[1]);
+        if (!asset) return notFound();
+        return WebReply{200, std::string(asset->mediaType), std::string(asset->text), {}, {}};
+    }
+    if (p.size() == 2 && p[0] == "icon") {
+        if (!get) return wrongMethod("GET");
+        return icon(host, p[1]);
+    }
+    if (p.size() == 3 && p[0] == "tooltip") {
+        if (!get) return wrongMethod("GET");
+        return tooltip(host, p[1], p[2]);
+    }
+    if (p.size() == 3 && p[0] == "palette" && p[2] == "open") {
+        if (!post) return wrongMethod("POST");
+        return openPalette(host, p[1]);
+    }
+    if (p.size() == 2 && p[0] == "alert") {
+        if (!post) return wrongMethod("POST");
+        return answerAlert(shell, p[1], request.body);
     }
     if (p.size() == 1 && p[0] == "event") {
         if (!post) return wrongMethod("POST");

@@ -3,6 +3,7 @@
 // secret. Runs on the host's main thread: it reads and drives the stand-in's windows.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 namespace QV::Host {
 class Host;
 class Windows;
+struct AlertRequest;
 }  // namespace QV::Host
 
 namespace QV::Host::detail {
@@ -30,12 +32,32 @@ struct WebReply {
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
     std::string allow;  // for 405
+    std::string next;   // the event stream's query for its next look ("/feed")
+};
+
+// The shell's own state on the main thread, and what it needs from the program around it.
+struct ShellContext {
+    struct Alert {
+        std::uint64_t id = 0;
+        std::string heading;
+        std::string text;
+        std::string button;
+        std::optional<std::int32_t> answer;
+    };
+    std::function<void()> quit;             // File > Quit ends the program
+    std::function<bool()> stopRequested;    // the program is ending: open alerts give up
+    std::vector<Alert*> alerts;             // the alerts on the screen, innermost last
+    std::uint64_t nextAlert = 1;
 };
 
 // Files larger than this are not served as pages.
 inline constexpr std::uintmax_t kMaxPageBytes = 32u * 1024u * 1024u;
 
-WebReply answerWebRequest(Host& host, std::string_view secret, const WebRequest& request);
+WebReply answerWebRequest(Host& host, std::string_view secret, ShellContext& shell, const WebRequest& request);
+
+// Shows an alert in the shell and runs the host's event loop until the user answers it (the
+// button's number), the program ends or `abandoned` says so (then 1).
+std::int32_t presentAlert(Host& host, ShellContext& shell, const AlertRequest& alert, const std::function<bool()>& abandoned);
 
 inline constexpr const char* kPageObjectName = "QV";
 
@@ -45,5 +67,12 @@ std::vector<std::string> publishedNames(const Windows& windows, std::int32_t ref
 
 // The shell page (menus, windows and their pages).
 std::string_view shellPage();
+// The shell's scripts and style sheet by file name ("plan.js"), with their media type; nullopt
+// for any other name.
+struct ShellAsset {
+    std::string_view mediaType;
+    std::string_view text;
+};
+std::optional<ShellAsset> shellAsset(std::string_view name);
 
 }  // namespace QV::Host::detail

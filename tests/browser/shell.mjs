@@ -1,0 +1,324 @@
+// The host's window as a user meets it, in Debian's headless chromium against quorvia-host on its
+// demo project with the add-on loaded: the floor plan shows the host's elements; clicking, drawing,
+// moving, deleting, undoing and saving go through the host; a locked layer cannot be picked; the
+// add-on's alert and the Window menu's palette show in the page; a second host refuses the project.
+// Screenshots of each step go to the output folder.
+//
+// node shell.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
+// Exit codes: 0 passed, 1 failed. A missing chromium or playwright-core is a set-up fault.
+
+import { spawn } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const chromiumPath = process.env.QV_CHROMIUM || "/usr/bin/chromium";
+const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
+if (!hostProgram || !addOnLibrary || !outDir) {
+  console.error("usage: node shell.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER");
+  process.exit(2);
+}
+const { chromium } = createRequire(path.join(here, "package.json"))("playwright-core");
+
+const failures = [];
+function check(condition, what, detail = "") {
+  console.log(`${condition ? "ok" : "not ok"} - ${what}${condition || detail === "" ? "" : `: ${detail}`}`);
+  if (!condition) failures.push(what);
+  return condition;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+async function until(what, probe, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await probe();
+    if (last) return last;
+    await sleep(50);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// Starts the host; resolves once it serves both interfaces.
+function startHost(dataRoot, extraArgs = []) {
+  const child = spawn(hostProgram, extraArgs, {
+    env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
+    stdio: ["pipe", "pipe", "pipe"],
+  });
+  const host = { child, out: "", err: "", exited: null };
+  child.stdout.on("data", (d) => { host.out += d; });
+  child.stderr.on("data", (d) => { host.err += d; });
+  child.on("exit", (code, signal) => { host.exited = { code, signal }; });
+  return until("the host's interfaces", async () => {
+    if (host.exited) throw new Error(`quorvia-host exited (${host.exited.code}):\n${host.out}\n${host.err}`);
+    const ui = /user interface: (http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/)/.exec(host.out);
+    const json = /JSON commands: (http:\/\/127\.0\.0\.1:\d+\/)/.exec(host.out);
+    if (!ui || !json) return null;
+    host.ui = ui[1];
+    host.json = json[1];
+    return host;
+  }, 60000);
+}
+async function stopHost(host) {
+  if (host.exited) return;
+  host.child.stdin.end();
+  host.child.kill("SIGTERM");
+  await until("quorvia-host to stop", async () => host.exited, 15000).catch(() => {
+    check(false, "quorvia-host stops on SIGTERM");
+    host.child.kill("SIGKILL");
+  });
+}
+// A program run to its end: its exit code and output.
+function runToEnd(dataRoot) {
+  return new Promise((resolve) => {
+    const child = spawn(hostProgram, [], { env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot } });
+    let text = "";
+    child.stdout.on("data", (d) => { text += d; });
+    child.stderr.on("data", (d) => { text += d; });
+    const timer = setTimeout(() => child.kill("SIGKILL"), 30000);
+    child.on("exit", (code) => { clearTimeout(timer); resolve({ code, text }); });
+  });
+}
+
+async function command(host, name, parameters = {}) {
+  const r = await fetch(host.json, { method: "POST", body: JSON.stringify({ command: name, parameters }) });
+  const j = await r.json();
+  if (!j.succeeded) throw new Error(`${name}: ${JSON.stringify(j.error)}`);
+  return j.result;
+}
+const hostElements = async (host) => (await command(host, "API.GetAllElements")).elements.map((e) => e.elementId.guid);
+const hostSelection = async (host) => (await command(host, "API.GetSelectedElements")).elements.map((e) => e.elementId.guid);
+
+// What the page mirrors of the host, and where a model point is on the screen.
+const pageCount = (page) => page.evaluate(() => QVShell.model.elements.size);
+async function screenPoint(page, x, y) {
+  const [sx, sy] = await page.evaluate(([mx, my]) => QVShell.view.toScreen(mx, my), [x, y]);
+  const box = await page.locator("#plan").boundingBox();
+  return [box.x + sx, box.y + sy];
+}
+async function clickAt(page, x, y, modifiers = []) {
+  const [sx, sy] = await screenPoint(page, x, y);
+  for (const m of modifiers) await page.keyboard.down(m);
+  await page.mouse.click(sx, sy);
+  for (const m of modifiers) await page.keyboard.up(m);
+}
+const bboxOf = (page, guid) => page.evaluate((g) => { const e = QVShell.model.elements.get(g); return e ? e.b : null; }, guid);
+const near = (a, b) => a && b && a.every((v, i) => Math.abs(v - b[i]) < 1e-6);
+let shot = 0;
+async function screenshot(page, name) {
+  shot += 1;
+  await page.screenshot({ path: path.join(outDir, `shell-${String(shot).padStart(2, "0")}-${name}.png`) });
+}
+
+async function run(work) {
+  const dataRoot = path.join(work, "data");
+  let host = await startHost(dataRoot);
+  // A fresh profile of its own (playwright passes it as --user-data-dir).
+  const browser = await chromium.launchPersistentContext(path.join(work, "profile"), {
+    executablePath: chromiumPath,
+    headless: true,
+    viewport: { width: 1400, height: 900 },
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync"],
+  });
+  try {
+    const page = await browser.newPage();
+    page.on("pageerror", (e) => { console.log(`# page error: ${e.message}`); failures.push(`page error: ${e.message}`); });
+    await page.goto(host.ui);
+
+    // The plan shows every element of the host.
+    const all = await hostElements(host);
+    await until("the plan", async () => (await pageCount(page)) === all.length);
+    check(all.length >= 8 + 8 + 4, "the demo project has its parcels, labels and zones", String(all.length));
+    const mirrored = await page.evaluate(() => [...QVShell.model.elements.keys()].sort());
+    check(JSON.stringify(mirrored) === JSON.stringify([...all].sort()), "the page holds exactly the host's elements");
+    await until("a first picture", async () => Number(await page.locator("#plan").getAttribute("data-drawn")) > 0);
+    check(Number(await page.locator("#plan").getAttribute("data-drawn")) === all.length, "the fitted view draws every element");
+    check(/demo/.test(await page.title()), "the title names the project", await page.title());
+
+    // The add-on's toolbar: icons it supplies, tooltips, and no resource numbers as text.
+    await until("the toolbar's buttons", async () => (await page.locator("button.icon").count()) > 0);
+    await until("the toolbar's tooltips", async () => page.evaluate(() => [...document.querySelectorAll("button.icon")].every((b) => b.title)));
+    const icons = await page.evaluate(() => [...document.querySelectorAll("button.icon")].map((b) => {
+      const img = b.querySelector("img");
+      return { text: b.textContent.trim(), title: b.title, loaded: Boolean(img && img.complete && img.naturalWidth > 0) };
+    }));
+    check(icons.every((i) => i.loaded), "every toolbar button shows its icon", JSON.stringify(icons.filter((i) => !i.loaded)));
+    check(icons.every((i) => !/^\d+$/.test(i.text)), "no button reads as a resource number");
+    const titles = await page.evaluate(() => [...document.querySelectorAll("section.win")].map((s) => s.querySelector("h2").textContent));
+    const stateTitles = (await (await fetch(host.ui + "state")).json()).windows.map((w) => w.title);
+    check(JSON.stringify(titles) === JSON.stringify(stateTitles), "every window shows its title", JSON.stringify(titles));
+    await screenshot(page, "plan");
+
+    // Click a parcel: the host's selection holds it.
+    const parcel = await page.evaluate(() => QVShell.model.pick(-45, 20, 0.01).g);
+    await clickAt(page, -45, 20);
+    await until("the parcel selected in the host", async () => (await hostSelection(host)).join() === parcel);
+    await clickAt(page, -30, 20, ["Shift"]);
+    const two = await until("two selected", async () => { const s = await hostSelection(host); return s.length === 2 && s; });
+    check(two.includes(parcel), "Shift-click adds to the selection");
+    await screenshot(page, "selected");
+
+    // Draw a zone with the polygon tool: the host holds it and the add-on was told.
+    await page.click("button[data-tool=zone]");
+    // On the street, where no parcel lies over it.
+    const drawn = [[10, -8], [40, -8], [40, 5], [10, 5]];
+    for (const [x, y] of drawn) await clickAt(page, x, y);
+    await page.keyboard.press("Enter");
+    const withZone = await until("the new zone in the host", async () => { const e = await hostElements(host); return e.length === all.length + 1 && e; });
+    const zone = withZone.find((g) => !all.includes(g));
+    await until("the new zone in the page", async () => bboxOf(page, zone));
+    const drawnBox = await bboxOf(page, zone);
+    check(drawnBox.every((v, i) => Math.abs(v - [10, -8, 40, 5][i]) < 0.05), "the zone lies where it was drawn", JSON.stringify(drawnBox));
+    // The host hands the notice to the add-on's handlers; a build of the add-on that catches no
+    // element notices at all is handed none, and the hook says so.
+    await sleep(300);
+    host.child.stdin.write("notices\n");
+    const handed = await until("the notices hook", async () => /notices handed to the add-on: (\d+)/.exec(host.out), 5000);
+    if (Number(handed[1]) > 0) {
+      check(host.out.includes(`notice: 1 Zone ${zone}`), "the add-on received the new zone's notice",
+        host.out.split("\n").filter((l) => l.startsWith("notice")).join("; "));
+    } else {
+      console.log("# this build of the add-on catches no element notices: none was handed to it");
+    }
+    await page.keyboard.press("Escape");
+    await screenshot(page, "zone-drawn");
+
+    // Move it by a drag, delete it, undo twice: back where it was.
+    await page.click("button[data-tool=select]");
+    const [ax, ay] = await screenPoint(page, 25, -2);
+    const [bx, by] = await screenPoint(page, 35, 8);
+    await page.mouse.move(ax, ay);
+    await page.mouse.down();
+    await page.mouse.move((ax + bx) / 2, (ay + by) / 2, { steps: 4 });
+    await page.mouse.move(bx, by, { steps: 4 });
+    await page.mouse.up();
+    const moved = await until("the zone moved", async () => { const b = await bboxOf(page, zone); return b && !near(b, drawnBox) && b; });
+    check(Math.abs(moved[0] - drawnBox[0] - 10) < 0.5 && Math.abs(moved[1] - drawnBox[1] - 10) < 0.5, "the drag moved the zone by its offset", JSON.stringify(moved));
+    await screenshot(page, "zone-moved");
+    await page.keyboard.press("Delete");
+    await until("the zone deleted in the host", async () => !(await hostElements(host)).includes(zone));
+    await until("the zone gone from the page", async () => !(await bboxOf(page, zone)));
+    await page.keyboard.press("Control+z");
+    await until("the zone back", async () => (await hostElements(host)).includes(zone));
+    await page.keyboard.press("Control+z");
+    await until("the zone back where it was drawn", async () => near(await bboxOf(page, zone), drawnBox))
+      .then(() => check(true, "undo twice puts the zone back where it was"))
+      .catch(() => check(false, "undo twice puts the zone back where it was"));
+    check(/^• /.test(await page.title()), "the title marks unsaved changes", await page.title());
+    await screenshot(page, "undone");
+
+    // A refusal is shown and changes nothing: a crossed polygon.
+    const before = (await hostElements(host)).length;
+    await page.click("button[data-tool=zone]");
+    for (const [x, y] of [[0, -55], [20, -35], [20, -55], [0, -35]]) await clickAt(page, x, y);
+    await page.keyboard.press("Enter");
+    await until("the refusal", async () => (await page.locator("#message").textContent()).length > 0);
+    check((await hostElements(host)).length === before, "a refused polygon adds nothing", await page.locator("#message").textContent());
+    await page.keyboard.press("Escape");
+    await page.click("button[data-tool=select]");
+
+    // A locked layer's element cannot be selected: the click picks what lies under it, or nothing.
+    const lockLayer = async (name) => {
+      host.child.stdin.write(`lock-layer ${name}\n`);
+      await until(`${name} locked in the page`, async () => page.evaluate((n) => [...QVShell.model.layers.values()].some((l) => l.name === n && l.locked), name));
+    };
+    await lockLayer("QV · Limite");
+    await clickAt(page, -45, 20);
+    const underParcel = await until("the zone under the parcel selected", async () => { const s = await hostSelection(host); return s.length === 1 && s; });
+    check(!underParcel.includes(parcel), "an element on a locked layer is not selected", underParcel.join());
+    await lockLayer("QV · Cai de comunicatie");
+    await clickAt(page, -40, -5);
+    await until("the selection emptied", async () => (await hostSelection(host)).length === 0);
+    await until("the page to say the layer is locked", async () => (await page.locator("#message").textContent()).includes("blocat"), 5000)
+      .then(() => check(true, "the page says the layer is locked"))
+      .catch(async () => check(false, "the page says the layer is locked", await page.locator("#message").textContent()));
+    await screenshot(page, "locked-layer");
+
+    // The add-on's language switch raises its alert; OK closes it.
+    const languageItem = page.locator("#menus button", { hasText: "Interface in English" });
+    if (check((await languageItem.count()) === 1, "the add-on's language switch is in its menu")) {
+      await languageItem.click();
+      const alert = page.locator(".dialog.alert");
+      await until("the alert", async () => alert.isVisible());
+      check((await alert.textContent()).includes("English"), "the alert shows the add-on's text");
+      check(host.out.includes("alert: Quorvia:"), "the alert is written to the terminal");
+      await screenshot(page, "alert");
+      await alert.locator("button", { hasText: "OK" }).click();
+      await until("the alert closed", async () => !(await alert.isVisible()));
+      check(true, "OK closes the alert");
+    }
+
+    // The Window menu lists the add-on's palettes; choosing one asks its owner to open it (the
+    // host's palette message), and the add-on answers.
+    await page.click("#menutitle-window");
+    const entry = page.locator("#menu-window button", { hasText: "Atribute Quorvia" });
+    if (check((await entry.count()) === 1, "the Window menu lists the main palette")) {
+      const answered = page.waitForResponse((r) => /\/palette\/-?\d+\/open$/.test(r.url()));
+      await entry.click();
+      const reply = await (await answered).json();
+      check(reply.ok === true, "the add-on answers the Window menu's open message", JSON.stringify(reply));
+      await screenshot(page, "window-menu");
+    }
+
+    // Ctrl+S saves; a second host on the same project refuses; the next start shows the change.
+    await page.locator("#plan").focus();
+    await page.keyboard.press("Control+s");
+    await until("the saved mark", async () => !/^• /.test(await page.title()))
+      .then(() => check(true, "Ctrl+S clears the unsaved mark"))
+      .catch(() => check(false, "Ctrl+S clears the unsaved mark", ""));
+    await screenshot(page, "saved");
+    const second = await runToEnd(dataRoot);
+    check(second.code === 2 && second.text.includes("is already open in another quorvia-host"), "a second host on the project refuses",
+      `${second.code}: ${second.text}`);
+    await page.close();
+    await stopHost(host);
+
+    host = await startHost(dataRoot);
+    const again = await browser.newPage();
+    await again.goto(host.ui);
+    const reopened = await hostElements(host);
+    check(reopened.includes(zone), "the saved zone is there after a new start");
+    await until("the plan after the new start", async () => (await pageCount(again)) === reopened.length);
+    check(near(await bboxOf(again, zone), drawnBox), "the saved zone is where it was");
+    await screenshot(again, "reopened");
+
+    // Quitting with unsaved changes asks; "Renunță" keeps the host, "Nu salva" ends it.
+    await clickAt(again, 25, -2);
+    await until("the zone selected", async () => (await hostSelection(host)).join() === zone);
+    await again.keyboard.press("Delete");
+    await until("the unsaved mark", async () => /^• /.test(await again.title()));
+    const quit = async () => { await again.click("[data-menu=file]"); await again.click("#cmd-quit"); };
+    await quit();
+    const ask = again.locator("#modal .dialog");
+    await until("the question", async () => ask.isVisible());
+    check((await ask.textContent()).includes("nesalvate"), "quitting with unsaved changes asks");
+    await screenshot(again, "quit-asks");
+    await ask.locator("button", { hasText: "Renunță" }).click();
+    await sleep(500);
+    check(host.exited === null, "cancelling keeps the host running");
+    await quit();
+    await until("the question again", async () => ask.isVisible());
+    await ask.locator("button", { hasText: "Nu salva" }).click();
+    const ended = await until("the host to quit", async () => host.exited, 15000).catch(() => null);
+    check(ended && ended.code === 0, "quitting without saving ends the host", JSON.stringify(ended));
+  } finally {
+    await browser.close();
+    await stopHost(host);
+  }
+}
+
+mkdirSync(outDir, { recursive: true });
+const work = mkdtempSync(path.join(tmpdir(), "qv-shell-"));
+try {
+  await run(work);
+} catch (e) {
+  console.log(`not ok - ${e.message}`);
+  failures.push(e.message);
+} finally {
+  rmSync(work, { recursive: true, force: true });
+}
+console.log(failures.length ? `${failures.length} failed` : "all passed");
+process.exit(failures.length ? 1 : 0);
