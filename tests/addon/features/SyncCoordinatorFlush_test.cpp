@@ -266,6 +266,63 @@ TEST_F(SyncFlush, aFailingJournalKeepsTheRowsAndLogsOneWarning) {
     EXPECT_NE(std::string::npos, log.find("WARN SyncCoordinator::flushNow durable journal not open"));
 }
 
+// The journal and the change records carry the generation the store wrote: a feature that comes
+// back after it was orphaned continues above its old generation, never at 1 again.
+TEST_F(SyncFlush, aFeatureThatComesBackIsJournalledAtTheGenerationTheStoreWrote) {
+    const Core::Uuid feature = Core::Uuid::random();
+    const auto g = zone(zf, rect(0, 0, 10, 10), feature);
+    own(g, Cause::Created);
+    settle();
+    ASSERT_EQ(Host::kOk, step([&] {
+                  const Host::Guid del[] = {hg(g)};
+                  return host.elements().remove(del);
+              }));
+    own(g, Cause::Deleted);
+    settle();
+    ASSERT_EQ("orphaned", rowOf(feature.toString(), "state"));
+    ASSERT_EQ(Host::kOk, host.undo().undo());
+    hostEvent(g, Cause::UndoneOrRedone);
+    settle();
+    EXPECT_EQ("active", rowOf(feature.toString(), "state"));
+    EXPECT_EQ("2", rowOf(feature.toString(), "qv_gen"));
+    EXPECT_EQ((std::vector<std::string>{"create/Adopt/1", "orphan/Orphan/1", "create/Dirty/2"}), kinds());
+    const std::string out = python(
+        "import sys, cbor2\n"
+        "print(cbor2.loads(open(sys.argv[1], \"rb\").read())[\"meta\"][\"gen\"])\n",
+        journalRows()[2].new_blob);
+    EXPECT_EQ("2\n", out);
+    EXPECT_EQ(1, modelChangedCalls);
+}
+
+TEST_F(SyncFlush, aReclassificationAndALostIdentityAreJournalledForWhatTheyAre) {
+    const Core::Uuid feature = Core::Uuid::random();
+    const auto g = zone(zf, rect(0, 0, 10, 10), feature);
+    own(g, Cause::Created);
+    settle();
+    validation.setNeedFullRun(false);
+
+    // Onto another template layer: a classification change, which asks for a full revalidation.
+    const auto other = ownLayer("ZFExistenta");
+    ASSERT_EQ(Host::kOk, step([&] {
+                  auto e = host.elements().get(hg(g));
+                  e->layer = other;
+                  return host.elements().change(*e);
+              }));
+    own(g, Cause::Reclassified);
+    settle();
+    EXPECT_TRUE(validation.needFullRun());
+    EXPECT_EQ("2", rowOf(feature.toString(), "qv_gen"));
+
+    // The element stays but its identity goes: its feature is orphaned.
+    ASSERT_EQ(Host::kOk, step([&] { return host.elements().removeUserData(hg(g)); }));
+    own(g, Cause::Changed);
+    settle();
+    EXPECT_EQ("orphaned", rowOf(feature.toString(), "state"));
+    EXPECT_EQ("", featureOf(g));
+    EXPECT_EQ((std::vector<std::string>{"create/Adopt/1", "classification/Reclassify/2", "orphan/Dirty/2"}), kinds());
+    EXPECT_EQ(1u, sync->stats().rowsOrphanedIdentityLost);
+}
+
 TEST_F(SyncFlush, contextElementsNeverReachTheStore) {
     const auto contextLayer = layer(AcBridge::NumeStratContext("parcele"));
     const auto g = zone(contextLayer, rect(0, 0, 10, 10), Core::Uuid::random());
