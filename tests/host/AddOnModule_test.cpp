@@ -158,10 +158,11 @@ TEST_F(HostProgramTest, badArgumentsExitWithTwoAndAMessage) {
 // the store in step and journals nothing.
 TEST_F(HostProgramTest, theDemoIsSyncedOnceAndASecondStartAddsNoJournalRow) {
     if (::QV::Test::runCommand("command -v sqlite3 >/dev/null") != 0) FAIL() << "sqlite3 is a set-up fault";
-    const auto session = [&](const std::string& hooks) {
+    const auto session = [&](const std::string& hooks, const fs::path& root = {}, const std::string& arguments = "") {
         std::string out;
         const std::string cmd = "(sleep 3; " + hooks + "sleep 2) | QV_HOST_TEST_HOOKS=1 QV_DATA_ROOT='" +
-                                data.path().string() + "' timeout -s TERM 8 '" + program.string() + "' 2>&1";
+                                (root.empty() ? data.path() : root).string() + "' timeout -s TERM 8 '" +
+                                program.string() + "' " + arguments + " 2>&1";
         ::QV::Test::runCommand(cmd, &out);
         return out;
     };
@@ -185,6 +186,18 @@ TEST_F(HostProgramTest, theDemoIsSyncedOnceAndASecondStartAddsNoJournalRow) {
     const std::string second = session("");
     EXPECT_EQ("4\n", query(journal, "SELECT count(*) FROM qv_history")) << second;
     EXPECT_EQ("4\n", query(store, "SELECT count(*) FROM qv_features WHERE state='active'"));
+
+    // The save put the journal into the project file: opened on an empty data root, the project
+    // gets its rows back, ahead of what its fresh store adds.
+    ::QV::Test::TempDir elsewhere;
+    const fs::path copy = elsewhere.path() / "copy.qvp";
+    fs::copy_file(data.path() / "Quorvia" / "demo.qvp", copy);
+    const std::string third = session("", elsewhere.path() / "root", "'" + copy.string() + "'");
+    const fs::path restored = elsewhere.path() / "root" / "Quorvia" / "projects" / folders[0].filename() / "journal.sqlite";
+    ASSERT_TRUE(fs::exists(restored)) << third;
+    const std::string rows = "SELECT seq, uuid, gen, kind, hex(new_blob), author, ts, cause FROM qv_history WHERE seq <= 4";
+    EXPECT_EQ(query(journal, rows), query(restored, rows));
+    EXPECT_EQ("8\n", query(restored, "SELECT count(*) FROM qv_history"));
 }
 
 }  // namespace

@@ -58,7 +58,9 @@ TEST_F(SyncFlush, aZoneIsInsertedUpdatedLeftAloneAndOrphanedWithOneJournalRowEac
     const auto g = zone(zf, rect(0, 0, 10, 10), feature);
 
     own(g, Cause::Created);
+    const std::size_t steps = host.undo().history().size();
     settle();
+    EXPECT_EQ(steps, host.undo().history().size()) << "no copy: the flush opens no undo step";
     EXPECT_EQ(feature.toString(), featureOf(g));
     EXPECT_EQ("1", rowOf(feature.toString(), "qv_gen"));
     EXPECT_EQ(1, flushedCalls);
