@@ -229,29 +229,67 @@ TEST_F(SyncFlush, anElementWhoseRowFailsWaitsForTheNextFlushWhileTheOthersAreWri
     EXPECT_EQ(2u, sync->stats().rowsInserted);
 }
 
-TEST_F(SyncFlush, aRefusedIdentityStepKeepsTheCopiesForTheNextFlush) {
-    ASSERT_TRUE(sync->startObservers(*services.observers).has_value());
-    const Core::Uuid feature = Core::Uuid::random();
-    const auto original = zone(zf, rect(0, 0, 10, 10), feature);
-    own(original, Cause::Created);
+TEST_F(SyncFlush, aFailedCommitKeepsTheWholeBatchForTheNextFlushAndJournalsNothing) {
+    const auto a = zone(zf, rect(0, 0, 10, 10), Core::Uuid::random());
+    const auto b = zone(zf, rect(20, 0, 30, 10), Core::Uuid::random());
+    ASSERT_TRUE(sync->openStores());
+    // A broken reference checked only at COMMIT: the commit fails after every element's savepoint
+    // was released.
+    ASSERT_TRUE(store.connection()
+                    ->exec("PRAGMA defer_foreign_keys=ON;"
+                           "CREATE TEMP TRIGGER dangling AFTER INSERT ON qv_link BEGIN"
+                           " INSERT INTO qv_link(ac_guid, feature_uuid, ud_generation, last_flush_gen)"
+                           " VALUES('dangling-' || NEW.ac_guid, 'no-such-feature', 0, 0); END")
+                    .has_value());
+    own(a, Cause::Created);
+    own(b, Cause::Created);
     settle();
-    Host::Guid copyGuid;
-    ASSERT_EQ(Host::kOk, step([&] {
-                  auto c = host.elements().copy(hg(original), {30, 0});
-                  copyGuid = *c;
-                  return Host::kOk;
-              }));
-    host.test().failNth("undo.run", 1, Host::kErrRefused);
-    settle();
-    const auto copy = ac(copyGuid);
-    EXPECT_EQ(feature, identity(copy)->featureUuid) << "the step never ran";
-    EXPECT_EQ("", featureOf(copy));
-    EXPECT_EQ(feature.toString(), featureOf(original));
+    EXPECT_EQ("", featureOf(a));
+    EXPECT_EQ("", featureOf(b));
+    EXPECT_EQ(0u, sync->stats().rowsInserted);
+    EXPECT_TRUE(journalRows().empty());
+    EXPECT_EQ(0, flushedCalls);
 
-    own(original, Cause::Changed);
-    settle();
-    EXPECT_NE(feature, identity(copy)->featureUuid);
-    EXPECT_EQ(identity(copy)->featureUuid.toString(), featureOf(copy));
+    ASSERT_TRUE(store.connection()->exec("DROP TRIGGER dangling").has_value());
+    sync->setForceFlush();
+    ASSERT_TRUE(sync->flushNow().has_value());
+    EXPECT_NE("", featureOf(a));
+    EXPECT_NE("", featureOf(b));
+    EXPECT_EQ(2u, journalRows().size());
+}
+
+TEST_F(SyncFlush, aCopyWhoseIdentityCannotBeGivenWaitsForTheNextFlush) {
+    const std::pair<const char*, const char*> faults[] = {{"the identity step is refused", "undo.run"},
+                                                         {"the copy's identity cannot be written", "elements.setUserData"}};
+    ASSERT_TRUE(sync->startObservers(*services.observers).has_value());
+    double x = 0;
+    for (const auto& [what, op] : faults) {
+        SCOPED_TRACE(what);
+        const Core::Uuid feature = Core::Uuid::random();
+        const auto original = zone(zf, rect(x, 0, x + 10, 10), feature);
+        own(original, Cause::Created);
+        settle();
+        Host::Guid copyGuid;
+        ASSERT_EQ(Host::kOk, step([&] {
+                      auto c = host.elements().copy(hg(original), {0, 30});
+                      copyGuid = *c;
+                      return Host::kOk;
+                  }));
+        x += 50;
+        host.test().failNth(op, 1, Host::kErrRefused);
+        settle();
+        host.test().clearFaults();
+        const auto copy = ac(copyGuid);
+        EXPECT_EQ(feature, identity(copy)->featureUuid);
+        EXPECT_EQ("", featureOf(copy));
+        EXPECT_EQ(feature.toString(), featureOf(original)) << "the original's row is untouched";
+
+        own(original, Cause::Changed);
+        settle();
+        EXPECT_NE(feature, identity(copy)->featureUuid);
+        EXPECT_EQ(identity(copy)->featureUuid.toString(), featureOf(copy));
+        EXPECT_EQ(feature.toString(), featureOf(original));
+    }
 }
 
 TEST_F(SyncFlush, aFailingJournalKeepsTheRowsAndLogsOneWarning) {
