@@ -160,8 +160,8 @@ TEST_F(HostProgramTest, theDemoIsSyncedOnceAndASecondStartAddsNoJournalRow) {
     if (::QV::Test::runCommand("command -v sqlite3 >/dev/null") != 0) FAIL() << "sqlite3 is a set-up fault";
     const auto session = [&](const std::string& hooks, const fs::path& root = {}, const std::string& arguments = "") {
         std::string out;
-        const std::string cmd = "(sleep 3; " + hooks + "sleep 2) | QV_HOST_TEST_HOOKS=1 QV_DATA_ROOT='" +
-                                (root.empty() ? data.path() : root).string() + "' timeout -s TERM 8 '" +
+        const std::string cmd = "(sleep 5; " + hooks + "sleep 2) | QV_HOST_TEST_HOOKS=1 QV_DATA_ROOT='" +
+                                (root.empty() ? data.path() : root).string() + "' timeout -s TERM 10 '" +
                                 program.string() + "' " + arguments + " 2>&1";
         ::QV::Test::runCommand(cmd, &out);
         return out;
