@@ -153,5 +153,52 @@ TEST_F(HostProgramTest, badArgumentsExitWithTwoAndAMessage) {
     EXPECT_NE(std::string::npos, out.find("cannot open the project")) << out;
 }
 
+// The demo on an empty data root: the add-on adopts every element that carries an identity into
+// the working store, with one "create" row each in the journal; after a save, a second start finds
+// the store in step and journals nothing.
+TEST_F(HostProgramTest, theDemoIsSyncedOnceAndASecondStartAddsNoJournalRow) {
+    if (::QV::Test::runCommand("command -v sqlite3 >/dev/null") != 0) FAIL() << "sqlite3 is a set-up fault";
+    const auto session = [&](const std::string& hooks, const fs::path& root = {}, const std::string& arguments = "") {
+        std::string out;
+        const std::string cmd = "(sleep 5; " + hooks + "sleep 2) | QV_HOST_TEST_HOOKS=1 QV_DATA_ROOT='" +
+                                (root.empty() ? data.path() : root).string() + "' timeout -s TERM 10 '" +
+                                program.string() + "' " + arguments + " 2>&1";
+        ::QV::Test::runCommand(cmd, &out);
+        return out;
+    };
+    const auto query = [&](const fs::path& file, const std::string& sql) {
+        std::string out;
+        EXPECT_EQ(0, ::QV::Test::runCommand("sqlite3 '" + file.string() + "' \"" + sql + "\"", &out)) << sql;
+        return out;
+    };
+    const std::string first = session("echo save; ");
+    EXPECT_NE(std::string::npos, first.find("hook: save")) << first;
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(data.path() / "Quorvia" / "projects")) folders.push_back(entry.path());
+    ASSERT_EQ(1u, folders.size()) << first;
+    const fs::path journal = folders[0] / "journal.sqlite";
+    const fs::path store = folders[0] / "work.gpkg";
+    EXPECT_EQ("create|Adopt|4\n", query(journal, "SELECT kind, cause, count(*) FROM qv_history GROUP BY kind, cause"));
+    EXPECT_EQ("4\n", query(store, "SELECT count(*) FROM qv_features WHERE state='active'"));
+    EXPECT_EQ("ok\n", query(journal, "PRAGMA integrity_check"));
+    EXPECT_EQ("ok\n", query(store, "PRAGMA integrity_check"));
+
+    const std::string second = session("");
+    EXPECT_EQ("4\n", query(journal, "SELECT count(*) FROM qv_history")) << second;
+    EXPECT_EQ("4\n", query(store, "SELECT count(*) FROM qv_features WHERE state='active'"));
+
+    // The save put the journal into the project file: opened on an empty data root, the project
+    // gets its rows back, ahead of what its fresh store adds.
+    ::QV::Test::TempDir elsewhere;
+    const fs::path copy = elsewhere.path() / "copy.qvp";
+    fs::copy_file(data.path() / "Quorvia" / "demo.qvp", copy);
+    const std::string third = session("", elsewhere.path() / "root", "'" + copy.string() + "'");
+    const fs::path restored = elsewhere.path() / "root" / "Quorvia" / "projects" / folders[0].filename() / "journal.sqlite";
+    ASSERT_TRUE(fs::exists(restored)) << third;
+    const std::string rows = "SELECT seq, uuid, gen, kind, hex(new_blob), author, ts, cause FROM qv_history WHERE seq <= 4";
+    EXPECT_EQ(query(journal, rows), query(restored, rows));
+    EXPECT_EQ("8\n", query(restored, "SELECT count(*) FROM qv_history"));
+}
+
 }  // namespace
 }  // namespace QV::Host

@@ -9,8 +9,11 @@
 
 #include "AppFixture.hpp"
 #include "acbridge/common/GeoRef.hpp"
+#include "addon/features/SyncCoordinator.hpp"
+#include "addon/features/ValidationService.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
+#include "core/UserData.hpp"
 #include "import/CoordTransformer.hpp"
 #include "import/ProjSearchPath.hpp"
 
@@ -59,6 +62,50 @@ TEST_F(ApplicationTest, buildsOnTheStandInWithDefaultEndpointsAndTearsDown) {
     // A second application in the same runtime starts afresh.
     Application again(runtime.services());
     EXPECT_FALSE(again.project().hasProjectObject());
+}
+
+TEST_F(ApplicationTest, ownChangesReachTheSyncCoordinatorStampedWithTheHostClock) {
+    host.test().clock().setManual(5'000'000'000, 0);
+    Application app(runtime.services());
+    AcBridge::AcGuid element;
+    element.bytes[0] = 0x42;
+    app.markChanged(element, AcBridge::ElementEventCause::PropertyValueChanged);
+    EXPECT_EQ((std::vector<std::string>{AcBridge::TextDinGuid(element)}), app.sync().ownChangeList());
+    EXPECT_EQ(1u, app.sync().stats().ownChanges);
+    EXPECT_EQ(1u, app.sync().stats().flushesPosted);
+
+    // The hook before a full validation run flushes the own changes at once.
+    app.validation().runBeforeFullRun();
+    EXPECT_EQ(1u, app.sync().stats().flushesRun);
+}
+
+TEST_F(ApplicationTest, aFlushThatWritesRowsNoticesTheValidationService) {
+    Application app(runtime.services());
+    Host::Attribute layer;
+    layer.type = Host::AttributeType::Layer;
+    layer.name = "QV · ZFPropusa";
+    layer.body = Host::defaultAttributeBody(Host::AttributeType::Layer);
+    auto e = *host.elements().defaults(Host::ElementType::Zone);
+    Core::UserData identity;
+    identity.featureUuid = Core::Uuid::random();
+    identity.schemaLayerId = "ZFPropusa";
+    e.userData = Host::UserData{1, 0x5757, 0, Core::UserDataCodec::encode(identity)};
+    Host::Guid made;
+    ASSERT_EQ(Host::kOk, host.undo().run("test", [&] {
+        if (auto c = host.attributes().create(layer)) return c;
+        e.layer = layer.index;
+        std::get<Host::ZoneData>(e.body).outline = Host::Outline::fromRings({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
+        auto r = host.elements().create(e);
+        if (!r) return r.error();
+        made = *r;
+        return Host::kOk;
+    }));
+    app.markChanged(AcBridge::AcGuid{made.bytes}, AcBridge::ElementEventCause::Created);
+    EXPECT_FALSE(app.validation().lastChange().has_value());
+    app.validation().runBeforeFullRun();
+    EXPECT_EQ(1u, app.sync().stats().rowsInserted);
+    EXPECT_TRUE(app.validation().lastChange().has_value());
+    EXPECT_TRUE(app.validation().resultStale());
 }
 
 TEST_F(ApplicationTest, readsTheEndpointVariablesOnceWhenBuilt) {
