@@ -2,6 +2,7 @@
 // the created elements and their identities, Teamwork refusals and the regulation rows seeded.
 
 #include "addon/features/GeometryOpsFixture.hpp"
+#include "core/Dosare.hpp"
 #include "store/ReadSnapshot.hpp"
 
 namespace QV::Test::GeomOps {
@@ -332,6 +333,29 @@ TEST_F(GeometryOpsApplyTest, aRowThatCannotBeWrittenTakesTheZonesBackWithIt) {
     EXPECT_EQ(elementCount(), count + 1);
     EXPECT_EQ(rowNames(), std::vector<std::string>{"Quorvia.RLU.ZF10"});
     EXPECT_EQ(undoNames().size(), names.size() + 1);
+}
+
+// The row's mirror follows the step: when the store refuses it the operation still stands, the
+// failure is logged, and the next rebuild of the mirror brings the row in.
+TEST_F(GeometryOpsApplyTest, aMirrorThatFailsIsLoggedAndRepairedByTheRebuild) {
+    ASSERT_TRUE(store.connection()->exec(
+        "CREATE TRIGGER refuse_rows BEFORE INSERT ON qv_features BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    auto done = ops.apply(Req{.kind = 1,
+                              .geometries = {square(0, 0, 5), square(5, 0, 5)},
+                              .targetLayer = "ZFPropusa",
+                              .prefill = attrs({{"Cod_ZF", std::string("ZF10")}}),
+                              .regulationSeed = attrs({{"POT", std::int64_t{35}}})});
+    ASSERT_TRUE(done.has_value()) << done.error().message;
+    EXPECT_TRUE(done->regulationCreated);
+    EXPECT_EQ(done->createdElements, 1u);
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"Quorvia.RLU.ZF10"});
+    const std::string log = readText(Dosare::FisierulDeLog());
+    EXPECT_NE(log.find("Quorvia.RLU.ZF10"), std::string::npos) << log;
+
+    ASSERT_TRUE(store.connection()->exec("DROP TRIGGER refuse_rows"));
+    auto rebuilt = regulation.remirrorAll();
+    ASSERT_TRUE(rebuilt.has_value());
+    EXPECT_EQ(rebuilt->inserate, 1u);
 }
 
 TEST_F(GeometryOpsApplyTest, anUnreadableRegulationRowStopsTheCallBeforeTheStep) {
