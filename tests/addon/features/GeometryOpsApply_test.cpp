@@ -189,6 +189,26 @@ TEST_F(GeometryOpsApplyTest, adoptionRemovesContextBlocksWithoutReportingThem) {
     EXPECT_EQ(undoNames().back(), "Quorvia UTR from the land use");
 }
 
+// The coverage repair's road: new outlines for zones found through hint elements, counted as
+// updated elements.
+TEST_F(GeometryOpsApplyTest, reshapeGivesZonesTheirNewOutlines) {
+    const Zone a = zone("ZFPropusa", square(0, 0, 10));
+    const Zone b = zone("ZFExistenta", square(10, 0, 10));
+    auto done = ops.apply(Req{.kind = 8,
+                              .features = {a.feature, b.feature},
+                              .replacementGeometries = {Geo::multiPolygon({{box(0, 0, 11, 10)}}), square(11, 0, 9)},
+                              .hintElements = {b.element, a.element}});
+    ASSERT_TRUE(done.has_value()) << done.error().message;
+    EXPECT_EQ(done->updatedElements, 2u);
+    EXPECT_EQ(done->survivorUuid, a.feature);
+    EXPECT_EQ(scans, 0);
+    EXPECT_EQ(marked, (std::vector<std::pair<AcGuid, ElementEventCause>>{{a.element, ElementEventCause::Changed},
+                                                                         {b.element, ElementEventCause::Changed}}));
+    EXPECT_NEAR(Core::Geom::area(record(a.element).geometry), 110, 1e-6);
+    EXPECT_NEAR(Core::Geom::area(record(b.element).geometry), 81, 1e-6);
+    EXPECT_EQ(undoNames().back(), "Repair the Quorvia zone coverage");
+}
+
 TEST_F(GeometryOpsApplyTest, anElementHeldByAColleagueStopsTheCallBeforeAnyChange) {
     const Zone a = zone("ZFPropusa", square(0, 0, 10));
     const Zone b = zone("ZFPropusa", square(10, 0, 10));
