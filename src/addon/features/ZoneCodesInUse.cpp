@@ -49,7 +49,7 @@ std::string keyOf(std::string_view code) {
 
 }  // namespace
 
-Core::Result<std::vector<ZoneCodeUse>> ZoneCodesInUse(const Store::WorkingStore& store) {
+Core::Result<std::vector<ZoneCodeUse>> zoneCodesInUse(const Store::WorkingStore& store) {
     std::vector<ZoneCodeUse> out;
     if (!store.isOpen()) return out;
     Store::ReadSnapshot snapshot = Store::openSnapshot(store);

@@ -28,6 +28,6 @@ struct ZoneCodeUse {
 // By kind of zone ("Cod_ZF", "Cod_ZRS", "Cod_SZF", "Cod_ZRS_D" of the proposed zone layers), and
 // within a kind in the order codes first appear in the store. A closed store, or a snapshot that
 // cannot be opened, gives an empty list; only a failed read of a layer is an error.
-Core::Result<std::vector<ZoneCodeUse>> ZoneCodesInUse(const Store::WorkingStore& store);
+Core::Result<std::vector<ZoneCodeUse>> zoneCodesInUse(const Store::WorkingStore& store);
 
 }  // namespace QV::Addon::Svc

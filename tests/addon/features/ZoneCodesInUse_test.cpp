@@ -43,7 +43,7 @@ TEST_F(ZoneCodesInUseTest, codesAreGroupedByKindCaseAndBlanks) {
                                 {{"Cod_ZRS", std::string("ZRS2")}, {"Cod_ZRS_D", std::string("ZRS2.1")},
                                  {"Tip_ZRS_D", std::string("Culoar")}});
 
-    auto uses = Addon::Svc::ZoneCodesInUse(store);
+    auto uses = Addon::Svc::zoneCodesInUse(store);
     ASSERT_TRUE(uses.has_value()) << uses.error().message;
     const std::vector<ZoneCodeUse> expected = {
         {" ZF10 ", false, "Locuinte", "Zonă funcțională", first, 3},
@@ -57,7 +57,7 @@ TEST_F(ZoneCodesInUseTest, codesAreGroupedByKindCaseAndBlanks) {
 TEST_F(ZoneCodesInUseTest, aClosedStoreListsNothing) {
     add("ZFPropusa", {{"Cod_ZF", std::string("ZF10")}});
     store.close();
-    auto uses = Addon::Svc::ZoneCodesInUse(store);
+    auto uses = Addon::Svc::zoneCodesInUse(store);
     ASSERT_TRUE(uses.has_value());
     EXPECT_TRUE(uses->empty());
 }
