@@ -12,7 +12,7 @@ namespace QV::Addon::Svc {
 
 CalcSyncService::CalcSyncService(AcBridge::IElementStore& elementStore, AcBridge::IAcHost& host,
                                  AcBridge::IPropertyWriter& propertyWriter, Store::WorkingStore& store,
-                                 const Calc::ContextCalcul& calculationContext, JournalService* journal)
+                                 const Calc::ContextCalcul& calculationContext, JournalService& journal)
     : elementStore_(elementStore),
       host_(host),
       propertyWriter_(propertyWriter),

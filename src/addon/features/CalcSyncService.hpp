@@ -47,10 +47,10 @@ struct CalcSyncOutcome {
 class CalcSyncService {
 public:
     // All must outlive the service. The store and the journal are held for the export's sake and
-    // not used here; the journal may be null.
+    // not used here.
     CalcSyncService(AcBridge::IElementStore& elementStore, AcBridge::IAcHost& host,
                     AcBridge::IPropertyWriter& propertyWriter, Store::WorkingStore& store,
-                    const Calc::ContextCalcul& calculationContext, JournalService* journal);
+                    const Calc::ContextCalcul& calculationContext, JournalService& journal);
 
     // One undo step at most, and none when every value is already up to date.
     Core::Result<CalcSyncOutcome> syncCalculatedFields();
@@ -61,7 +61,7 @@ private:
     AcBridge::IPropertyWriter& propertyWriter_;
     Store::WorkingStore& store_;
     const Calc::ContextCalcul& calculationContext_;
-    JournalService* journal_;
+    JournalService& journal_;
 };
 
 }  // namespace QV::Addon::Svc

@@ -41,7 +41,7 @@ std::vector<std::string> objectNames(const std::vector<Store::RegulationRow>& ro
 
 }  // namespace
 
-RegulationService::RegulationService(AcBridge::IAddOnObjectStore& objects, JournalService* journal,
+RegulationService::RegulationService(AcBridge::IAddOnObjectStore& objects, JournalService& journal,
                                      Store::WorkingStore& store)
     : objects_(objects), journal_(journal), store_(store) {}
 

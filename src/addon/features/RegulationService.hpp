@@ -50,9 +50,9 @@ public:
     static constexpr std::string_view kRludLayer = "RegulamentLocalUrbanismDetaliat";
 
     // The three must outlive the service. The journal is held for the writers that record their
-    // own history; no operation here uses it, and it may be null. The working store is open only
-    // while a project is open.
-    RegulationService(AcBridge::IAddOnObjectStore& objects, JournalService* journal, Store::WorkingStore& store);
+    // own history; no operation here uses it. The working store is open only while a project is
+    // open.
+    RegulationService(AcBridge::IAddOnObjectStore& objects, JournalService& journal, Store::WorkingStore& store);
 
     // Called after a successful change of the store's mirror (a row mirrored or orphaned); set by
     // the owner directly. During remirrorAllQuiet it is called at most once, at the end.
@@ -94,7 +94,7 @@ private:
     void notify();
 
     AcBridge::IAddOnObjectStore& objects_;
-    JournalService* journal_;
+    JournalService& journal_;
     Store::WorkingStore& store_;
     bool quiet_ = false;
     bool changedWhileQuiet_ = false;

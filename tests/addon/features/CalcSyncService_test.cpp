@@ -14,7 +14,7 @@ using Addon::Svc::CalcSyncService;
 class CalcSyncServiceTest : public GeometryOpsTest {
 protected:
     Calc::ContextCalcul calculation;
-    CalcSyncService sync{elements, acHost, properties, store, calculation, nullptr};
+    CalcSyncService sync{elements, acHost, properties, store, calculation, journal};
 
     double stored(const AcGuid& g, const std::string& column) {
         auto v = properties.readCalcValue(g, column);

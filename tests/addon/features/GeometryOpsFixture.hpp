@@ -16,10 +16,12 @@
 #include "acbridge/properties/detail/PropertyReaderImpl.hpp"
 #include "acbridge/properties/detail/PropertyWriterImpl.hpp"
 #include "addon/features/GeometryOpsService.hpp"
+#include "addon/features/JournalService.hpp"
 #include "addon/features/RegulationService.hpp"
 #include "api/Host.hpp"
 #include "core/GeometryTestHelpers.hpp"
 #include "core/Limba.hpp"
+#include "store/Journal.hpp"
 #include "store/WorkingStore.hpp"
 #include "support/TestSupport.hpp"
 
@@ -68,7 +70,9 @@ protected:
     AcBridge::detail::PropertyReaderImpl propertyReader{host};
     AcBridge::detail::AddOnObjectStoreImpl objects{host};
     Store::WorkingStore store;
-    RegulationService regulation{objects, nullptr, store};
+    Store::Journal journalFile;
+    Addon::Svc::JournalService journal{journalFile, objects};
+    RegulationService regulation{objects, journal, store};
 
     std::vector<std::pair<AcGuid, ElementEventCause>> marked;
     int scans = 0;

@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "acbridge/common/detail/AddOnObjectStoreImpl.hpp"
+#include "addon/features/JournalService.hpp"
 #include "addon/features/RegulationService.hpp"
 #include "api/Host.hpp"
 #include "core/Cbor.hpp"
+#include "store/Journal.hpp"
 #include "store/ReadSnapshot.hpp"
 #include "store/WorkingStore.hpp"
 #include "support/TestSupport.hpp"
@@ -45,7 +47,9 @@ protected:
     Host::Host host;
     AcBridge::detail::AddOnObjectStoreImpl objects{host};
     Store::WorkingStore store;
-    RegulationService service{objects, nullptr, store};
+    Store::Journal journalFile;
+    Addon::Svc::JournalService journal{journalFile, objects};
+    RegulationService service{objects, journal, store};
     int notices = 0;
 
     void put(const RegulationRow& r) { ASSERT_TRUE(service.upsertRow(r)); }
