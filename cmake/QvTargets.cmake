@@ -18,7 +18,8 @@ if(QV_SANITIZE_ADDRESS)
   target_link_options(qv_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
 if(QV_SANITIZE_THREAD)
-  target_compile_options(qv_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  # GCC 12 sees uninitialised reads through the thread sanitizer's instrumentation that are not there.
+  target_compile_options(qv_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized)
   target_link_options(qv_sanitizers INTERFACE -fsanitize=thread)
 endif()
 
