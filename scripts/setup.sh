@@ -21,11 +21,15 @@ PACKAGES=(
   nlohmann-json3-dev
   # crypto, HTTP and WebSocket
   libsodium-dev libssl-dev libcurl4-openssl-dev libboost-dev
-  # cross-checks against tools we did not write
-  python3 python3-cbor2 python3-shapely python3-gdal coreutils jq file
+  # cross-checks against tools we did not write (tests/support/CrossCheck.hpp: under
+  # QV_REQUIRE_CROSSCHECKS=1 a missing one fails its test); locales makes the decimal-comma locale
+  python3 python3-cbor2 python3-shapely python3-gdal coreutils jq file curl locales
   # the user interface's browser test: headless chromium driven from node (playwright-core, below)
   chromium nodejs
 )
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -35,8 +39,6 @@ for p in "${PACKAGES[@]}"; do
 done
 
 if ((${#missing[@]})); then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q
@@ -45,10 +47,18 @@ else
   echo "setup: all ${#PACKAGES[@]} packages already installed"
 fi
 
+# A locale that writes a decimal comma, for the checks that numbers we write ignore the
+# process's locale.
+if ! locale -a 2>/dev/null | grep -qix 'ro_RO.utf8'; then
+  echo "setup: generating the locale ro_RO.UTF-8"
+  if ! grep -q '^ro_RO.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'ro_RO.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen
+fi
+
 # Debian's nodejs leaves npm to a package of its own; other builds of nodejs bring it along.
 if ! command -v npm >/dev/null 2>&1; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends npm
 fi

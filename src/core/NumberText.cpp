@@ -38,7 +38,8 @@ std::string FormateazaNumar(double x, int zecimale) {
         return static_cast<std::int64_t>(v);
     };
     const std::int64_t i = laInt64(r / s);
-    const std::int64_t f = laInt64(r - static_cast<double>(i) * s);
+    // A clamped integer part keeps no decimals: r - i·s would be the whole excess, not a fraction.
+    const std::int64_t f = r / s >= kMax ? 0 : laInt64(r - static_cast<double>(i) * s);
 
     std::string out;
     if (negativ && (i != 0 || f != 0)) out += '-';

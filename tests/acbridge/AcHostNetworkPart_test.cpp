@@ -8,6 +8,7 @@
 
 #include "acbridge/network/StalpiTraseu.hpp"
 #include "api/Host.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 using namespace QV;
@@ -44,7 +45,7 @@ TEST_F(PiesaReteaTest, versionIsPositiveMaskedFnvOfTheStoredScripts) {
     EXPECT_EQ(versiune, StalpiTraseu::VersiuneaScriptului());
 
     const std::string python = QV::Test::systemPython();
-    if (python.empty()) GTEST_SKIP() << "Debian's python3 is missing";
+    QV_NEEDS(::QV::Test::missingPython(""));
     QV::Test::TempDir dir;
     const auto scriptFile = [&](const std::string& name, const std::string& text) {
         QV::Test::writeFile(dir / name, text);

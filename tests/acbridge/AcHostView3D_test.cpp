@@ -9,6 +9,7 @@
 #include "acbridge/common/AcHostImpl.hpp"
 #include "acbridge/common/HostErrors.hpp"
 #include "api/Host.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 using namespace QV;
@@ -28,10 +29,12 @@ protected:
 
     std::filesystem::path file(const char* name) const { return dir.path() / name; }
 
-    // Cross-check with `file`, which reads the picture's header itself ("3840 x 2160").
+    // Cross-check with `file`, which reads the picture's header itself ("3840 x 2160"). Without
+    // `file` only this check stops: the test goes on after it.
     static void expectFileSays(const std::filesystem::path& p, const std::string& words) {
+        QV_NEEDS(::QV::Test::missingProgram("file"));
         std::string out;
-        if (QV::Test::runCommand("file -b '" + p.string() + "'", &out) != 0) return;   // no tool here
+        ASSERT_EQ(0, QV::Test::runCommand("file -b '" + p.string() + "'", &out)) << out;
         EXPECT_NE(std::string::npos, out.find(words)) << out;
     }
 

@@ -160,7 +160,7 @@ TEST_F(ElementStoreTest, layerCreationFailureIsMapped) {
 TEST_F(ElementStoreTest, zoneCategoryIsClonedOnceAndExistingOnesKeepTheirColour) {
     auto categories = host.attributes().list(Host::AttributeType::ZoneCategory);
     ASSERT_TRUE(categories.has_value());
-    if (categories->empty()) GTEST_SKIP() << "the stand-in project starts without zone categories";
+    ASSERT_FALSE(categories->empty()) << "the stand-in project starts with zone categories to clone";
     const auto donor = categories->front();
 
     const std::string name = "QV 1022 \xC2\xB7 ZF10";
@@ -202,7 +202,7 @@ TEST_F(ElementStoreTest, projectWithoutZoneCategoriesRefusesEveryRequest) {
             if (Host::Code rc = host.attributes().remove(Host::AttributeType::ZoneCategory, c.index)) return rc;
         return Host::kOk;
     });
-    if (code != Host::kOk) GTEST_SKIP() << "the stand-in keeps its zone categories";
+    ASSERT_EQ(code, Host::kOk) << "the stand-in lets every zone category go";
     auto r = step([&] { return store.EnsureZoneCategoryByName("A", std::nullopt); });
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().code, ErrorCode::HostApi);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "acbridge/ElementStoreReadFixture.hpp"
@@ -57,6 +58,36 @@ TEST(ElementShapes, arcsBecomeLinesOfAtLeastFourSegments) {
     // From 180° to 0° the arc goes on through 270°, not back through 90°.
     const auto round = ArcCaLinie(0, 0, 1, pi, 0, false).parts().front().front();
     EXPECT_NEAR(round[8].y, -1, 1e-12);
+}
+
+// An absurd or non-finite sweep (a damaged element) must not ask for an endless line: at most
+// 4,096 segments, and 4 when the sweep is not a number at all.
+TEST(ElementShapes, arcSegmentsAreCappedForHugeAndNonFiniteSweeps) {
+    constexpr double pi = std::numbers::pi;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double begin, end;
+        std::size_t points;
+        bool onTheCircle;
+    } cases[] = {
+        {"just below the cap", 0, 127.95 * 2 * pi, 4096, true},
+        {"a million radians", 0, 1e6, 4097, true},
+        {"1e300 radians", 0, 1e300, 4097, true},
+        {"infinite end", 0, kInf, 5, false},
+        {"infinite begin", -kInf, 0, 5, false},
+        {"NaN end", 0, kNaN, 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto g = ArcCaLinie(1, 2, 3, c.begin, c.end, false);
+        ASSERT_EQ(g.kind(), Kind::LineString);
+        const auto& pts = g.parts().front().front();
+        EXPECT_EQ(pts.size(), c.points);
+        if (!c.onTheCircle) continue;
+        for (const auto& p : pts) ASSERT_NEAR(std::hypot(p.x - 1, p.y - 2), 3, 1e-9);
+    }
 }
 
 class ElementShapesTest : public StoreReadFixture {

@@ -4,6 +4,7 @@
 
 #include "acbridge/ElementStoreReadFixture.hpp"
 #include "acbridge/common/ElementStoreRead.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::AcBridge::TestRead {
@@ -245,8 +246,7 @@ TEST_F(ElementStoreReadTest, setUserDataFailuresAreErrorsNotThrows) {
 // Tools we did not write read the stored bytes as the record's fields.
 TEST_F(ElementStoreReadTest, storedIdentityIsPlainCbor) {
     const std::string python = QV::Test::systemPython();
-    if (python.empty() || QV::Test::runCommand(python + " -c 'import cbor2' 2>/dev/null") != 0)
-        GTEST_SKIP() << "Debian's python3 with cbor2 is missing";
+    QV_NEEDS(::QV::Test::missingPython("cbor2"));
     const auto zone = make(ElementType::Zone, ownLayer("ZFPropusa"));
     ASSERT_TRUE(inStep([&] { return store.setUserData(zone, identity()); }).has_value());
     const auto stored = host.elements().userData(hg(zone));

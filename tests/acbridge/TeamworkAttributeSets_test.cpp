@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 using namespace QV;
@@ -100,7 +101,7 @@ TEST(TeamworkAttributeSets, guidTextsAreNormalisedOrRefused) {
 // what we answer for the forms we accept.
 TEST(TeamworkAttributeSets, guidNormalisationMatchesPythonsUuid) {
     const std::string python = QV::Test::systemPython();
-    if (python.empty()) GTEST_SKIP() << "Debian's python3 is missing";
+    QV_NEEDS(::QV::Test::missingPython(""));
     std::mt19937 random(20261216);
     std::vector<std::string> inputs;
     for (int i = 0; i < 40; ++i) {

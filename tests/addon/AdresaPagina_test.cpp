@@ -6,6 +6,7 @@
 
 #include "addon/Gazda.hpp"
 #include "api/Host.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::AcBridge {
@@ -33,7 +34,7 @@ TEST(FileUrlFromPath, escapesEveryByteOutsideTheKeptSetAndPrefixesThreeSlashes) 
 // "/" and ":"); the backslash is left out because it becomes a slash first.
 TEST(FileUrlFromPath, agreesWithPythonsQuoteOnEveryByte) {
     const std::string python = ::QV::Test::systemPython();
-    if (python.empty()) GTEST_SKIP() << "no /usr/bin/python3";
+    QV_NEEDS(::QV::Test::missingPython(""));
     std::vector<unsigned char> bytes;
     for (int b = 1; b < 256; ++b)
         if (b != '\\') bytes.push_back(static_cast<unsigned char>(b));

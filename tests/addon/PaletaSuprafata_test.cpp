@@ -153,16 +153,23 @@ TEST_F(QVSurfacePaletteTest, eventsAfterUnregisterAreDroppedWhileTheExecutorGoes
             ++emitted;
         }
     });
-    while (emitted < 100) std::this_thread::yield();
+    const auto emitMore = [&emitted] {
+        const int before = emitted;
+        while (emitted < before + 100) std::this_thread::yield();
+    };
+    emitMore();
 
     QVSurfacePalette::Unregister();
     const std::size_t postsAtUnregister = executor->pending();
+    emitMore();
+    // Counted while the executor still lives: nothing may arrive after Unregister.
+    const std::size_t postsAfterUnregister = executor->pending() - postsAtUnregister;
     executor.reset();
-    const int before = emitted;
-    while (emitted < before + 100) std::this_thread::yield();
+    emitMore();
     stop = true;
     worker.join();
     EXPECT_GE(postsAtUnregister, 100u);
+    EXPECT_EQ(postsAfterUnregister, 0u);
     EXPECT_FALSE(QVSurfacePalette::IsShowing("#/traseu3d"));
 }
 

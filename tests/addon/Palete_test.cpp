@@ -24,7 +24,8 @@ public:
 };
 
 // Events keep coming from a worker while tear-down unregisters the palette and destroys the
-// executor: after Unregister nothing reaches the executor, so destroying it is safe.
+// executor: after Unregister nothing reaches the executor (counted while it still lives), so
+// destroying it is safe.
 TEST(QVPaletteEvents, eventsAfterUnregisterAreDroppedWhileTheExecutorGoesAway) {
     auto executor = std::make_unique<CountingExecutor>();
     QVPalette::SetExecutor(executor.get());
@@ -36,16 +37,22 @@ TEST(QVPaletteEvents, eventsAfterUnregisterAreDroppedWhileTheExecutorGoesAway) {
             ++emitted;
         }
     });
-    while (emitted < 100) std::this_thread::yield();
+    const auto emitMore = [&emitted] {
+        const int before = emitted;
+        while (emitted < before + 100) std::this_thread::yield();
+    };
+    emitMore();
 
     QVPalette::Unregister();
     const int postsAtUnregister = executor->posts;
+    emitMore();
+    const int postsAfterUnregister = executor->posts - postsAtUnregister;
     executor.reset();
-    const int before = emitted;
-    while (emitted < before + 100) std::this_thread::yield();
+    emitMore();
     stop = true;
     worker.join();
     EXPECT_GE(postsAtUnregister, 100);
+    EXPECT_EQ(postsAfterUnregister, 0);
 }
 
 std::string eventScript(const std::string& nameJson, const std::string& payload) {

@@ -4,7 +4,8 @@
 // palette shows the fallback page.
 //
 // node webui.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
-// Exit codes: 0 passed, 1 failed, 77 skipped (no chromium or no node_modules).
+// Exit codes: 0 passed, 1 failed, 77 skipped (no chromium or no node_modules); with
+// QV_REQUIRE_CROSSCHECKS=1 a missing chromium or node_modules fails (1) instead of skipping.
 
 import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, copyFileSync, rmSync } from "node:fs";
@@ -22,16 +23,21 @@ if (!hostProgram || !addOnLibrary || !outDir) {
   console.error("usage: node webui.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER");
   process.exit(2);
 }
-if (!existsSync(chromiumPath)) {
-  console.log(`SKIP: no chromium at ${chromiumPath}`);
+// A missing tool is a set-up fault where the checks are required (scripts/test.sh, CI).
+function missing(what) {
+  if (process.env.QV_REQUIRE_CROSSCHECKS === "1") {
+    console.log(`FAIL: this cross-check needs ${what}, which is missing; QV_REQUIRE_CROSSCHECKS=1 makes that a failure: run scripts/setup.sh`);
+    process.exit(1);
+  }
+  console.log(`SKIP: this cross-check needs ${what}, which is missing (scripts/setup.sh installs it)`);
   process.exit(SKIP);
 }
+if (!existsSync(chromiumPath)) missing(`chromium at ${chromiumPath} (Debian package chromium)`);
 let chromium;
 try {
   ({ chromium } = createRequire(path.join(here, "package.json"))("playwright-core"));
 } catch {
-  console.log("SKIP: playwright-core is not installed (scripts/setup.sh runs npm ci in tests/browser)");
-  process.exit(SKIP);
+  missing("playwright-core in tests/browser/node_modules (scripts/setup.sh runs npm ci there)");
 }
 
 // What opens the add-on's main palette and moves it to another route, in the order tried: its

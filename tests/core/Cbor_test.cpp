@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/Digest.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 using namespace QV;
@@ -420,8 +421,7 @@ TEST(Cbor, everyTruncationOfAValidItemFails) {
 
 TEST(Cbor, cbor2DecodesTheWriterOutputAndReaderSkipsCbor2Output) {
     const std::string py = QV::Test::systemPython();
-    if (py.empty() || QV::Test::runCommand(py + " -c 'import cbor2' 2>/dev/null") != 0)
-        GTEST_SKIP() << "/usr/bin/python3 with cbor2 missing";
+    QV_NEEDS(::QV::Test::missingPython("cbor2"));
 
     Writer w;
     w.beginMap(4);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 using namespace QV::Core;
@@ -50,8 +51,8 @@ TEST(Digest, sha256KnownVectors) {
 TEST(Digest, sha256AndBase64AgreeWithCoreutils) {
     QV::Test::TempDir dir;
     std::string out;
-    if (QV::Test::runCommand("command -v sha256sum base64 >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "coreutils sha256sum/base64 missing";
+    QV_NEEDS(::QV::Test::missingProgram("sha256sum"));
+    QV_NEEDS(::QV::Test::missingProgram("base64"));
     int n = 0;
     for (const std::string& input : sampleInputs()) {
         SCOPED_TRACE("input of " + std::to_string(input.size()) + " bytes");
@@ -131,7 +132,7 @@ TEST(Digest, percentEncodeEscapesAllButUnreserved) {
 
 TEST(Digest, percentEncodeAgreesWithPythonQuote) {
     const std::string py = QV::Test::systemPython();
-    if (py.empty()) GTEST_SKIP() << "/usr/bin/python3 missing";
+    QV_NEEDS(::QV::Test::missingPython(""));
     QV::Test::TempDir dir;
     std::string every;
     for (int b = 0; b < 256; ++b) every += char(b);

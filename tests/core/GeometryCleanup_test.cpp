@@ -10,6 +10,7 @@
 
 #include "core/GeometryTestHelpers.hpp"
 #include "core/geos/GeosContext.hpp"
+#include "support/CrossCheck.hpp"
 
 using namespace QV::Core;
 using namespace QV::Core::Geom;
@@ -134,10 +135,11 @@ void runCleanCases(const std::vector<CleanCase>& cases,
             outputs.push_back(r.geometry);
         }
     }
-    auto shapely = shapelyValidity(outputs);
-    if (!shapely) return;  // the cross-check is optional
-    ASSERT_EQ(shapely->size(), outputs.size());
-    for (std::size_t i = 0; i < outputs.size(); ++i) EXPECT_TRUE((*shapely)[i]) << "shapely, output " << i;
+    // After the checks above, so that a machine without shapely still runs them.
+    QV_NEEDS(::QV::Test::missingPython("shapely.wkb"));
+    const auto shapely = shapelyValidity(outputs);
+    ASSERT_EQ(shapely.size(), outputs.size());
+    for (std::size_t i = 0; i < outputs.size(); ++i) EXPECT_TRUE(shapely[i]) << "shapely, output " << i;
 }
 
 }  // namespace
@@ -307,9 +309,10 @@ TEST(GeometryCleanup, isValidByGeosAnswersOnlyWhenGeosCan) {
 }
 
 TEST(GeometryCleanup, shapelyCrossCheckTellsValidFromInvalid) {
-    auto answers = shapelyValidity({polygon({box(0, 0, 1, 1)}), Geometry::fromRings({{{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}})});
-    if (!answers) GTEST_SKIP() << "Debian's python3 with shapely is not installed";
-    EXPECT_EQ(*answers, (std::vector<bool>{true, false}));
+    QV_NEEDS(::QV::Test::missingPython("shapely.wkb"));
+    const auto answers =
+        shapelyValidity({polygon({box(0, 0, 1, 1)}), Geometry::fromRings({{{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}})});
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
 }
 
 TEST(GeometryCleanup, rebuildPolygonalByKind) {

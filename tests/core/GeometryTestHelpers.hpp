@@ -62,29 +62,25 @@ inline std::size_t pointCount(const Geometry& g) {
     return n;
 }
 
-// shapely's is_valid for each geometry (Debian's Python), or nothing when Python or shapely is
-// missing; fewer answers than geometries when the check itself broke.
-inline std::optional<std::vector<bool>> shapelyValidity(const std::vector<Geometry>& geometries) {
+// shapely's is_valid for each geometry (Debian's Python); fewer answers than geometries when the
+// check itself broke. Callers first make sure shapely is there:
+// QV_NEEDS(missingPython("shapely.wkb")).
+inline std::vector<bool> shapelyValidity(const std::vector<Geometry>& geometries) {
     const std::string python = systemPython();
-    if (python.empty()) return std::nullopt;
     TempDir dir;
     std::string lines;
     for (const auto& g : geometries) lines += hex(QV::Core::Geom::toWkb(g)) + "\n";
     writeFile(dir / "input.txt", lines);
     writeFile(dir / "check.py",
               "import sys\n"
-              "try:\n"
-              "    from shapely import wkb\n"
-              "except Exception:\n"
-              "    sys.exit(3)\n"
+              "from shapely import wkb\n"
               "for line in open(sys.argv[1]):\n"
               "    print(1 if wkb.loads(bytes.fromhex(line.strip())).is_valid else 0)\n");
     std::string out;
     const int status = runCommand(python + " " + (dir / "check.py").string() + " " +
                                       (dir / "input.txt").string() + " 2>/dev/null",
                                   &out);
-    if (status == 3) return std::nullopt;  // shapely is not installed
-    std::vector<bool> answers;           // any other failure leaves it short, for the caller to see
+    std::vector<bool> answers;  // a failure leaves it short, for the caller to see
     if (status != 0) return answers;
     for (char c : out)
         if (c == '0' || c == '1') answers.push_back(c == '1');

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Digest.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 using namespace QV::Core;
@@ -219,9 +220,7 @@ TEST(RingContainsPoint, evenOddCrossings) {
 // area and length.
 TEST(Geometry, wkbReadsBackInShapely) {
     const auto python = QV::Test::systemPython();
-    std::string probe;
-    if (python.empty() || QV::Test::runCommand(python + " -c 'import shapely.wkb' 2>/dev/null", &probe) != 0)
-        GTEST_SKIP() << "Debian's python3 with shapely is missing";
+    QV_NEEDS(::QV::Test::missingPython("shapely.wkb"));
 
     struct Case {
         Geometry geometry;

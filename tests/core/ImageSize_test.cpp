@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 using namespace QV::Core;
@@ -197,8 +198,7 @@ TEST(ImageSize, distortion) {
 // GDAL writes the images; its sizes must be ours.
 TEST(ImageSize, matchesGdalWrittenFiles) {
     const auto python = QV::Test::systemPython();
-    if (python.empty() || QV::Test::runCommand(python + " -c 'from osgeo import gdal' 2>/dev/null") != 0)
-        GTEST_SKIP() << "Debian's python3 with GDAL is missing";
+    QV_NEEDS(::QV::Test::missingPython("osgeo.gdal"));
     QV::Test::TempDir dir;
     QV::Test::writeFile(dir / "make.py",
                         "import sys\n"

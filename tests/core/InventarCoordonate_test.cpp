@@ -1,11 +1,13 @@
 #include "core/InventarCoordonate.hpp"
 
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "core/Limba.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 using namespace QV::Core;
@@ -144,7 +146,7 @@ TEST(InventarCoordonate, refusalsSpeakTheInterfaceLanguage) {
 
 TEST(InventarCoordonate, pythonCsvReadsTheFile) {
     const std::string py = QV::Test::systemPython();
-    if (py.empty()) GTEST_SKIP() << "Debian's python3 missing";
+    QV_NEEDS(::QV::Test::missingPython(""));
     QV::Test::TempDir tmp;
     const std::string csv = Inv::Csv(Inv::Puncte(Geometry::fromRings({dreptunghi(500000, 300000, 10, 10, false)})));
     QV::Test::writeFile(tmp / "inv.csv", csv);
@@ -247,9 +249,13 @@ TEST(InventarCoordonate, douaZecimaleIgnoresTheProcessLocale) {
             found = true;
             break;
         }
-    if (!found) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    QV_NEEDS(::QV::Test::missingUnless(found, "the decimal-comma locale ro_RO.UTF-8"));
+    // The locale really writes a decimal comma, or this test would prove nothing.
+    char viaPrintf[32];
+    std::snprintf(viaPrintf, sizeof viaPrintf, "%.2f", 1234.5);
     const std::string text = Inv::DouaZecimale(1234.5);
     std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_STREQ(viaPrintf, "1234,50");
     EXPECT_EQ(text, "1234.50");
 }
 

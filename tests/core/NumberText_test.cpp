@@ -35,11 +35,28 @@ TEST(NumberText, formateazaNumarGroupsThousandsAndRoundsHalvesAwayFromZero) {
     for (const auto& c : cases) EXPECT_EQ(FormateazaNumar(c.x, c.zecimale), c.expected) << c.x << " " << c.zecimale;
 }
 
-TEST(NumberText, valuesOutsideTheDomainStaySafe) {
-    // The text is unspecified; the call must not invoke undefined conversions.
-    for (double x : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity(), 1e300})
-        EXPECT_FALSE(FormateazaNumar(x, 2).empty());
+// Outside the domain the conversions would be undefined: the value is clamped instead, and the
+// decimals stay as many as asked.
+TEST(NumberText, valuesOutsideTheDomainAreClampedToInt64) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double kLargestInside = std::nextafter(9223372036854775808.0, 0.0);  // 2^63 - 1024
+    struct Case {
+        double x;
+        int zecimale;
+        const char* expected;
+    } cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), 2, "0,00"},
+        {-std::numeric_limits<double>::quiet_NaN(), 0, "0"},
+        {kInf, 2, "9.223.372.036.854.775.807,00"},
+        {-kInf, 2, "-9.223.372.036.854.775.807,00"},
+        {1e300, 2, "9.223.372.036.854.775.807,00"},
+        {-1e300, 0, "-9.223.372.036.854.775.807"},
+        {9223372036854775808.0, 0, "9.223.372.036.854.775.807"},  // 2^63, the first value outside
+        {kLargestInside, 0, "9.223.372.036.854.774.784"},
+        // Only the scaled value passes 2^63: the integer part still fits and is written exactly.
+        {1e17, 2, "100.000.000.000.000.000,00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormateazaNumar(c.x, c.zecimale), c.expected) << c.x << " " << c.zecimale;
 }
 
 TEST(NumberText, cuNumarPutsDeBeforeThePluralFromTwentyUnlessTheLastTwoDigitsAre1To19) {

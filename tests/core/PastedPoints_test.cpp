@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 using namespace QV::Core;
@@ -205,8 +206,7 @@ TEST(PastedPoints, utf16Surrogates) {
 
 // iconv writes the UTF-16 files a surveyor's tools would.
 TEST(PastedPoints, decodesIconvOutput) {
-    std::string probe;
-    if (QV::Test::runCommand("command -v iconv", &probe) != 0) GTEST_SKIP() << "iconv is missing";
+    QV_NEEDS(::QV::Test::missingProgram("iconv"));
     const std::string text = "Punct;Nord;Est;Cotă\r\nȘ1;512,20;345,10;101,5\r\n😀2;513,00;346,00;99\r\n";
     QV::Test::TempDir dir;
     QV::Test::writeFile(dir / "utf8.txt", text);

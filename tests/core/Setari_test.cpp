@@ -1,6 +1,7 @@
 #include "core/Setari.hpp"
 
 #include "core/detail/SetariFisier.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -234,7 +235,7 @@ TEST_F(SetariTest, detailTextDinTakesOnlyTexts) {
 // with sorted keys, two-blank indent and UTF-8 left unescaped.
 TEST_F(SetariTest, writtenFileMatchesPythonJsonDumps) {
     const std::string python = QV::Test::systemPython();
-    if (python.empty()) GTEST_SKIP() << "/usr/bin/python3 is missing";
+    QV_NEEDS(::QV::Test::missingPython(""));
 
     put(R"({
         "zeta": {"b": [1, -2, 3.5, 1e-07, 10000.0, 1e+20, 123456789012345678, true, false, null, [], {}],

@@ -6,6 +6,7 @@
 
 #include "core/Cbor.hpp"
 #include "core/Digest.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 using namespace QV;
@@ -218,8 +219,7 @@ TEST(UserData, hostileBytesGiveParseErrorsNotCrashes) {
 
 TEST(UserData, cbor2DecodesTheEncodedRecord) {
     const std::string py = QV::Test::systemPython();
-    if (py.empty() || QV::Test::runCommand(py + " -c 'import cbor2' 2>/dev/null") != 0)
-        GTEST_SKIP() << "/usr/bin/python3 with cbor2 missing";
+    QV_NEEDS(::QV::Test::missingPython("cbor2"));
     const UserData d = fullRecord();
     std::string out;
     ASSERT_EQ(QV::Test::runCommand(py + " -c 'import sys, json, cbor2; d = cbor2.loads(bytes.fromhex(sys.argv[1])); "

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 using QV::Core::ErrorCode;
@@ -80,7 +81,7 @@ TEST(Uuid, randomIsVersion4WithRfcVariantAndDistinct) {
 
 TEST(Uuid, randomAgreesWithPythonUuid) {
     const std::string py = QV::Test::systemPython();
-    if (py.empty()) GTEST_SKIP() << "/usr/bin/python3 missing";
+    QV_NEEDS(::QV::Test::missingPython(""));
     std::string args;
     for (int i = 0; i < 20; ++i) args += " " + Uuid::random().toString();
     std::string out;

@@ -9,6 +9,7 @@
 #include "core/GeometryCleanup.hpp"
 #include "core/GeometryTestHelpers.hpp"
 #include "core/geos/GeosContext.hpp"
+#include "support/CrossCheck.hpp"
 
 using namespace QV::Core;
 using namespace QV::Core::Geom;
@@ -74,10 +75,11 @@ void runSnapCases(const std::vector<SnapCase>& cases) {
             validOutputs.push_back(g);
         }
     }
-    auto shapely = shapelyValidity(validOutputs);
-    if (!shapely) return;  // the cross-check is optional
-    ASSERT_EQ(shapely->size(), validOutputs.size());
-    for (std::size_t i = 0; i < validOutputs.size(); ++i) EXPECT_TRUE((*shapely)[i]) << "shapely, output " << i;
+    // After the checks above, so that a machine without shapely still runs them.
+    QV_NEEDS(::QV::Test::missingPython("shapely.wkb"));
+    const auto shapely = shapelyValidity(validOutputs);
+    ASSERT_EQ(shapely.size(), validOutputs.size());
+    for (std::size_t i = 0; i < validOutputs.size(); ++i) EXPECT_TRUE(shapely[i]) << "shapely, output " << i;
 }
 
 }  // namespace

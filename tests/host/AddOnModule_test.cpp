@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -18,8 +19,10 @@ using ::QV::Test::buildDir;
 class AddOnModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The build makes the library before this program (tests/CMakeLists.txt): missing, it fails.
+        ASSERT_FALSE(buildDir().empty()) << "no build tree: set QV_BINARY_DIR";
         library = buildDir() / "src" / "addon" / "libquorvia.so";
-        if (buildDir().empty() || !fs::exists(library)) GTEST_SKIP() << "libquorvia.so is not built";
+        ASSERT_TRUE(fs::exists(library)) << library << " is not built";
     }
 
     ::QV::Test::TempDir data;
@@ -56,7 +59,8 @@ TEST_F(AddOnModuleTest, entriesInOrderRegisterMenusAndWindowsAndFreeDataLeavesNo
 }
 
 // A second load in the same process starts from nothing: the host holds no handler of the first
-// load (under AddressSanitizer a stale one would be caught when the loop or a menu calls it).
+// load (under AddressSanitizer a stale one would be caught when the loop, a menu or a palette
+// route calls it), and after unloading the palette routes are refused, not run.
 TEST_F(AddOnModuleTest, twoLoadCyclesInOneProcess) {
     for (int cycle = 0; cycle < 2; ++cycle) {
         SCOPED_TRACE(cycle);
@@ -78,8 +82,23 @@ TEST_F(AddOnModuleTest, twoLoadCyclesInOneProcess) {
         EXPECT_FALSE(host.windows().window(toolbar)->visible);
         ASSERT_TRUE(host.windows().sendPaletteMessage(toolbar, 3).has_value());
         EXPECT_TRUE(host.windows().window(toolbar)->visible);
+        // A route of the toolbar palette answers from this load's code: its first button's
+        // tooltip, then a click that runs the button's tool.
+        const auto items = host.windows().window(toolbar)->items;
+        const auto button =
+            std::find_if(items.begin(), items.end(), [](const UiItem& it) { return it.value == "32425"; });
+        ASSERT_NE(button, items.end());
+        const UiEvent tooltip{toolbar, button->id, "tooltip", {}};
+        auto tip = host.windows().fire(tooltip);
+        ASSERT_TRUE(tip.has_value());
+        EXPECT_EQ("Adu parcela din Nimbara", tip->text);
+        EXPECT_TRUE(host.windows().fire(UiEvent{toolbar, button->id, "click", {}}).has_value());
+        host.loop().runPending();
         addOn.unload();
         EXPECT_FALSE(host.windows().window(toolbar).has_value());
+        auto afterUnload = host.windows().fire(tooltip);
+        ASSERT_FALSE(afterUnload.has_value());
+        EXPECT_EQ(kErrBadIndex, afterUnload.error());
         // A wake-up asked for after unload finds no handler; the loop runs nothing of the add-on.
         EXPECT_EQ(kErrBadName, host.loop().requestWake("QVEL", 1, 0));
         host.loop().runPending();
@@ -111,8 +130,9 @@ TEST_F(AddOnModuleTest, openRefusesFilesThatAreNotAnAddOn) {
 class HostProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_FALSE(buildDir().empty()) << "no build tree: set QV_BINARY_DIR";
         program = buildDir() / "host" / "app" / "quorvia-host";
-        if (buildDir().empty() || !fs::exists(program)) GTEST_SKIP() << "quorvia-host is not built";
+        ASSERT_TRUE(fs::exists(program)) << program << " is not built";
     }
     int run(const std::string& arguments, std::string* out) {
         return ::QV::Test::runCommand("QV_DATA_ROOT='" + data.path().string() + "' '" + program.string() + "' " + arguments +

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::Host {
@@ -59,7 +60,7 @@ TEST(HostGuid, randomGuidsRoundTripAndDiffer) {
 // The memory layout is the one Python's uuid module calls bytes_le.
 TEST(HostGuid, layoutAgreesWithPythonBytesLe) {
     const std::string py = QV::Test::systemPython();
-    if (py.empty()) GTEST_SKIP() << "no Debian python3";
+    QV_NEEDS(::QV::Test::missingPython(""));
     const Guid g = Guid::random();
     std::vector<unsigned char> bytes(g.bytes.begin(), g.bytes.end());
     std::string out;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "HostFixture.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::Host {
@@ -128,7 +129,7 @@ TEST_F(ProjectFileTest, sqliteCanReadTheFile) {
     const auto file = dir / "plan.qvp";
     ASSERT_EQ(kOk, host.project().saveAs(file));
     const std::string py = QV::Test::systemPython();
-    if (py.empty()) GTEST_SKIP() << "no Debian python3";
+    QV_NEEDS(::QV::Test::missingPython("sqlite3"));
     std::string out;
     const std::string script = "import sqlite3,sys;c=sqlite3.connect(sys.argv[1]);"
                                "print(c.execute('pragma integrity_check').fetchone()[0]);"

@@ -1,8 +1,13 @@
 #include "api/View3D.hpp"
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "HostFixture.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::Host {
@@ -73,6 +78,7 @@ TEST_F(View3DTest, pictureHasTheWindowSize) {
     struct Case {
         std::int16_t w, h;
     } sizes[] = {{640, 360}, {3840, 2160}, {1, 1}};
+    std::vector<std::pair<std::filesystem::path, std::string>> fileSays;  // what `file` must find
     for (const auto& c : sizes) {
         Window3D win = host.view3D().window();
         win.width = c.w;
@@ -82,19 +88,21 @@ TEST_F(View3DTest, pictureHasTheWindowSize) {
         ASSERT_EQ(kOk, host.view3D().saveImage(png, ImageFormat::Png));
         const std::pair<int, int> expected{c.w, c.h};
         EXPECT_EQ(expected, pngSize(QV::Test::readFile(png)));
-        std::string out;
-        if (QV::Test::runCommand("file -b " + png.string(), &out) == 0 && !out.empty()) {
-            EXPECT_NE(std::string::npos, out.find(std::to_string(c.w) + " x " + std::to_string(c.h))) << out;
-        }
+        fileSays.emplace_back(png, std::to_string(c.w) + " x " + std::to_string(c.h));
     }
     const auto jpg = dir / "live.jpg";
     ASSERT_EQ(kOk, host.view3D().saveImage(jpg, ImageFormat::Jpeg));
-    std::string out;
-    if (QV::Test::runCommand("file -b " + jpg.string(), &out) == 0 && !out.empty()) {
-        EXPECT_NE(std::string::npos, out.find("JPEG")) << out;
-    }
+    fileSays.emplace_back(jpg, "JPEG");
     EXPECT_EQ(kErrBadParameter, host.view3D().setWindow(Window3D{0, 32001, 10, 0, {}}));
     EXPECT_EQ(kErrFileIo, host.view3D().saveImage(dir / "missing" / "x.png", ImageFormat::Png));
+
+    // `file` reads each picture's header itself.
+    QV_NEEDS(::QV::Test::missingProgram("file"));
+    for (const auto& [picture, words] : fileSays) {
+        std::string out;
+        ASSERT_EQ(0, QV::Test::runCommand("file -b '" + picture.string() + "'", &out)) << out;
+        EXPECT_NE(std::string::npos, out.find(words)) << picture << ": " << out;
+    }
 }
 
 TEST_F(View3DTest, theModelIsVisibleInThePicture) {
@@ -108,7 +116,7 @@ TEST_F(View3DTest, theModelIsVisibleInThePicture) {
     const auto png = dir / "top.png";
     ASSERT_EQ(kOk, host.view3D().saveImage(png, ImageFormat::Png));
     const std::string py = QV::Test::systemPython();
-    if (py.empty()) GTEST_SKIP() << "no Debian python3";
+    QV_NEEDS(::QV::Test::missingPython(""));
     // Decode with Python's zlib to read the centre pixel and a corner pixel.
     const std::string script =
         "import sys,zlib,struct\n"

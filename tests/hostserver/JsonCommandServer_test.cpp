@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ServerFixture.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::Host {
@@ -143,7 +144,7 @@ TEST_F(JsonCommandServerTest, restartsAfterStop) {
 }
 
 TEST_F(JsonCommandServerTest, answersTheSameThroughCurl) {
-    if (std::system("command -v curl >/dev/null 2>&1") != 0) GTEST_SKIP() << "curl is not installed";
+    QV_NEEDS(::QV::Test::missingProgram("curl"));
     ASSERT_EQ(kOk, host.loop().registerCommand("Quorvia", "Ecou", CommandPolicy::MainThread, [](std::string_view p) {
         return Answer<std::string>("{\"ecou\":" + std::string(p) + "}");
     }));

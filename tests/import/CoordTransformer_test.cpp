@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 using namespace QV::Core;
@@ -48,8 +49,7 @@ TEST(CoordTransformer, knownStereo70Values) {
 }
 
 TEST(CoordTransformer, agreesWithCs2cs) {
-    std::string probe;
-    if (QV::Test::runCommand("command -v cs2cs", &probe) != 0) GTEST_SKIP() << "cs2cs missing";
+    QV_NEEDS(::QV::Test::missingProgram("cs2cs"));
     // Longitude, latitude: across Romania, plus one far outside it, which PROJ still places.
     const Point lonLat[] = {{26.1, 44.43}, {21.2, 45.75}, {27.6, 47.16}, {23.6, 46.77}, {-120, 40}};
     Ring ring(std::begin(lonLat), std::end(lonLat));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "import/CoordTransformer.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 // GDAL's C functions (linked through qv_import); its headers are not on the tests' include path.
@@ -40,7 +41,7 @@ bool transformsBucharest() {
 
 TEST(ProjSearchPath, newTransformersReadOnlyTheGivenFolder) {
     const fs::path system = systemProjData();
-    if (system.empty()) GTEST_SKIP() << "proj.db not found";
+    QV_NEEDS(::QV::Test::missingUnless(!system.empty(), "proj.db"));
     RestoreProjPath restore{system};
     QV::Test::TempDir tmp;
     const fs::path withDb = tmp / "proj-data";

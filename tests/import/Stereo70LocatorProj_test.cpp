@@ -7,14 +7,13 @@
 
 #include "core/Stereo70Locator.hpp"
 #include "import/CoordTransformer.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 using namespace QV::Core;
 using namespace QV::Core::Geom;
 
 namespace {
-
-bool haveTool(const char* name) { return QV::Test::runCommand(std::string("command -v ") + name) == 0; }
 
 // Stereo 70 (east, north) points across the country, and the projection's centre.
 const Point kPoints[] = {
@@ -28,7 +27,7 @@ const Point kPoints[] = {
 }  // namespace
 
 TEST(Stereo70LocatorProj, latitudeAndLongitudeMatchCs2cs) {
-    if (!haveTool("cs2cs")) GTEST_SKIP() << "cs2cs missing";
+    QV_NEEDS(::QV::Test::missingProgram("cs2cs"));
     CoordTransformer t;
     ReprojectFn fn = [&t](Geometry& g, std::string_view s, std::string_view d) { return t.transform(g, s, d); };
     for (const auto& p : kPoints) {
@@ -50,7 +49,7 @@ TEST(Stereo70LocatorProj, latitudeAndLongitudeMatchCs2cs) {
 }
 
 TEST(Stereo70LocatorProj, convergenceMatchesProjMagnitudeWithOppositeSign) {
-    if (!haveTool("proj")) GTEST_SKIP() << "proj missing";
+    QV_NEEDS(::QV::Test::missingProgram("proj"));
     CoordTransformer t;
     ReprojectFn fn = [&t](Geometry& g, std::string_view s, std::string_view d) { return t.transform(g, s, d); };
     for (const auto& p : kPoints) {

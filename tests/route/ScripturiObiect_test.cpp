@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "route/DefinitiiObiect.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 using namespace QV;
@@ -26,7 +27,7 @@ TEST(ScripturiObiect, fingerprintIsPositive31BitsAndPerWording) {
 // FNV-1a computed by a tool we did not write, over the same joined bytes.
 TEST(ScripturiObiect, fingerprintMatchesAnIndependentFnv1a) {
     const std::string python = QV::Test::systemPython();
-    if (python.empty()) GTEST_SKIP() << "no system Python";
+    QV_NEEDS(::QV::Test::missingPython(""));
     QV::Test::TempDir dir;
     for (int varianta : {0, 1}) {
         const auto fisier = dir / ("s" + std::to_string(varianta));

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/geos/GeosLibrary.hpp"
+
 using namespace QV;
 using Traseu::Inel3;
 using Traseu::Punct3;
@@ -67,11 +69,14 @@ TEST(SuprafeteDinElemente, slopeDecidesWhetherAFaceCounts) {
     }
 }
 
+// GEOS triangulates these faces; without it the answer is empty, which is also what a failure
+// gives, so the library must load first.
 TEST(SuprafeteDinElemente, concaveFacesAndHolesAreTriangulatedExactly) {
+    const auto loaded = Core::Geos::load();
+    ASSERT_TRUE(loaded.has_value()) << "GEOS (libgeos_c.so.1) must load: " << loaded.error().message;
     const Inel3 l = {{0, 0, 1}, {20, 0, 1}, {20, 10, 1}, {10, 10, 1}, {10, 20, 1}, {0, 20, 1}};
     const auto tl = Traseu::SuprafeteDinElemente({l}, 0);
-    if (tl.empty()) GTEST_SKIP() << "GEOS is not available";
-    EXPECT_EQ(tl.size(), 4u);
+    ASSERT_EQ(tl.size(), 4u);
     EXPECT_NEAR(arieTotala(tl), 300, 1e-9);
     for (const auto& t : tl) {
         const double cx = (t.x0 + t.x1 + t.x2) / 3, cy = (t.y0 + t.y1 + t.y2) / 3;

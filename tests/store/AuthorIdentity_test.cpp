@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::Store {
@@ -61,9 +62,10 @@ TEST(AuthorIdentity, currentUsesTheInstalledSource) {
 
 // Cross-check against the system's own view of the password entry.
 TEST(AuthorIdentity, theSystemNameMatchesGetent) {
+    QV_NEEDS(::QV::Test::missingProgram("getent"));
     std::string out;
-    if (QV::Test::runCommand("getent passwd " + std::to_string(::getuid()), &out) != 0 || out.empty())
-        GTEST_SKIP() << "no password entry for this user";
+    const bool entry = QV::Test::runCommand("getent passwd " + std::to_string(::getuid()), &out) == 0 && !out.empty();
+    QV_NEEDS(::QV::Test::missingUnless(entry, "a password entry for this user (getent passwd)"));
     // name:password:uid:gid:gecos:home:shell
     std::vector<std::string> fields;
     std::size_t start = 0;

@@ -5,6 +5,7 @@
 #include "core/Digest.hpp"
 #include "core/Dosare.hpp"
 #include "store/JournalTestUtil.hpp"
+#include "support/CrossCheck.hpp"
 
 namespace QV::Store {
 namespace {
@@ -273,8 +274,7 @@ TEST(JournalCheckpoint, confirmingRecordsEverySegment) {
 // and digests.
 TEST(JournalCheckpoint, pythonCbor2AndZlibReadThePayload) {
     const std::string python = QV::Test::systemPython();
-    if (python.empty() || QV::Test::runCommand(python + " -c 'import cbor2, zlib' 2>/dev/null") != 0)
-        GTEST_SKIP() << "Debian's python3 with cbor2 is missing";
+    QV_NEEDS(::QV::Test::missingPython("cbor2, zlib"));
 
     OpenJournal j;
     ASSERT_TRUE(j.journal.setProjectGuid(featureUuid(0x70)));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Digest.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::Store {
@@ -81,8 +82,7 @@ TEST(FeatureHash, attributeHashCoversTheseExactBytes) {
 
 TEST(FeatureHash, attributeHashMatchesCbor2AndHashlib) {
     const std::string python = QV::Test::systemPython();
-    if (python.empty() || QV::Test::runCommand(python + " -c 'import cbor2' 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-cbor2 missing";
+    QV_NEEDS(::QV::Test::missingPython("cbor2"));
     AttributeMap m;
     m.set("Cod_ZF", std::string("L1a ăîșțâ"));
     m.set("POT", std::int64_t{-35});

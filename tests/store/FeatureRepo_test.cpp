@@ -10,6 +10,7 @@
 #include "import/GpkgGeometryBlob.hpp"
 #include "import/WkbReader.hpp"
 #include "store/StoreTestUtil.hpp"
+#include "support/CrossCheck.hpp"
 
 namespace QV::Store {
 namespace {
@@ -198,8 +199,7 @@ TEST(FeatureRepo, replaceGeometryRecomputesTheContentHash) {
 // GDAL reads a blob written by us into a GeoPackage it made as the same geometry in EPSG:3844.
 TEST(FeatureRepoBlob, gdalReadsOurBlobsInItsOwnGeoPackage) {
     const std::string python = QV::Test::systemPython();
-    if (python.empty() || QV::Test::runCommand(python + " -c 'from osgeo import ogr' 2>/dev/null") != 0)
-        GTEST_SKIP() << "GDAL's Python is missing";
+    QV_NEEDS(::QV::Test::missingPython("osgeo.ogr"));
     struct Case {
         Geometry geometry;
         std::string wkt;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "store/JournalTestUtil.hpp"
+#include "support/CrossCheck.hpp"
 
 namespace QV::Store {
 namespace {
@@ -30,8 +31,7 @@ TEST(Journal, openingANewPathCreatesTheFolderChainAndSchema) {
 }
 
 TEST(Journal, sqliteCliSeesTheSchemaOfANewFile) {
-    std::string which;
-    if (QV::Test::runCommand("command -v sqlite3", &which) != 0) GTEST_SKIP() << "sqlite3 CLI missing";
+    QV_NEEDS(::QV::Test::missingProgram("sqlite3"));
     OpenJournal j;
     ASSERT_TRUE(j.journal.append(row(1, 1)));
     j.journal.close();

@@ -8,6 +8,7 @@
 
 #include "core/Cbor.hpp"
 #include "core/Digest.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::Core::Model {
@@ -316,8 +317,7 @@ TEST(ProjectRecords, everyTruncatedRecordFailsCleanly) {
 // The records are plain CBOR for any reader.
 TEST(ProjectRecords, pythonCbor2ReadsTheRecords) {
     const std::string python = QV::Test::systemPython();
-    if (python.empty() || QV::Test::runCommand(python + " -c 'import cbor2' 2>/dev/null") != 0)
-        GTEST_SKIP() << "Debian's python3 with cbor2 is missing";
+    QV_NEEDS(::QV::Test::missingPython("cbor2"));
     QV::Test::TempDir dir;
     UatAnchor a;
     a.geometry = Geom::Geometry::fromRings({{{0, 0}, {10, 0}, {10, 10}, {0, 0}}});

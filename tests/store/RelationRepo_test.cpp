@@ -122,7 +122,9 @@ TEST(DerivedRelations, codeJoinsInTheirFixedOrder) {
 class SpatialRelations : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (auto loaded = Core::Geos::load(); !loaded) GTEST_SKIP() << loaded.error().message;
+        // The add-on refuses to start without GEOS; a build machine without it is broken.
+        const auto loaded = Core::Geos::load();
+        ASSERT_TRUE(loaded.has_value()) << "GEOS (libgeos_c.so.1) must load: " << loaded.error().message;
     }
 };
 

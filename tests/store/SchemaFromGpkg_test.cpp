@@ -5,6 +5,7 @@
 
 #include "store/SchemaFromGpkg.hpp"
 #include "store/SqliteDb.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::Core::Model {
@@ -135,8 +136,7 @@ TEST(SchemaFromGpkg, failuresAreTheDatabaseErrors) {
 // A template written by GDAL, as rule packs ship them.
 TEST(SchemaFromGpkg, readsAGeoPackageMadeByGdal) {
     const std::string python = QV::Test::systemPython();
-    if (python.empty() || QV::Test::runCommand(python + " -c 'from osgeo import ogr' 2>/dev/null") != 0)
-        GTEST_SKIP() << "Debian's python3 with osgeo.ogr is not installed";
+    QV_NEEDS(::QV::Test::missingPython("osgeo.ogr"));
     QV::Test::TempDir dir;
     const auto file = dir.path() / "template.gpkg";
     const auto script = dir.path() / "make.py";

@@ -7,6 +7,7 @@
 
 #include "core/Dosare.hpp"
 #include "store/StoreTestUtil.hpp"
+#include "support/CrossCheck.hpp"
 
 namespace QV::Store {
 namespace {
@@ -224,7 +225,7 @@ TEST(WorkingStoreOpen, copyHoldsEverythingCommittedAndRefusesExistingFiles) {
 // not a GeoPackage and nothing here asks GDAL to open it.
 TEST(WorkingStoreOpen, sqliteShellSeesAnIntactStore) {
     std::string out;
-    if (QV::Test::runCommand("command -v sqlite3", &out) != 0) GTEST_SKIP() << "sqlite3 shell missing";
+    QV_NEEDS(::QV::Test::missingProgram("sqlite3"));
     OpenStore s;
     ASSERT_TRUE(s.store.upsertFeature(zone(1, 1)));
     ASSERT_TRUE(s.store.upsertFromSync(zone(2, 1), "ABCDEF01-2345-6789-ABCD-EF0123456789", 1));

@@ -1,11 +1,17 @@
 #include "zoning/DocumenteOperatie.hpp"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "acbridge/pane/detail/BrowserPaneImpl.hpp"
+#include "core/Geometry.hpp"
 #include "core/geos/GeosContext.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 #include "zoning/CorridorBuilder.hpp"
 #include "zoning/ZoneGeometryHelpers.hpp"
@@ -34,11 +40,10 @@ RezumatSelectie summary(std::vector<Operand> operands) {
     return r;
 }
 
-// Debian's jq, else the system Python's json module; empty when neither is there.
-std::string jsonChecker() {
-    if (QV::Test::runCommand("command -v jq >/dev/null 2>&1") == 0) return "jq -e . ";
-    const std::string python = QV::Test::systemPython();
-    return python.empty() ? std::string() : python + " -m json.tool ";
+// The text the page receives when a palette route answers `document`: the bridge serialises the
+// reply itself.
+std::string asTheBridgeSendsIt(const json& document) {
+    return QV::AcBridge::detail::BrowserPaneImpl::callEndpoint([&document](const json&) { return document; }, "");
 }
 
 }  // namespace
@@ -178,22 +183,37 @@ TEST(DocumenteOperatie, buildsTheRequestOfEachOperation) {
         {"bandFromArea without a code", Operatie::bandFromArea, summary({zone1}), noCode, "", std::nullopt},
         {"unknown operation", static_cast<Operatie>(9), summary({zone1, zone2}), plain, "ZF11", std::nullopt},
     };
-    const std::string checker = jsonChecker();
-    QV::Test::TempDir dir;
+    struct Sent {
+        const char* name;
+        std::string text;  // as the palette bridge hands it over
+        json expected;
+    };
+    std::vector<Sent> sent;
     for (const auto& c : cases) {
         const auto r = CerereOperatie(c.op, c.selection, c.zrs, c.code, doc);
         ASSERT_EQ(r.has_value(), c.expected.has_value()) << c.name;
         if (!r) continue;
         EXPECT_EQ(*r, *c.expected) << c.name << "\n" << r->dump(1);
-        if (checker.empty()) continue;
-        const auto file = dir / "request.json";
-        QV::Test::writeFile(file, r->dump());
-        EXPECT_EQ(QV::Test::runCommand(checker + file.string() + " >/dev/null 2>&1"), 0) << c.name;
+        sent.push_back({c.name, asTheBridgeSendsIt(*r), *c.expected});
     }
     // The summary's context count, not its operand list, decides a band on a zone.
     auto zoneAndCountedParcel = summary({zone1});
     zoneAndCountedParcel.counts.context = 1;
     EXPECT_FALSE(CerereOperatie(Operatie::bandFromArea, zoneAndCountedParcel, plain, "", doc).has_value());
+
+    // jq reads each request as the bridge sends it (labels with diacritics included) and finds
+    // the document this table expects, member by member.
+    QV_NEEDS(::QV::Test::missingProgram("jq"));
+    QV::Test::TempDir dir;
+    for (const auto& s : sent) {
+        QV::Test::writeFile(dir / "request.json", s.text);
+        QV::Test::writeFile(dir / "expected.json", s.expected.dump());
+        std::string out;
+        const int status = QV::Test::runCommand("jq -e --slurpfile want '" + (dir / "expected.json").string() +
+                                                    "' '. == $want[0]' '" + (dir / "request.json").string() + "' 2>&1",
+                                                &out);
+        EXPECT_EQ(status, 0) << s.name << ": " << out << "\n" << s.text;
+    }
 }
 
 TEST(DocumenteOperatie, readsGeoJsonPolygons) {
@@ -286,9 +306,10 @@ TEST(DocumenteOperatie, judgesTheApplyResult) {
     for (const auto& c : cases) EXPECT_EQ(RezultatFaraEfect(json::parse(c.doc)), c.expected) << c.doc;
 }
 
-// A preview made of real edit results reads back and, wrapped as a FeatureCollection, opens in
-// GDAL's ogrinfo.
-TEST(DocumenteOperatie, previewOfRealResultsOpensInOgrinfo) {
+// Real edit results: a preview made of them reads back with its holes and extent, and GDAL's
+// ogrinfo reads the same geometries as the product writes them (its WKB; nothing in the product
+// writes GeoJSON) and finds their areas.
+TEST(DocumenteOperatie, editResultsReadBackAsAPreviewAndInOgrinfo) {
     QV::Core::GeosContext context;
     using QV::Test::Geo::box;
     using QV::Test::Geo::polygon;
@@ -313,18 +334,29 @@ TEST(DocumenteOperatie, previewOfRealResultsOpensInOgrinfo) {
     EXPECT_EQ(d->items[2].polygons.front().holes.size(), 1u);
     EXPECT_EQ(CadrulSelectiei(*d), (Cadru{-5, -5, 105, 105}));
 
-    if (QV::Test::runCommand("command -v ogrinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ogrinfo";
-    json collection = {{"type", "FeatureCollection"}, {"features", json::array()}};
-    for (const auto& item : preview["items"])
-        collection["features"].push_back({{"type", "Feature"},
-                                          {"properties", {{"layer", item["layer"]}, {"areaM2", item["areaM2"]}}},
-                                          {"geometry", item["geometry"]}});
+    QV_NEEDS(::QV::Test::missingProgram("ogrinfo"));
     QV::Test::TempDir dir;
-    QV::Test::writeFile(dir / "preview.geojson", collection.dump());
+    std::string csv = "layer,wkb\n";
+    for (const auto& f : all) csv += f.layer + "," + QV::Test::hex(QV::Core::Geom::toWkb(f.geometry)) + "\n";
+    QV::Test::writeFile(dir / "results.csv", csv);
     std::string out;
-    const int status =
-        QV::Test::runCommand("ogrinfo -ro -al -so " + (dir / "preview.geojson").string() + " 2>&1", &out);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("Feature Count: 3"), std::string::npos) << out;
+    const int status = QV::Test::runCommand("ogrinfo -ro -q -oo GEOM_POSSIBLE_NAMES=wkb -oo KEEP_GEOM_COLUMNS=NO '" +
+                                                (dir / "results.csv").string() +
+                                                "' -sql 'SELECT layer, OGR_GEOM_AREA AS area FROM results' 2>&1",
+                                            &out);
+    ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    std::vector<double> areas;
+    const std::string marker = "area (Real) = ";
+    for (std::size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at + 1))
+        areas.push_back(std::strtod(out.c_str() + at + marker.size(), nullptr));
+    ASSERT_EQ(areas.size(), all.size()) << out;
+    EXPECT_DOUBLE_EQ(areas[0], 5000) << out;
+    EXPECT_DOUBLE_EQ(areas[1], 5000) << out;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_NEAR(areas[i], QV::Core::Geom::area(all[i].geometry), 1e-9 * areas[i]) << "feature " << i << "\n" << out;
+    // The band keeps its hole: an outer ring and one inner ring.
+    const std::size_t bandAt = out.rfind("POLYGON ((");
+    ASSERT_NE(bandAt, std::string::npos) << out;
+    EXPECT_NE(out.find("),(", bandAt), std::string::npos) << out;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 #include "zoning/detail/DocumentPresetariZrs.hpp"
 
@@ -71,7 +72,7 @@ TEST(PresetariZrs, spotChecksOfPresetTexts) {
 // The document is also read by other programs: its members must come in the documented order.
 TEST(PresetariZrs, shippedDocumentKeepsMemberOrderForOtherReaders) {
     const std::string python = QV::Test::systemPython();
-    if (python.empty()) GTEST_SKIP() << "no /usr/bin/python3";
+    QV_NEEDS(::QV::Test::missingPython(""));
     QV::Test::TempDir dir;
     QV::Test::writeFile(dir / "presets.json", std::string(detail::TextPresetariZrs()));
     const std::string script =

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/geos/GeosContext.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 #include "zoning/CorridorBuilder.hpp"
 #include "zoning/UtrDissolve.hpp"
@@ -26,11 +27,8 @@ namespace {
 
 constexpr const char* kScript = R"PY(
 import json, sys
-try:
-    from shapely import wkb
-    from shapely.ops import polygonize, split, unary_union
-except Exception:
-    sys.exit(3)
+from shapely import wkb
+from shapely.ops import polygonize, split, unary_union
 
 def load(h):
     return wkb.loads(bytes.fromhex(h))
@@ -91,7 +89,7 @@ double centroidX(const Geometry& g) {
 
 TEST(ZoneGeometryShapely, resultsAgreeWithShapely) {
     const std::string python = QV::Test::systemPython();
-    if (python.empty()) GTEST_SKIP() << "no /usr/bin/python3";
+    QV_NEEDS(::QV::Test::missingPython("shapely"));
     Core::GeosContext context;
 
     const Geometry straight = Geometry::fromLine({{0, 0}, {100, 0}});
@@ -167,7 +165,6 @@ TEST(ZoneGeometryShapely, resultsAgreeWithShapely) {
     const int status = QV::Test::runCommand(python + " " + (dir / "check.py").string() + " " +
                                             (dir / "cases.json").string() + " 2>" + (dir / "err.txt").string(),
                                         &out);
-    if (status == 3) GTEST_SKIP() << "shapely is not installed";
     ASSERT_EQ(status, 0) << QV::Test::readText(dir / "err.txt");
     const json theirs = json::parse(out);
     ASSERT_EQ(theirs.size(), ours.size());

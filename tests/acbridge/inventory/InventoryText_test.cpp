@@ -12,6 +12,7 @@
 #include "api/Geometry.hpp"
 #include "api/Overrides.hpp"
 #include "api/Properties.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::AcBridge::detail {
@@ -44,7 +45,7 @@ TEST(InventoryText, realsAsPercentG15AndFixedSix) {
 // Debian's Python formats the same reals the same way.
 TEST(InventoryText, realTextsMatchPython) {
     const auto python = QV::Test::systemPython();
-    if (python.empty()) GTEST_SKIP() << "no system python";
+    QV_NEEDS(::QV::Test::missingPython(""));
     const double values[] = {2.5, 0.1, 1.0 / 3, 123456789012345678.0, 1e-7, -0.000123456789012345678, 6.02214076e23};
     std::string script = "print(' '.join(format(x,'.15g')+'|'+('%f'%x) for x in [";
     std::string expected;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PaneFixture.hpp"
+#include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::AcBridge::detail {
@@ -79,7 +80,7 @@ class BrowserPanePython : public PaneTest::PaneFixture {};
 
 TEST_F(BrowserPanePython, pageRepliesMatchPythonByteForByte) {
     const std::string python = QV::Test::systemPython();
-    if (python.empty()) GTEST_SKIP() << "Debian's /usr/bin/python3 is missing";
+    QV_NEEDS(::QV::Test::missingPython(""));
 
     QV::Test::TempDir dir;
     std::string hexLines;

@@ -16,6 +16,7 @@
 #include "core/UserData.hpp"
 #include "import/CoordTransformer.hpp"
 #include "import/ProjSearchPath.hpp"
+#include "support/CrossCheck.hpp"
 
 // GDAL's C functions (linked through qv_import); its headers are not on the tests' include path.
 extern "C" char** OSRGetPROJSearchPaths(void);
@@ -123,10 +124,10 @@ TEST_F(ApplicationTest, readsTheEndpointVariablesOnceWhenBuilt) {
 }
 
 TEST_F(ApplicationTest, theGeoReferenceGetsAReprojectionThatAgreesWithCs2cs) {
+    QV_NEEDS(::QV::Test::missingProgram("cs2cs"));
     std::string out;
-    if (::QV::Test::runCommand("echo '350000 450100' | cs2cs -f %.9f EPSG:3844 EPSG:4326 2>/dev/null", &out) != 0 ||
-        out.empty())
-        GTEST_SKIP() << "cs2cs is not available";
+    ASSERT_EQ(0, ::QV::Test::runCommand("echo '350000 450100' | cs2cs -f %.9f EPSG:3844 EPSG:4326 2>/dev/null", &out));
+    ASSERT_FALSE(out.empty());
     double lat = 0, lon = 0;
     std::istringstream(out) >> lat >> lon;
 
@@ -142,7 +143,7 @@ TEST_F(ApplicationTest, theGeoReferenceGetsAReprojectionThatAgreesWithCs2cs) {
 // empty or missing folder would leave every later reprojection of the process failing.
 TEST_F(ApplicationTest, projDataFolderBesideTheAddOnIsUsedOnlyWhenItHoldsProjDb) {
     const fs::path system = systemProjData();
-    if (system.empty()) GTEST_SKIP() << "proj.db not found";
+    QV_NEEDS(::QV::Test::missingUnless(!system.empty(), "proj.db"));
     struct Restore {
         fs::path folder;
         ~Restore() {

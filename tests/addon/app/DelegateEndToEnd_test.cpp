@@ -22,8 +22,10 @@ const char* const kWindowCommands[] = {"SemnareStare", "SemnareTrimite", "Semnar
                                        "PredarePachet", "ImportFisier",  "TraseuVehicul"};
 
 TEST(DelegateEndToEnd, windowCommandsExistFromInitializeUntilTheLibraryIsUnloaded) {
+    // The build makes the library before this program (tests/CMakeLists.txt): missing, it fails.
+    ASSERT_FALSE(buildDir().empty()) << "no build tree: set QV_BINARY_DIR";
     const fs::path library = buildDir() / "src" / "addon" / "libquorvia.so";
-    if (buildDir().empty() || !fs::exists(library)) GTEST_SKIP() << "libquorvia.so is not built";
+    ASSERT_TRUE(fs::exists(library)) << library << " is not built";
     ::QV::Test::TempDir data;
     ::QV::Test::ScopedEnv root("QV_DATA_ROOT", data.path().string());
     Host::Host host;
