@@ -311,6 +311,9 @@ public:
     Core::Result<LocalitateCompletata> completeazaLocalitate(std::string_view siruta, std::string_view nume,
                                                              std::string_view judet);
     static LocalityFallback LocalitateDinPini(PinsProvider pins);
+    // The schema provider the application installs: the template of the pinned rule pack. Rule
+    // packs cannot be resolved yet, so every project answers code 9 (the pins' own error first).
+    static SchemaProvider SchemaDinPini(PinsProvider pins);
     Core::Result<OutlineCandidate> planOutlineCandidate();
     Core::Result<NewShapeInfo> newShapeInfo();
     Core::Result<Core::Geom::Point> newShapeAnchorPointWorld();

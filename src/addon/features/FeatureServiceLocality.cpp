@@ -91,6 +91,18 @@ FeatureService::LocalityFallback FeatureService::LocalitateDinPini(PinsProvider 
     };
 }
 
+FeatureService::SchemaProvider FeatureService::SchemaDinPini(PinsProvider pins) {
+    return [pins = std::move(pins)]() -> Core::Result<Core::Model::SchemaModel> {
+        const std::string where = "FeatureService::schemaProvider";
+        if (!pins) return Core::fail(Core::ErrorCode::NotFound, "no rule-pack pinned for this project", where);
+        auto loaded = pins();
+        if (!loaded) return Core::fail(std::move(loaded.error()));
+        if (loaded->rulepackId.empty())
+            return Core::fail(Core::ErrorCode::NotFound, "no rule-pack pinned for this project", where);
+        return Core::fail(Core::ErrorCode::NotFound, "rule pack '" + loaded->rulepackId + "' is not installed", where);
+    };
+}
+
 Core::Result<LocalitateCompletata> FeatureService::completeazaLocalitate(std::string_view siruta, std::string_view nume,
                                                                          std::string_view judet) {
     if (!store_.isOpen())
