@@ -1,5 +1,6 @@
 #include "DemoProject.hpp"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "api/Host.hpp"
 #include "api/Project.hpp"
 #include "api/Undo.hpp"
+#include "core/UserData.hpp"
+#include "core/Uuid.hpp"
 
 namespace QV::Host {
 
@@ -37,7 +40,21 @@ struct Zone {
     const char* category;
     Colour colour;
     std::vector<Coord> ring;
+    const char* layer;       // template layer, without the add-on's prefix
+    const char* feature;     // the planning feature it carries; null: drawn but not adopted yet
 };
+
+// The identity the add-on keeps in an adopted element's user data.
+UserData identity(const char* feature, const char* schemaLayer) {
+    Core::UserData record;
+    record.featureUuid = *Core::Uuid::parse(feature);
+    record.schemaLayerId = schemaLayer;
+    record.generation = 1;
+    UserData out;
+    out.version = record.udVersion;
+    out.bytes = Core::UserDataCodec::encode(record);
+    return out;
+}
 
 Outline rectangle(double x0, double y0, double x1, double y1) {
     return Outline::fromRings({{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}});
@@ -82,17 +99,13 @@ Code fillDemoProject(Host& host) {
         geo.surveyPointLocked = false;
         if (Code r = host.project().setGeoLocation(geo)) return r;
 
-        auto limits = layer(host, "QV · Limite");
-        auto zones = layer(host, "QV · Zone functionale");
-        auto streets = layer(host, "QV · Cai de comunicatie");
-        auto context = layer(host, "QV · Context");
-        for (const auto* l : {&limits, &zones, &streets, &context})
-            if (!*l) return l->error();
+        auto parcels = layer(host, kParcelLayer);
+        if (!parcels) return parcels.error();
 
         for (const Parcel& p : kParcels) {
             Element fill;
             fill.type = ElementType::Hatch;
-            fill.layer = *limits;
+            fill.layer = *parcels;
             fill.idText = p.number;
             HatchData h;
             h.outline = rectangle(p.x0, p.y0, p.x1, p.y1);
@@ -101,7 +114,7 @@ Code fillDemoProject(Host& host) {
 
             Element label;
             label.type = ElementType::Text;
-            label.layer = *limits;
+            label.layer = *parcels;
             TextData t;
             t.anchor = {(p.x0 + p.x1) / 2, (p.y0 + p.y1) / 2};
             t.content = p.number;
@@ -111,20 +124,29 @@ Code fillDemoProject(Host& host) {
 
         const Zone zoneList[] = {
             {"L1a", "Locuințe individuale, regim mic de înălțime", "Zonă de locuințe", {1.0, 0.88, 0.55},
-             {{-62, 8}, {68, 8}, {68, 54}, {-62, 54}}},
+             {{-62, 8}, {68, 8}, {68, 54}, {-62, 54}}, "ZFPropusa", "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c01"},
             {"CCr", "Căi de comunicație rutieră", "Zonă căi de comunicație", {0.75, 0.75, 0.75},
-             {{-62, -10}, {68, -10}, {68, 8}, {-62, 8}}},
+             {{-62, -10}, {68, -10}, {68, 8}, {-62, 8}}, "ZFExistenta", "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c02"},
             {"M2", "Zonă mixtă: instituții, servicii și locuințe", "Zonă mixtă", {0.93, 0.6, 0.45},
-             {{-62, -62}, {-5, -62}, {-5, -10}, {-62, -10}}},
+             {{-62, -62}, {-5, -62}, {-5, -10}, {-62, -10}}, "ZFPropusa", "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c03"},
             {"V1a", "Spații verzi publice", "Zonă spații verzi", {0.55, 0.8, 0.45},
-             {{-5, -62}, {68, -62}, {68, -10}, {-5, -10}}},
+             {{-5, -62}, {68, -62}, {68, -10}, {-5, -10}}, "ZFPropusa", nullptr},
+            {"PUZ", "Limita planului", "Limita planului", {0.9, 0.9, 0.9},
+             {{-70, -70}, {76, -70}, {76, 62}, {-70, 62}}, "PlanSpatial", "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c04"},
         };
+        std::map<std::string, std::int32_t> layers;
         for (const Zone& z : zoneList) {
+            auto& index = layers[z.layer];
+            if (index == 0) {
+                auto made = layer(host, (std::string("QV · ") + z.layer).c_str());
+                if (!made) return made.error();
+                index = *made;
+            }
             auto cat = category(host, z);
             if (!cat) return cat.error();
             Element e;
             e.type = ElementType::Zone;
-            e.layer = z.code == std::string("CCr") ? *streets : *zones;
+            e.layer = index;
             ZoneData d;
             d.outline = Outline::fromRings({z.ring});
             d.category = *cat;
@@ -132,6 +154,7 @@ Code fillDemoProject(Host& host) {
             d.number = z.code;
             d.stampPosition = z.ring.front();
             e.body = d;
+            if (z.feature) e.userData = identity(z.feature, z.layer);
             if (Code c = add(host, e)) return c;
         }
         return kOk;

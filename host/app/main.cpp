@@ -39,7 +39,7 @@ void onSignal(int) { gStop = 1; }
 
 constexpr const char* kUsage =
     "Usage: quorvia-host [OPTION] [PROJECT]\n"
-    "Opens PROJECT (a stand-in project file) in the stand-in host, loads the Quorvia add-on and\n"
+    "Loads the Quorvia add-on into the stand-in host, opens PROJECT (a stand-in project file) and\n"
     "serves its JSON command interface and its user interface on 127.0.0.1 until interrupted\n"
     "(Ctrl+C). The user interface's address holds a secret made for this run: open it as printed.\n"
     "Without PROJECT it opens, or first creates, the demo project \"demo.qvp\" in the data root\n"
@@ -53,6 +53,7 @@ constexpr const char* kUsage =
     "  QV_DATA_ROOT    the data root\n"
     "  QV_HOST_TEST_HOOKS=1  read test commands from standard input, one a line:\n"
     "                  \"project-event BIT\" raises the project event BIT (decimal) as the host would;\n"
+    "                  \"save\" saves the project where it lies, the pre-save notice delivered first;\n"
     "                  \"test-page\" opens a host window whose browser shows the add-on's ui/index.html\n"
     "                  with the page object QV (getHostTheme, uiReady) answered by the host;\n"
     "                  \"test-script TEXT\" runs TEXT in that page\n";
@@ -144,6 +145,11 @@ private:
                 done = true;
             } catch (const std::exception&) {
             }
+        } else if (line == "save") {
+            // The pre-save notice is delivered before the file is written, as the host does.
+            host_.notifications().raiseProjectEvent(ProjectEvent::BeforeSave);
+            host_.loop().runPending();
+            done = host_.project().save() == kOk;
         } else if (line == "test-page") {
             done = openTestPage();
         } else if (line.starts_with(testScript)) {
@@ -220,19 +226,9 @@ int main(int argc, char** argv) {
 
     try {
         Host host;
-        if (project) {
-            if (!readable(*project)) return fail("cannot read the project file '" + project->string() + "'");
-            if (Code c = host.project().open(*project))
-                return fail("cannot open the project '" + project->string() + "': " + codeName(c));
-        } else {
-            const fs::path demo = dataRoot() / "demo.qvp";
-            std::error_code ec;
-            Code c = fs::exists(demo, ec) ? host.project().open(demo) : makeDemo(host, demo);
-            if (c) return fail("cannot prepare the demo project '" + demo.string() + "': " + codeName(c));
-            project = demo;
-        }
-        std::cout << "project: " << fs::absolute(*project).string() << "\n";
+        if (project && !readable(*project)) return fail("cannot read the project file '" + project->string() + "'");
 
+        // The add-on first, so that the project's open event reaches it.
         AddOnModule addOn(host);
         std::string refusals;
         bool opened = false;
@@ -251,6 +247,25 @@ int main(int argc, char** argv) {
             addOn.unload();
             return fail("the add-on did not start: " + codeName(c));
         }
+
+        if (project) {
+            if (Code c = host.project().open(*project)) {
+                addOn.unload();
+                return fail("cannot open the project '" + project->string() + "': " + codeName(c));
+            }
+        } else {
+            const fs::path demo = dataRoot() / "demo.qvp";
+            std::error_code ec;
+            Code c = fs::exists(demo, ec) ? host.project().open(demo) : makeDemo(host, demo);
+            // A demo made by an older version lacks the layers the add-on works on: made again.
+            if (c == kOk && !host.attributes().byName(AttributeType::Layer, kParcelLayer)) c = makeDemo(host, demo);
+            if (c) {
+                addOn.unload();
+                return fail("cannot prepare the demo project '" + demo.string() + "': " + codeName(c));
+            }
+            project = demo;
+        }
+        std::cout << "project: " << fs::absolute(*project).string() << "\n";
 
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
@@ -289,6 +304,9 @@ int main(int argc, char** argv) {
 #ifdef QV_HOST_WITH_SERVER
         server.stop();
 #endif
+        host.loop().runPending();
+        // The add-on closes its per-project state as Archicad's quit would make it.
+        host.notifications().raiseProjectEvent(ProjectEvent::Quit);
         host.loop().runPending();
         addOn.unload();
         return 0;

@@ -15,6 +15,7 @@
 #include "acbridge/properties/detail/PropertyWriterImpl.hpp"
 #include "addon/Palete.hpp"
 #include "api/Host.hpp"
+#include "core/Ceas.hpp"
 
 namespace QV::Addon {
 
@@ -71,6 +72,8 @@ struct AcRuntime::Membri {
 };
 
 AcRuntime::AcRuntime(Host::Host& host) : m_(std::make_unique<Membri>(host)) {
+    // Event times follow the host's clock, which tests freeze and move.
+    Ceas::SeteazaSursa([&host] { return host.test().clock().steadyNanos(); });
     services_.host = &m_->acHost;
     services_.elements = &m_->elements;
     services_.observers = &m_->observers;
@@ -87,7 +90,7 @@ AcRuntime::AcRuntime(Host::Host& host) : m_(std::make_unique<Membri>(host)) {
     services_.mainThread = &m_->executor;
 }
 
-AcRuntime::~AcRuntime() = default;
+AcRuntime::~AcRuntime() { Ceas::SeteazaSursa({}); }
 
 AcBridge::detail::EventLoopExecutor& AcRuntime::executor() { return m_->executor; }
 

@@ -25,7 +25,31 @@ constexpr const char* kFileName = "work.gpkg";
 // BEGIN … COMMIT around the body with ROLLBACK on any failure. A body that throws is rolled back
 // too before the exception goes on, so the connection is never left inside a transaction that
 // the next BEGIN would trip over.
-Core::Status runTransaction(SqliteDb& db, const WorkingStore::TransactionBody& body) {
+Core::Status runSavepoint(SqliteDb& db, const WorkingStore::TransactionBody& body) {
+    QV_STORE_TRY(db.exec("SAVEPOINT qv_sp"));
+    auto undo = [&db] { (void)db.exec("ROLLBACK TO qv_sp; RELEASE qv_sp"); };
+    Core::Status result;
+    try {
+        result = body(db);
+    } catch (...) {
+        undo();
+        throw;
+    }
+    if (!result) {
+        undo();
+        return result;
+    }
+    if (auto release = db.exec("RELEASE qv_sp"); !release) {
+        undo();
+        return release;
+    }
+    return {};
+}
+
+// Inside a batch the body runs in a savepoint of the batch's transaction instead; otherwise
+// transactions do not nest (a BEGIN inside one fails).
+Core::Status runTransaction(SqliteDb& db, const WorkingStore::TransactionBody& body, bool inBatch = false) {
+    if (inBatch) return runSavepoint(db, body);
     QV_STORE_TRY(db.exec("BEGIN"));
     Core::Status result;
     try {
@@ -136,6 +160,7 @@ Core::Result<std::unique_ptr<WorkingStore>> WorkingStore::openStandalone(const s
 }
 
 void WorkingStore::close() {
+    rollbackBatch();
     db_ = SqliteDb();
     path_.clear();
 }
@@ -161,7 +186,38 @@ Core::Status WorkingStore::copiazaIn(const std::filesystem::path& destination) c
 
 Core::Status WorkingStore::withTransaction(const TransactionBody& body) {
     if (!isOpen()) return storeNotOpen("WorkingStore::withTransaction");
-    return runTransaction(db_, body);
+    return runTransaction(db_, body, batch_);
+}
+
+Core::Status WorkingStore::beginBatch() {
+    if (!isOpen()) return storeNotOpen("WorkingStore::beginBatch");
+    if (batch_) return Core::fail(Core::ErrorCode::Conflict, "a batch is already open", "WorkingStore::beginBatch");
+    QV_STORE_TRY(db_.exec("BEGIN"));
+    batch_ = true;
+    return {};
+}
+
+Core::Status WorkingStore::commitBatch() {
+    if (!isOpen()) return storeNotOpen("WorkingStore::commitBatch");
+    if (!batch_) return Core::fail(Core::ErrorCode::State, "no batch is open", "WorkingStore::commitBatch");
+    batch_ = false;
+    if (auto commit = db_.exec("COMMIT"); !commit) {
+        (void)db_.exec("ROLLBACK");
+        return commit;
+    }
+    return {};
+}
+
+void WorkingStore::rollbackBatch() {
+    if (!batch_) return;
+    batch_ = false;
+    if (isOpen()) (void)db_.exec("ROLLBACK");
+}
+
+Core::Status WorkingStore::withSavepoint(const TransactionBody& body) {
+    if (!isOpen()) return storeNotOpen("WorkingStore::withSavepoint");
+    if (!batch_) return Core::fail(Core::ErrorCode::State, "no batch is open", "WorkingStore::withSavepoint");
+    return runSavepoint(db_, body);
 }
 
 Core::Status WorkingStore::upsertFeature(const Core::Model::Feature& feature) {
@@ -225,7 +281,7 @@ Core::Result<std::int64_t> WorkingStore::writeShrunkCache(const std::vector<Shru
             if (db.changes() > 0) ++written;
         }
         return {};
-    }));
+    }, batch_));
     return written;
 }
 
@@ -236,7 +292,7 @@ Core::Status WorkingStore::recomputeDerivedRelations(const std::vector<std::stri
         QV_STORE_TRY(RelationRepo::deleteDerived(db, kinds));
         for (const auto& r : rows) QV_STORE_TRY(RelationRepo::insert(db, r));
         return {};
-    });
+    }, batch_);
 }
 
 // ---- look-ups ----
@@ -354,7 +410,7 @@ Core::Status WorkingStore::orphanFromSync(std::string_view acGuid) {
         QV_STORE_TRY(del->bindText(1, guid));
         QV_STORE_TRY(del->step());
         return {};
-    });
+    }, batch_);
 }
 
 Core::Result<SyncUpsertOutcome> WorkingStore::upsertFromSync(const Core::Model::Feature& feature,
@@ -419,7 +475,7 @@ Core::Result<SyncUpsertOutcome> WorkingStore::upsertFromSync(const Core::Model::
         QV_STORE_TRY(link->bindInt64(4, outcome.generation));
         QV_STORE_TRY(link->step());
         return {};
-    }));
+    }, batch_));
     return outcome;
 }
 

@@ -92,9 +92,23 @@ public:
     // ---- writes ----
 
     // BEGIN (deferred), the body, COMMIT; ROLLBACK when the body or the COMMIT fails (the first
-    // error is returned). Transactions do not nest. Code 20, `where` "WorkingStore::withTransaction"
+    // error is returned). Transactions do not nest (inside a batch the body runs in a savepoint of
+    // it instead). Code 20, `where` "WorkingStore::withTransaction"
     // on a closed store.
     Core::Status withTransaction(const TransactionBody& body);
+
+    // One transaction around many writes (the sync flush): begin it, run each unit of work in a
+    // savepoint of its own (withSavepoint), then commit once. While it is open, every operation
+    // here that keeps its own transaction runs in a savepoint inside it instead, so nothing is
+    // durable before commitBatch. Code 10 when a batch is already open; a failed COMMIT is rolled
+    // back (nothing of the batch stays) and returned. Closing the store rolls an open batch back.
+    Core::Status beginBatch();
+    Core::Status commitBatch();
+    void rollbackBatch();
+    bool inBatch() const noexcept { return batch_; }
+    // Inside a batch: SAVEPOINT, the body, RELEASE; a failing or throwing body rolls back to the
+    // savepoint and only its own writes are undone. Code 20 "no batch is open" outside one.
+    Core::Status withSavepoint(const TransactionBody& body);
 
     // Feature of origin 'element' / 'context'; each statement commits on its own.
     Core::Status upsertFeature(const Core::Model::Feature& feature);
@@ -139,6 +153,7 @@ private:
     Core::Status openFile(const std::filesystem::path& folder, const OpenOptions& options);
 
     SqliteDb db_;
+    bool batch_ = false;
     bool shrunkCacheOff_ = false;
     std::filesystem::path path_;
 };

@@ -153,5 +153,39 @@ TEST_F(HostProgramTest, badArgumentsExitWithTwoAndAMessage) {
     EXPECT_NE(std::string::npos, out.find("cannot open the project")) << out;
 }
 
+// The demo on an empty data root: the add-on adopts every element that carries an identity into
+// the working store, with one "create" row each in the journal; after a save, a second start finds
+// the store in step and journals nothing.
+TEST_F(HostProgramTest, theDemoIsSyncedOnceAndASecondStartAddsNoJournalRow) {
+    if (::QV::Test::runCommand("command -v sqlite3 >/dev/null") != 0) FAIL() << "sqlite3 is a set-up fault";
+    const auto session = [&](const std::string& hooks) {
+        std::string out;
+        const std::string cmd = "(sleep 3; " + hooks + "sleep 2) | QV_HOST_TEST_HOOKS=1 QV_DATA_ROOT='" +
+                                data.path().string() + "' timeout -s TERM 8 '" + program.string() + "' 2>&1";
+        ::QV::Test::runCommand(cmd, &out);
+        return out;
+    };
+    const auto query = [&](const fs::path& file, const std::string& sql) {
+        std::string out;
+        EXPECT_EQ(0, ::QV::Test::runCommand("sqlite3 '" + file.string() + "' \"" + sql + "\"", &out)) << sql;
+        return out;
+    };
+    const std::string first = session("echo save; ");
+    EXPECT_NE(std::string::npos, first.find("hook: save")) << first;
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(data.path() / "Quorvia" / "projects")) folders.push_back(entry.path());
+    ASSERT_EQ(1u, folders.size()) << first;
+    const fs::path journal = folders[0] / "journal.sqlite";
+    const fs::path store = folders[0] / "work.gpkg";
+    EXPECT_EQ("create|Adopt|4\n", query(journal, "SELECT kind, cause, count(*) FROM qv_history GROUP BY kind, cause"));
+    EXPECT_EQ("4\n", query(store, "SELECT count(*) FROM qv_features WHERE state='active'"));
+    EXPECT_EQ("ok\n", query(journal, "PRAGMA integrity_check"));
+    EXPECT_EQ("ok\n", query(store, "PRAGMA integrity_check"));
+
+    const std::string second = session("");
+    EXPECT_EQ("4\n", query(journal, "SELECT count(*) FROM qv_history")) << second;
+    EXPECT_EQ("4\n", query(store, "SELECT count(*) FROM qv_features WHERE state='active'"));
+}
+
 }  // namespace
 }  // namespace QV::Host

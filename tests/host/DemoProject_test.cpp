@@ -1,5 +1,6 @@
 #include "DemoProject.hpp"
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -29,9 +30,17 @@ TEST_F(DemoProjectTest, aNewProjectGetsItsSurveyPointParcelsAndZones) {
     EXPECT_EQ(8u, parcels.size());
     EXPECT_TRUE(parcels.count("IE 201341"));
 
-    // The four zones tile the block without gaps or overlaps: their areas add up to its area.
+    // The parcels lie on the context layer.
+    const auto parcelLayer = host.attributes().byName(AttributeType::Layer, kParcelLayer);
+    ASSERT_TRUE(parcelLayer.has_value());
+    for (const Guid& g : *hatches) EXPECT_EQ(parcelLayer->index, host.elements().get(g)->layer);
+
+    // The four functional zones tile the block without gaps or overlaps: their areas add up to its
+    // area. The plan's outline is a zone of its own layer around them.
     double area = 0;
     std::set<std::string> codes;
+    std::map<std::string, std::string> layerOf;
+    std::set<std::string> adopted;
     const auto zones = host.elements().list(ElementType::Zone);
     ASSERT_TRUE(zones.has_value());
     for (const Guid& g : *zones) {
@@ -39,10 +48,16 @@ TEST_F(DemoProjectTest, aNewProjectGetsItsSurveyPointParcelsAndZones) {
         ASSERT_TRUE(element.has_value());
         const auto& z = std::get<ZoneData>(element->body);
         codes.insert(z.number);
-        area += std::abs(signedArea(z.outline.ring(0)));
+        layerOf[z.number] = host.attributes().get(AttributeType::Layer, element->layer)->name;
+        if (element->userData) adopted.insert(z.number);
+        if (z.number != "PUZ") area += std::abs(signedArea(z.outline.ring(0)));
     }
-    EXPECT_EQ((std::set<std::string>{"CCr", "L1a", "M2", "V1a"}), codes);
+    EXPECT_EQ((std::set<std::string>{"CCr", "L1a", "M2", "PUZ", "V1a"}), codes);
     EXPECT_NEAR(130.0 * 116.0, area, 1e-6);
+    EXPECT_EQ("QV · ZFPropusa", layerOf["L1a"]);
+    EXPECT_EQ("QV · ZFExistenta", layerOf["CCr"]);
+    EXPECT_EQ("QV · PlanSpatial", layerOf["PUZ"]);
+    EXPECT_EQ((std::set<std::string>{"CCr", "L1a", "M2", "PUZ"}), adopted) << "one zone is left to adopt";
 
     // One undo step: undoing it leaves the empty project.
     ASSERT_EQ(kOk, host.undo().undo());

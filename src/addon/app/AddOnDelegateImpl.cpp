@@ -6,6 +6,7 @@
 
 #include "addon/app/Application.hpp"
 #include "addon/app/ComenziFereastra.hpp"
+#include "addon/features/SyncCoordinator.hpp"
 #include "addon/svc/RegistrarCuCopie.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "core/Limba.hpp"
@@ -18,7 +19,7 @@ AddOnDelegateImpl::AddOnDelegateImpl()
 
 AddOnDelegateImpl::AddOnDelegateImpl(FabricaAplicatie fabrica) : fabrica_(std::move(fabrica)) {}
 
-AddOnDelegateImpl::~AddOnDelegateImpl() = default;
+AddOnDelegateImpl::~AddOnDelegateImpl() { shutdown(); }
 
 DelegateStatus AddOnDelegateImpl::status() const { return DelegateStatus{{}, {}, true}; }
 
@@ -43,7 +44,10 @@ Core::Status AddOnDelegateImpl::inregistreaza(const AcBridge::HostServices& serv
                           "AddOnDelegateImpl::inregistreaza");
     Svc::RegistrarCuCopie copiere(*services.commands, std::set<std::string>{});
     if (auto r = InregistreazaComenziFereastra(copiere, services); !r) return r;
-    return {};
+    if (!services.observers)
+        return Core::fail(Core::ErrorCode::State, "host services table lacks observers", "AddOnDelegateImpl::inregistreaza");
+    // From here on the host's notifications reach the sync coordinator.
+    return aplicatie_->sync().startObservers(*services.observers);
 }
 
 void AddOnDelegateImpl::mount(AcBridge::IBrowserPane& pane) {
@@ -51,6 +55,7 @@ void AddOnDelegateImpl::mount(AcBridge::IBrowserPane& pane) {
 }
 
 void AddOnDelegateImpl::shutdown() {
+    if (aplicatie_) aplicatie_->sync().stopObservers();
     std::unique_ptr<Application> aplicatie = std::move(aplicatie_);
     aplicatie.reset();
 }

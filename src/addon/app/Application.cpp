@@ -11,8 +11,13 @@
 #include "acbridge/common/GeoRef.hpp"
 #include "acbridge/common/IAcHost.hpp"
 #include "acbridge/common/WideText.hpp"
+#include "acbridge/pane/IPaletteHost.hpp"
+#include "addon/features/JournalService.hpp"
+#include "addon/features/SyncCoordinator.hpp"
+#include "addon/features/ValidationService.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
+#include "core/Ceas.hpp"
 #include "core/Dosare.hpp"
 #include "import/CoordTransformer.hpp"
 #include "import/ProjSearchPath.hpp"
@@ -32,8 +37,11 @@ const AcBridge::HostServices& verificate(const AcBridge::HostServices& s) {
         if (!p) throw std::invalid_argument(std::string("host services table lacks ") + camp);
     };
     cere(s.host, "host");
+    cere(s.elements, "elements");
     cere(s.geoRef, "geoRef");
     cere(s.addOnObjects, "addOnObjects");
+    cere(s.propertyReader, "propertyReader");
+    cere(s.mainThread, "mainThread");
     return s;
 }
 
@@ -70,10 +78,26 @@ Core::Geom::ReprojectFn reproiectareCuTransformatorPropriu() {
 struct Application::Membri {
     explicit Membri(const AcBridge::HostServices& s) : services(verificate(s)), pool(2) {
         puneDateleProj(*services.host);
+        journalService = std::make_unique<Svc::JournalService>(journal, *services.addOnObjects);
         project = std::make_unique<Svc::ProjectService>(*services.addOnObjects, *services.geoRef);
+        validation = std::make_unique<Svc::ValidationService>();
+        sync = std::make_unique<Svc::SyncCoordinator>(*services.elements, *services.host, *services.geoRef,
+                                                      *services.propertyReader, store, calc, *validation,
+                                                      *journalService, *project, *services.mainThread, pool);
+        sync->setOnFlushed([this] { noticeSyncState(); });
+        validation->setBeforeFullRun([this] { sync->flushOwnChanges(); });
         endpoints = CitesteEndpointurile(dinMediu);
         services.geoRef->setTransformer(reproiectareCuTransformatorPropriu());
         router = std::make_unique<Ui::JsBridgeRouter>();
+    }
+
+    // The palettes learn that the store changed; the validation service schedules its re-run.
+    void noticeSyncState() {
+        if (services.palettes) {
+            services.palettes->emitEmpty("syncStateChanged");
+            services.palettes->notifyPlanChanged();
+        }
+        validation->noteChange();
     }
 
     const AcBridge::HostServices& services;
@@ -81,16 +105,35 @@ struct Application::Membri {
     Store::Journal journal;
     Core::WorkerPool pool;
     Calc::ContextCalcul calc;
+    std::unique_ptr<Svc::JournalService> journalService;
     std::unique_ptr<Svc::ProjectService> project;
+    std::unique_ptr<Svc::ValidationService> validation;
+    std::unique_ptr<Svc::SyncCoordinator> sync;
     EndpointConfig endpoints;
     std::unique_ptr<Ui::JsBridgeRouter> router;
 };
 
 Application::Application(const AcBridge::HostServices& services) : m_(std::make_unique<Membri>(services)) {}
 
-Application::~Application() = default;
+Application::~Application() {
+    // The hub must not keep calling a coordinator that is going away.
+    if (m_ && m_->sync) m_->sync->stopObservers();
+}
 
 Svc::ProjectService& Application::project() { return *m_->project; }
+
+Svc::SyncCoordinator& Application::sync() { return *m_->sync; }
+
+Svc::ValidationService& Application::validation() { return *m_->validation; }
+
+void Application::markChanged(const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
+    AcBridge::ElementEvent event;
+    event.guid = element;
+    event.cause = cause;
+    event.time = Ceas::SteadyNanos();
+    event.own = true;
+    m_->sync->onElementEvent(event);
+}
 
 Ui::JsBridgeRouter& Application::router() { return *m_->router; }
 

@@ -9,8 +9,13 @@
 #include "addon/HostServices.hpp"
 #include "addon/app/EndpointConfig.hpp"
 
+#include "acbridge/common/AcGuid.hpp"
+#include "acbridge/common/ObserverHub.hpp"
+
 namespace QV::Addon::Svc {
 class ProjectService;
+class SyncCoordinator;
+class ValidationService;
 }
 namespace QV::Addon::Ui {
 class JsBridgeRouter;
@@ -20,16 +25,23 @@ namespace QV::Addon {
 
 class Application {
 public:
-    // Throws when a member cannot be built (also when the table lacks the host, the
-    // geo-reference or the add-on object store); what was built is destroyed again.
+    // Throws when a member cannot be built (also when the table lacks the host, the element
+    // store, the geo-reference, the add-on object store, the property reader or the main-thread
+    // executor); what was built is destroyed again.
     explicit Application(const AcBridge::HostServices& services);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
     Svc::ProjectService& project();
+    Svc::SyncCoordinator& sync();
+    Svc::ValidationService& validation();
     Ui::JsBridgeRouter& router();
     const EndpointConfig& endpoints() const;
+
+    // An element the add-on changed itself, reported after its undo step succeeded: handed to the
+    // sync coordinator as an own change stamped now.
+    void markChanged(const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause);
 
 private:
     struct Membri;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AppFixture.hpp"
+#include "addon/features/SyncCoordinator.hpp"
 #include "addon/AsistentHooks.hpp"
 #include "addon/app/Application.hpp"
 #include "core/Setari.hpp"
@@ -260,6 +261,27 @@ TEST_F(DelegateTest, aTableWithoutACommandRegistrarFailsTheRegistrationInsteadOf
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ("host services table lacks commands", r.error().message);
     EXPECT_EQ("AddOnDelegateImpl::inregistreaza", r.error().where);
+}
+
+TEST_F(DelegateTest, theRegistrationStartsTheSyncObserversAndShutdownStopsThem) {
+    Application* app = nullptr;
+    AddOnDelegateImpl delegate([&app](const AcBridge::HostServices& s) {
+        auto made = std::make_unique<Application>(s);
+        app = made.get();
+        return made;
+    });
+    ASSERT_TRUE(delegate.initialize(services).has_value());
+    ASSERT_NE(nullptr, app);
+    EXPECT_TRUE(app->sync().stats().observersStarted);
+    host.notifications().raiseProjectEvent(Host::ProjectEvent::AllInputFinished);
+    host.loop().runPending();
+    EXPECT_EQ(1u, app->sync().stats().projectEvents) << "the host's notices reach the coordinator";
+
+    delegate.shutdown();
+    // Nothing is left listening: a later notice reaches no coordinator.
+    host.notifications().raiseProjectEvent(Host::ProjectEvent::AllInputFinished);
+    host.loop().runPending();
+    EXPECT_TRUE(host.notifications().handlerFailures().empty());
 }
 
 TEST(CreateAddOnDelegate, answersADelegateWithoutAnApplication) {

@@ -9,6 +9,8 @@
 
 #include "AppFixture.hpp"
 #include "acbridge/common/GeoRef.hpp"
+#include "addon/features/SyncCoordinator.hpp"
+#include "addon/features/ValidationService.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "import/CoordTransformer.hpp"
@@ -59,6 +61,21 @@ TEST_F(ApplicationTest, buildsOnTheStandInWithDefaultEndpointsAndTearsDown) {
     // A second application in the same runtime starts afresh.
     Application again(runtime.services());
     EXPECT_FALSE(again.project().hasProjectObject());
+}
+
+TEST_F(ApplicationTest, ownChangesReachTheSyncCoordinatorStampedWithTheHostClock) {
+    host.test().clock().setManual(5'000'000'000, 0);
+    Application app(runtime.services());
+    AcBridge::AcGuid element;
+    element.bytes[0] = 0x42;
+    app.markChanged(element, AcBridge::ElementEventCause::PropertyValueChanged);
+    EXPECT_EQ((std::vector<std::string>{AcBridge::TextDinGuid(element)}), app.sync().ownChangeList());
+    EXPECT_EQ(1u, app.sync().stats().ownChanges);
+    EXPECT_EQ(1u, app.sync().stats().flushesPosted);
+
+    // The hook before a full validation run flushes the own changes at once.
+    app.validation().runBeforeFullRun();
+    EXPECT_EQ(1u, app.sync().stats().flushesRun);
 }
 
 TEST_F(ApplicationTest, readsTheEndpointVariablesOnceWhenBuilt) {

@@ -1,6 +1,5 @@
 #include "acbridge/common/detail/ObserverHubImpl.hpp"
 
-#include <chrono>
 #include <exception>
 #include <string>
 
@@ -130,9 +129,8 @@ void ObserverHubImpl::handleElement(const Host::ElementNotice& notice) {
     ElementEvent event;
     event.guid = toAcGuid(notice.guid);
     event.cause = CauseOfNotification(id);
-    event.time = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                     std::chrono::steady_clock::now().time_since_epoch())
-                     .count();
+    // The host's steady clock: the same one the add-on stamps its own changes with.
+    event.time = host_.test().clock().steadyNanos();
     event.own = false;
     sink_->onElementEvent(event);
     if (notice.type == Host::ElementType::Object && hooks_.networkObjectChanged)

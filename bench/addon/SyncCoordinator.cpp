@@ -1,0 +1,216 @@
+// The sync coordinator against the stand-in host, each figure a ratio to a baseline measured in
+// the same run:
+// - a flush of 10,000 pending own changes (every element read, hashed, inserted with its link and
+//   journalled) against plain SQLite inserting the same number of rows in one transaction
+//   ("x_plain_sqlite");
+// - the attach scan of 10,000 own elements until the store is in step (observe, queue, flush)
+//   against reading the same elements through IElementStore::read alone ("x_read_only").
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "acbridge/common/IElementStore.hpp"
+#include "acbridge/common/MainThreadExecutor.hpp"
+#include "acbridge/common/ObserverHub.hpp"
+#include "acbridge/common/StraturiQv.hpp"
+#include "addon/AcRuntime.hpp"
+#include "addon/features/JournalService.hpp"
+#include "addon/features/SyncCoordinator.hpp"
+#include "addon/features/ValidationService.hpp"
+#include "addon/svc/ProjectService.hpp"
+#include "api/Host.hpp"
+#include "core/UserData.hpp"
+#include "store/Journal.hpp"
+#include "store/WorkerPool.hpp"
+#include "store/WorkingStore.hpp"
+
+namespace QV::Addon::Svc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kElements = 10'000;
+
+class LoopExecutor final : public Core::Threads::IMainThreadExecutor {
+public:
+    explicit LoopExecutor(Host::Host& host) : host_(host) {}
+    void post(std::function<void()> task) override { host_.loop().post(std::move(task)); }
+
+private:
+    Host::Host& host_;
+};
+
+// A hub that only records: the benchmark drives the coordinator itself.
+class QuietHub final : public AcBridge::IObserverHub {
+public:
+    Core::Status start(AcBridge::IDirtySink*) override { return {}; }
+    void stop() override {}
+    Core::Status observeElements(std::span<const AcBridge::AcGuid>) override { return {}; }
+};
+
+struct Scratch {
+    std::filesystem::path path;
+    Scratch() {
+        static int n = 0;
+        path = std::filesystem::temp_directory_path() /
+               ("qv-bench-coordinator-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+        std::filesystem::create_directories(path);
+        ::setenv("QV_DATA_ROOT", path.c_str(), 1);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// A project of 10,000 adopted zones, and the coordinator over it with fresh stores.
+struct Rig {
+    Scratch scratch;
+    Host::Host host;
+    AcRuntime runtime{host};
+    const AcBridge::HostServices& services = runtime.services();
+    LoopExecutor loop{host};
+    Store::WorkingStore store;
+    Store::Journal journal;
+    Core::WorkerPool pool{2};
+    Calc::ContextCalcul calc;
+    JournalService journalService{journal, *services.addOnObjects};
+    ProjectService project{*services.addOnObjects, *services.geoRef};
+    ValidationService validation;
+    SyncCoordinator sync{*services.elements, *services.host,   *services.geoRef, *services.propertyReader,
+                         store,              calc,             validation,       journalService,
+                         project,            loop,             pool};
+    QuietHub hub;
+    std::vector<AcBridge::AcGuid> guids;
+
+    Rig() {
+        host.test().setLogging(false);
+        const Host::Code c = host.undo().run("bench model", [&] {
+            Host::Attribute layer;
+            layer.type = Host::AttributeType::Layer;
+            layer.name = AcBridge::NumeStratPropriu("ZFPropusa");
+            layer.body = Host::defaultAttributeBody(Host::AttributeType::Layer);
+            if (auto code = host.attributes().create(layer)) return code;
+            Host::Element e = *host.elements().defaults(Host::ElementType::Zone);
+            e.layer = layer.index;
+            for (int i = 0; i < kElements; ++i) {
+                const double x = (i % 100) * 20.0, y = (i / 100) * 20.0;
+                auto& z = std::get<Host::ZoneData>(e.body);
+                z.outline = Host::Outline::fromRings({{{x, y}, {x + 15, y}, {x + 15, y + 15}, {x, y + 15}}});
+                z.number = "L1a";
+                Core::UserData identity;
+                identity.featureUuid = Core::Uuid::random();
+                identity.schemaLayerId = "ZFPropusa";
+                identity.generation = 1;
+                e.userData = Host::UserData{1, 0x5757, 0, Core::UserDataCodec::encode(identity)};
+                auto r = host.elements().create(e);
+                if (!r) return r.error();
+                guids.push_back(AcBridge::AcGuid{r->bytes});
+            }
+            return Host::kOk;
+        });
+        if (c != Host::kOk) std::abort();
+        host.loop().runPending();
+        if (!sync.openStores()) std::abort();
+    }
+
+    std::uint64_t inStore() { return sync.stats().rowsInserted; }
+};
+
+double plainSqliteSeconds(const std::filesystem::path& folder) {
+    sqlite3* db = nullptr;
+    sqlite3_open((folder / "plain.sqlite").c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(uuid TEXT PRIMARY KEY, guid TEXT, layer TEXT, geom BLOB);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?1, ?2, ?3, ?4)", -1, &st, nullptr);
+    std::vector<unsigned char> blob(120, 7);
+    const auto t0 = Clock::now();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kElements; ++i) {
+        const std::string u = Core::Uuid::random().toString();
+        const std::string g = Core::Uuid::random().toString();
+        sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, g.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, "ZFPropusa", -1, SQLITE_STATIC);
+        sqlite3_bind_blob(st, 4, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return s;
+}
+
+void BM_Flush10kPendingChanges(benchmark::State& state) {
+    double plain = 0, flush = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rig = std::make_unique<Rig>();
+        plain = plainSqliteSeconds(rig->scratch.path);
+        for (const auto& g : rig->guids) {
+            AcBridge::ElementEvent e;
+            e.guid = g;
+            e.cause = AcBridge::ElementEventCause::Changed;
+            e.own = true;
+            rig->sync.onElementEvent(e);
+        }
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        rig->sync.setForceFlush();
+        (void)rig->sync.flushNow();
+        flush = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.PauseTiming();
+        if (rig->inStore() != kElements) state.SkipWithError("the flush did not write every row");
+        rig.reset();
+        state.ResumeTiming();
+    }
+    state.counters["plain_sqlite_s"] = plain;
+    state.counters["x_plain_sqlite"] = plain > 0 ? flush / plain : 0;
+}
+
+void BM_AttachScan10kOwnElements(benchmark::State& state) {
+    double readOnly = 0, scan = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rig = std::make_unique<Rig>();
+        {
+            const auto t0 = Clock::now();
+            std::size_t read = 0;
+            for (const auto& g : rig->services.elements->ownElements())
+                if (rig->services.elements->read(g)) ++read;
+            readOnly = std::chrono::duration<double>(Clock::now() - t0).count();
+            benchmark::DoNotOptimize(read);
+        }
+        (void)rig->sync.startObservers(rig->hub);
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        (void)rig->sync.attachScan();
+        while (rig->inStore() < kElements && rig->host.loop().runPending(1) > 0) {
+        }
+        scan = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.PauseTiming();
+        if (rig->inStore() != kElements) state.SkipWithError("the store is not in step");
+        rig->sync.stopObservers();
+        rig.reset();
+        state.ResumeTiming();
+    }
+    state.counters["read_only_s"] = readOnly;
+    state.counters["x_read_only"] = readOnly > 0 ? scan / readOnly : 0;
+}
+
+}  // namespace
+}  // namespace QV::Addon::Svc
+
+BENCHMARK(QV::Addon::Svc::BM_Flush10kPendingChanges)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(QV::Addon::Svc::BM_AttachScan10kOwnElements)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
