@@ -4,6 +4,7 @@
 
 #include "acbridge/common/AcGuid.hpp"
 #include "addon/features/FeatureServiceFixture.hpp"
+#include "zoning/PotrivireSimbologie.hpp"
 
 namespace QV::Addon::Svc::FeatureTest {
 namespace {
@@ -91,6 +92,31 @@ TEST_F(FeatureAttributes, failedPropertyWriteDiscardsTheStep) {
     ASSERT_FALSE(r);
     EXPECT_EQ(userAttr(a, "Denumire"), "<none>");
     EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(FeatureAttributes, aSubtypeThatSelectsAnotherRowRedrawsTheLine) {
+    const auto f = Core::Uuid::random();
+    const AttributeMap before = attrs({{"Subtip_CCom", "Drum comunal"}});
+    const AttributeMap after = attrs({{"Subtip_CCom", "Autostradă"}});
+    const auto road = make("CaiComunicatie", Geometry::fromLine({{0, 0}, {10, 0}}), identity("CaiComunicatie", f, before));
+    const auto newPen = Simbologie::CreionLimitaIntravilan("CaiComunicatie", after);
+    ASSERT_NE(newPen, Simbologie::CreionLimitaIntravilan("CaiComunicatie", before));
+    ASSERT_GT(newPen, 0);
+
+    auto plan = service.prepareAttributes({{f, after}});
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->changes.size(), 1u);
+    ASSERT_TRUE(plan->changes.front());
+    EXPECT_EQ(plan->changes.front()->pen, newPen);
+    // Both rows draw a solid line: the line type is left alone.
+    EXPECT_EQ(Simbologie::NumeLimitaIntravilan("CaiComunicatie", after), Simbologie::NumeLimitaIntravilan("CaiComunicatie", before));
+    EXPECT_FALSE(plan->changes.front()->style);
+
+    ASSERT_TRUE(service.setAttributes(f, after));
+    const auto element = host.elements().get(toHost(road));
+    ASSERT_TRUE(element);
+    EXPECT_EQ(std::get<Host::PolylineData>(element->body).pen, newPen);
+    EXPECT_EQ(userAttr(road, "Subtip_CCom"), "Autostradă");
 }
 
 TEST_F(FeatureAttributes, readFeatureSkipsStaleLinksAndContextElements) {
