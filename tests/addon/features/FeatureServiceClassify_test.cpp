@@ -202,8 +202,10 @@ TEST_F(FeatureClassify, theApplicationsSchemaLoaderAnswersNotFoundUntilPacksReso
 TEST_F(FeatureClassify, refusedReservationChangesNothing) {
     const auto z = newZone();
     heldByColleague(z);
+    const auto dump = host.project().dump();
     auto r = service.classifyRefs({z}, "ZFPropusa", "");
     ASSERT_FALSE(r);
+    EXPECT_EQ(host.project().dump(), dump);
     EXPECT_FALSE(read(z).userData);
     EXPECT_TRUE(reported.empty());
 }

@@ -78,8 +78,10 @@ TEST_F(FeatureDates, layerDatesGoToEveryElementOfTheLayer) {
 TEST_F(FeatureDates, layerDatesReserveTheirElements) {
     const auto z = zone("ZFPropusa", Core::Uuid::random(), "ZF05");
     heldByColleague(z);
+    const auto dump = host.project().dump();
     auto r = service.setLayerDates("ZFPropusa", "2024-04-29", std::nullopt);
     ASSERT_FALSE(r);
+    EXPECT_EQ(host.project().dump(), dump);
     EXPECT_EQ(userAttr(z, "Data_aprob"), "<none>");
     EXPECT_TRUE(reported.empty());
 }

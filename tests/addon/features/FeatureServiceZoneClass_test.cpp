@@ -63,6 +63,7 @@ TEST_F(FeatureZoneClass, refusalsComeBeforeAnyChange) {
         {held, "ZFPropusa", ErrorCode::TeamworkLocked, ""},
     };
     const auto steps = host.undo().history().size();
+    const auto dump = host.project().dump();
     for (const auto& c : cases) {
         auto r = service.moveZoneClass(c.feature, c.target);
         ASSERT_FALSE(r) << c.message;
@@ -73,6 +74,7 @@ TEST_F(FeatureZoneClass, refusalsComeBeforeAnyChange) {
         }
     }
     EXPECT_EQ(host.undo().history().size(), steps);
+    EXPECT_EQ(host.project().dump(), dump);
     EXPECT_EQ(read(p).layer, "ZFPropusa");
     EXPECT_EQ(read(h).layer, "ZFExistenta");
     EXPECT_TRUE(reported.empty());

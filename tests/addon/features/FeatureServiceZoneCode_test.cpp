@@ -76,6 +76,7 @@ TEST_F(FeatureZoneCode, errorsLeaveTheModelAlone) {
         {held, ErrorCode::TeamworkLocked, ""},
     };
     const auto steps = undoNames();
+    const auto dump = host.project().dump();
     for (const auto& c : cases) {
         auto r = service.setZoneCode(c.feature, "ZF05");
         ASSERT_FALSE(r) << c.message;
@@ -85,6 +86,7 @@ TEST_F(FeatureZoneCode, errorsLeaveTheModelAlone) {
         }
     }
     EXPECT_EQ(undoNames(), steps);
+    EXPECT_EQ(host.project().dump(), dump);
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(text(read(heldZone).attributes, "zone:roomNoStr"), "L1");
 }
@@ -243,8 +245,10 @@ TEST_F(FeatureZoneCode, overrideReservesItsElements) {
     const auto f = Core::Uuid::random();
     const auto z = zone("ZFPropusa", f, "L1a");
     heldByColleague(z);
+    const auto dump = host.project().dump();
     auto r = service.setZoneCodeOverride(f, "ZF03");
     ASSERT_FALSE(r);
+    EXPECT_EQ(host.project().dump(), dump);
     EXPECT_EQ(r.error().code, ErrorCode::TeamworkLocked);
     EXPECT_EQ(userAttr(z, "zone:codZfOverride"), "<none>");
     EXPECT_TRUE(reported.empty());
