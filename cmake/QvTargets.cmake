@@ -2,12 +2,6 @@
 add_library(qv_warnings INTERFACE)
 target_compile_options(qv_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Werror)
-# GCC 12 reports out-of-bounds copies inside std::string that cannot happen (GCC bugs 105329 and
-# 105651), more often once the standard headers come precompiled; the sanitizer build checks
-# bounds for real.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(qv_warnings INTERFACE -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
-endif()
 
 add_library(qv_sanitizers INTERFACE)
 if(QV_SANITIZE_ADDRESS AND QV_SANITIZE_THREAD)
@@ -33,7 +27,6 @@ function(qv_add_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} qv_sanitizers PRIVATE qv_warnings ${ARG_PRIVATE})
-    qv_use_pch(${name} lib)
   else()
     # A folder whose code is still to come: headers only.
     add_library(${name} INTERFACE)
@@ -54,7 +47,6 @@ function(qv_add_tests folder)
   add_executable(${exe} ${sources})
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} qv_testsupport GTest::gtest GTest::gmock GTest::gtest_main qv_warnings)
-  qv_use_pch(${exe} test)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
@@ -70,5 +62,4 @@ function(qv_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main qv_warnings)
-  qv_use_pch(${name} bench)
 endfunction()
