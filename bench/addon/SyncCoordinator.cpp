@@ -7,7 +7,6 @@
 //   against reading the same elements through IElementStore::read alone ("x_read_only").
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,6 +31,7 @@
 #include "store/Journal.hpp"
 #include "store/WorkerPool.hpp"
 #include "store/WorkingStore.hpp"
+#include "support/PlainSqliteInsert.hpp"
 
 namespace QV::Addon::Svc {
 namespace {
@@ -125,39 +125,12 @@ struct Rig {
     std::uint64_t inStore() { return sync.stats().rowsInserted; }
 };
 
-double plainSqliteSeconds(const std::filesystem::path& folder) {
-    sqlite3* db = nullptr;
-    sqlite3_open((folder / "plain.sqlite").c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(uuid TEXT PRIMARY KEY, guid TEXT, layer TEXT, geom BLOB);",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?1, ?2, ?3, ?4)", -1, &st, nullptr);
-    std::vector<unsigned char> blob(120, 7);
-    const auto t0 = Clock::now();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 0; i < kElements; ++i) {
-        const std::string u = Core::Uuid::random().toString();
-        const std::string g = Core::Uuid::random().toString();
-        sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, g.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, "ZFPropusa", -1, SQLITE_STATIC);
-        sqlite3_bind_blob(st, 4, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return s;
-}
-
 void BM_Flush10kPendingChanges(benchmark::State& state) {
     double plain = 0, flush = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto rig = std::make_unique<Rig>();
-        plain = plainSqliteSeconds(rig->scratch.path);
+        plain = Bench::plainSqliteInsertSeconds(rig->scratch.path, kElements);
         for (const auto& g : rig->guids) {
             AcBridge::ElementEvent e;
             e.guid = g;

@@ -3,7 +3,6 @@
 // same number of rows in one transaction (the counter "x_plain_insert").
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "store/Feature.hpp"
 #include "store/FeatureHash.hpp"
 #include "store/WorkingStore.hpp"
+#include "support/PlainSqliteInsert.hpp"
 
 namespace {
 
@@ -55,33 +55,6 @@ Core::Model::Feature zone(int i) {
     return f;
 }
 
-double plainInsertSeconds(const std::filesystem::path& folder) {
-    sqlite3* db = nullptr;
-    sqlite3_open((folder / "plain.sqlite").c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(uuid TEXT PRIMARY KEY, guid TEXT, layer TEXT, geom BLOB);",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?1, ?2, ?3, ?4)", -1, &st, nullptr);
-    std::vector<unsigned char> blob(120, 7);
-    const auto t0 = Clock::now();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 0; i < kElements; ++i) {
-        const std::string u = Core::Uuid::random().toString();
-        const std::string g = elementGuid(i);
-        sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, g.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, "ZFPropusa", -1, SQLITE_STATIC);
-        sqlite3_bind_blob(st, 4, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return s;
-}
-
 void BM_SyncFlush10k(benchmark::State& state) {
     std::vector<Core::Model::Feature> features;
     features.reserve(kElements);
@@ -96,7 +69,7 @@ void BM_SyncFlush10k(benchmark::State& state) {
             state.SkipWithError(store.error().message.c_str());
             return;
         }
-        plain = plainInsertSeconds(scratch.path);
+        plain = Bench::plainSqliteInsertSeconds(scratch.path, kElements);
         state.ResumeTiming();
         const auto t0 = Clock::now();
         for (int i = 0; i < kElements; ++i) {

@@ -225,11 +225,14 @@ async function run(work) {
       host.child.stdin.write(`lock-layer ${name}\n`);
       await until(`${name} locked in the page`, async () => page.evaluate((n) => [...QVShell.model.layers.values()].some((l) => l.name === n && l.locked), name));
     };
-    await lockLayer("QV · Limite");
+    await lockLayer("QV context · parcele");
     await clickAt(page, -45, 20);
     const underParcel = await until("the zone under the parcel selected", async () => { const s = await hostSelection(host); return s.length === 1 && s; });
     check(!underParcel.includes(parcel), "an element on a locked layer is not selected", underParcel.join());
-    await lockLayer("QV · Cai de comunicatie");
+    // The street lies on the existing zones' layer, over the plan outline: with both locked,
+    // nothing there can be picked.
+    await lockLayer("QV · PlanSpatial");
+    await lockLayer("QV · ZFExistenta");
     await clickAt(page, -40, -5);
     await until("the selection emptied", async () => (await hostSelection(host)).length === 0);
     await until("the page to say the layer is locked", async () => (await page.locator("#message").textContent()).includes("blocat"), 5000)

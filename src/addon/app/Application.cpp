@@ -12,7 +12,11 @@
 #include "acbridge/common/IAcHost.hpp"
 #include "acbridge/common/WideText.hpp"
 #include "acbridge/pane/IPaletteHost.hpp"
+#include "addon/features/CalcSyncService.hpp"
+#include "addon/features/FeatureService.hpp"
+#include "addon/features/GeometryOpsService.hpp"
 #include "addon/features/JournalService.hpp"
+#include "addon/features/RegulationService.hpp"
 #include "addon/features/SyncCoordinator.hpp"
 #include "addon/features/ValidationService.hpp"
 #include "addon/svc/ProjectService.hpp"
@@ -41,6 +45,7 @@ const AcBridge::HostServices& verificate(const AcBridge::HostServices& s) {
     cere(s.geoRef, "geoRef");
     cere(s.addOnObjects, "addOnObjects");
     cere(s.propertyReader, "propertyReader");
+    cere(s.propertyWriter, "propertyWriter");
     cere(s.mainThread, "mainThread");
     return s;
 }
@@ -86,9 +91,36 @@ struct Application::Membri {
                                                       *journalService, *project, *services.mainThread, pool);
         sync->setOnFlushed([this] { noticeSyncState(); });
         validation->setBeforeFullRun([this] { sync->flushOwnChanges(); });
+
+        auto markChanged = [this](const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
+            this->markChanged(element, cause);
+        };
+        auto attachScan = [this] { sync->requestAttachScan(); };
+        auto pins = [this] { return project->loadPins(); };
+        features = std::make_unique<Svc::FeatureService>(
+            *services.elements, *services.host, *services.geoRef, store, *journalService, *services.propertyWriter,
+            markChanged, attachScan, Svc::FeatureService::SchemaDinPini(pins));
+        features->setLocalityFallback(Svc::FeatureService::LocalitateDinPini(pins));
+        regulation = std::make_unique<Svc::RegulationService>(*services.addOnObjects, *journalService, store);
+        regulation->onChanged = [this] { noticeSyncState(); };
+        geometryOps = std::make_unique<Svc::GeometryOpsService>(
+            *services.elements, *services.host, *services.propertyWriter, *regulation, markChanged, attachScan,
+            [this] { return validation->zoneTypeResolver(); });
+        calcSync = std::make_unique<Svc::CalcSyncService>(*services.elements, *services.host,
+                                                          *services.propertyWriter, store, calc, *journalService);
         endpoints = CitesteEndpointurile(dinMediu);
         services.geoRef->setTransformer(reproiectareCuTransformatorPropriu());
         router = std::make_unique<Ui::JsBridgeRouter>();
+    }
+
+    // An own change, reported after its undo step succeeded, stamped now.
+    void markChanged(const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
+        AcBridge::ElementEvent event;
+        event.guid = element;
+        event.cause = cause;
+        event.time = Ceas::SteadyNanos();
+        event.own = true;
+        sync->onElementEvent(event);
     }
 
     // The palettes learn that the store changed; the validation service schedules its re-run.
@@ -109,6 +141,10 @@ struct Application::Membri {
     std::unique_ptr<Svc::ProjectService> project;
     std::unique_ptr<Svc::ValidationService> validation;
     std::unique_ptr<Svc::SyncCoordinator> sync;
+    std::unique_ptr<Svc::FeatureService> features;
+    std::unique_ptr<Svc::RegulationService> regulation;
+    std::unique_ptr<Svc::GeometryOpsService> geometryOps;
+    std::unique_ptr<Svc::CalcSyncService> calcSync;
     EndpointConfig endpoints;
     std::unique_ptr<Ui::JsBridgeRouter> router;
 };
@@ -126,13 +162,16 @@ Svc::SyncCoordinator& Application::sync() { return *m_->sync; }
 
 Svc::ValidationService& Application::validation() { return *m_->validation; }
 
+Svc::RegulationService& Application::regulation() { return *m_->regulation; }
+
+Svc::FeatureService& Application::features() { return *m_->features; }
+
+Svc::GeometryOpsService& Application::geometryOps() { return *m_->geometryOps; }
+
+Svc::CalcSyncService& Application::calcSync() { return *m_->calcSync; }
+
 void Application::markChanged(const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
-    AcBridge::ElementEvent event;
-    event.guid = element;
-    event.cause = cause;
-    event.time = Ceas::SteadyNanos();
-    event.own = true;
-    m_->sync->onElementEvent(event);
+    m_->markChanged(element, cause);
 }
 
 Ui::JsBridgeRouter& Application::router() { return *m_->router; }

@@ -13,7 +13,11 @@
 #include "acbridge/common/ObserverHub.hpp"
 
 namespace QV::Addon::Svc {
+class CalcSyncService;
+class FeatureService;
+class GeometryOpsService;
 class ProjectService;
+class RegulationService;
 class SyncCoordinator;
 class ValidationService;
 }
@@ -36,6 +40,10 @@ public:
     Svc::ProjectService& project();
     Svc::SyncCoordinator& sync();
     Svc::ValidationService& validation();
+    Svc::RegulationService& regulation();
+    Svc::FeatureService& features();
+    Svc::GeometryOpsService& geometryOps();
+    Svc::CalcSyncService& calcSync();
     Ui::JsBridgeRouter& router();
     const EndpointConfig& endpoints() const;
 

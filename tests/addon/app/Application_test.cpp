@@ -9,6 +9,7 @@
 
 #include "AppFixture.hpp"
 #include "acbridge/common/GeoRef.hpp"
+#include "addon/features/FeatureService.hpp"
 #include "addon/features/SyncCoordinator.hpp"
 #include "addon/features/ValidationService.hpp"
 #include "addon/svc/ProjectService.hpp"
@@ -80,19 +81,19 @@ TEST_F(ApplicationTest, ownChangesReachTheSyncCoordinatorStampedWithTheHostClock
     EXPECT_EQ(1u, app.sync().stats().flushesRun);
 }
 
-TEST_F(ApplicationTest, aFlushThatWritesRowsNoticesTheValidationService) {
-    Application app(runtime.services());
+// A zone with an identity on "QV · ZFPropusa", made through the stand-in's own undo step.
+Host::Guid zoneWithIdentity(Host::Host& host, const Core::Uuid& feature) {
     Host::Attribute layer;
     layer.type = Host::AttributeType::Layer;
     layer.name = "QV · ZFPropusa";
     layer.body = Host::defaultAttributeBody(Host::AttributeType::Layer);
     auto e = *host.elements().defaults(Host::ElementType::Zone);
     Core::UserData identity;
-    identity.featureUuid = Core::Uuid::random();
+    identity.featureUuid = feature;
     identity.schemaLayerId = "ZFPropusa";
     e.userData = Host::UserData{1, 0x5757, 0, Core::UserDataCodec::encode(identity)};
     Host::Guid made;
-    ASSERT_EQ(Host::kOk, host.undo().run("test", [&] {
+    EXPECT_EQ(Host::kOk, host.undo().run("test", [&] {
         if (auto c = host.attributes().create(layer)) return c;
         e.layer = layer.index;
         std::get<Host::ZoneData>(e.body).outline = Host::Outline::fromRings({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
@@ -101,12 +102,29 @@ TEST_F(ApplicationTest, aFlushThatWritesRowsNoticesTheValidationService) {
         made = *r;
         return Host::kOk;
     }));
+    return made;
+}
+
+TEST_F(ApplicationTest, aFlushThatWritesRowsNoticesTheValidationService) {
+    Application app(runtime.services());
+    const Host::Guid made = zoneWithIdentity(host, Core::Uuid::random());
     app.markChanged(AcBridge::AcGuid{made.bytes}, AcBridge::ElementEventCause::Created);
     EXPECT_FALSE(app.validation().lastChange().has_value());
     app.validation().runBeforeFullRun();
     EXPECT_EQ(1u, app.sync().stats().rowsInserted);
     EXPECT_TRUE(app.validation().lastChange().has_value());
     EXPECT_TRUE(app.validation().resultStale());
+}
+
+TEST_F(ApplicationTest, theFeatureServiceReportsItsChangesToTheSyncCoordinator) {
+    Application app(runtime.services());
+    const Core::Uuid feature = Core::Uuid::random();
+    const Host::Guid made = zoneWithIdentity(host, feature);
+    ASSERT_TRUE(app.features().setZoneCode(feature, "L1a").has_value());
+    EXPECT_EQ((std::vector<std::string>{AcBridge::TextDinGuid(AcBridge::AcGuid{made.bytes})}),
+              app.sync().ownChangeList());
+    app.validation().runBeforeFullRun();
+    EXPECT_EQ(1u, app.sync().stats().rowsInserted);
 }
 
 TEST_F(ApplicationTest, readsTheEndpointVariablesOnceWhenBuilt) {
