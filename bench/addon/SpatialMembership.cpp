@@ -28,21 +28,13 @@
 #include "store/Journal.hpp"
 #include "store/WorkerPool.hpp"
 #include "store/WorkingStore.hpp"
+#include "support/HostLoopExecutor.hpp"
 
 namespace QV::Addon::Svc {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kZones = 10'000;
-
-class LoopExecutor final : public Core::Threads::IMainThreadExecutor {
-public:
-    explicit LoopExecutor(Host::Host& host) : host_(host) {}
-    void post(std::function<void()> task) override { host_.loop().post(std::move(task)); }
-
-private:
-    Host::Host& host_;
-};
 
 Core::Geom::Geometry square(double x, double y, double side) {
     return Core::Geom::Geometry::fromRings({{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}}});
@@ -65,7 +57,7 @@ struct Rig {
     Host::Host host;
     AcRuntime runtime{host};
     const AcBridge::HostServices& services = runtime.services();
-    LoopExecutor loop{host};
+    Bench::HostLoopExecutor loop{host};
     Store::WorkingStore store;
     Store::Journal journal;
     Core::WorkerPool pool{2};

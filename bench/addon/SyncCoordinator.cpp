@@ -32,21 +32,13 @@
 #include "store/WorkerPool.hpp"
 #include "store/WorkingStore.hpp"
 #include "support/PlainSqliteInsert.hpp"
+#include "support/HostLoopExecutor.hpp"
 
 namespace QV::Addon::Svc {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kElements = 10'000;
-
-class LoopExecutor final : public Core::Threads::IMainThreadExecutor {
-public:
-    explicit LoopExecutor(Host::Host& host) : host_(host) {}
-    void post(std::function<void()> task) override { host_.loop().post(std::move(task)); }
-
-private:
-    Host::Host& host_;
-};
 
 // A hub that only records: the benchmark drives the coordinator itself.
 class QuietHub final : public AcBridge::IObserverHub {
@@ -77,7 +69,7 @@ struct Rig {
     Host::Host host;
     AcRuntime runtime{host};
     const AcBridge::HostServices& services = runtime.services();
-    LoopExecutor loop{host};
+    Bench::HostLoopExecutor loop{host};
     Store::WorkingStore store;
     Store::Journal journal;
     Core::WorkerPool pool{2};
