@@ -12,7 +12,7 @@ jobs="${QV_JOBS:-$(nproc)}"
 # A missing cross-check tool fails its test instead of skipping it.
 export QV_REQUIRE_CROSSCHECKS=1
 cmake --build "$BUILD_DIR" -j "$jobs"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$jobs" "$@"
+ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$jobs" "$@"
 
 if [ "${QV_SKIP_ASAN:-0}" != "1" ]; then
   ASAN_DIR="${QV_ASAN_BUILD_DIR:-build-asan}"
@@ -21,7 +21,7 @@ if [ "${QV_SKIP_ASAN:-0}" != "1" ]; then
   cmake --build "$ASAN_DIR" -j "$jobs" --target quorvia quorvia-host \
         qv_core_tests qv_store_tests qv_import_tests qv_addon_tests qv_host_tests
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$jobs" -L '^sanitized$'
+  ctest --test-dir "$ASAN_DIR" --output-on-failure --no-tests=error -j "$jobs" -L '^sanitized$'
   # The add-on loaded and unloaded twice in one process, a palette route called after the second.
   QV_BINARY_DIR="$PWD/$ASAN_DIR" QV_SOURCE_DIR="$PWD" \
     "$ASAN_DIR/tests/qv_host_tests" --gtest_filter='AddOnModuleTest.*'
