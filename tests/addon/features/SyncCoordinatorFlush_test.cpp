@@ -20,10 +20,6 @@ protected:
         SyncFixture::SetUp();
         zf = ownLayer("ZFPropusa");
     }
-
-    std::string featureOf(const AcBridge::AcGuid& g) {
-        return storeText("SELECT feature_uuid FROM qv_link WHERE ac_guid='" + key(g) + "'");
-    }
     std::string rowOf(const std::string& feature, const std::string& column) {
         return storeText("SELECT " + column + " FROM qv_features WHERE feature_uuid='" + feature + "'");
     }

@@ -19,9 +19,6 @@ protected:
         SyncFixture::SetUp();
         zf = ownLayer("ZFPropusa");
     }
-    std::string featureOf(const AcBridge::AcGuid& g) {
-        return storeText("SELECT feature_uuid FROM qv_link WHERE ac_guid='" + key(g) + "'");
-    }
 };
 
 TEST_F(SyncProject, theAttachScanNeedsStartedObservers) {

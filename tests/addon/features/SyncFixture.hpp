@@ -196,6 +196,11 @@ protected:
         return out;
     }
 
+    // The feature the store links to the element, empty when none.
+    std::string featureOf(const AcBridge::AcGuid& g) {
+        return storeText("SELECT feature_uuid FROM qv_link WHERE ac_guid='" + key(g) + "'");
+    }
+
     // One value of the store, as text ("" for none).
     std::string storeText(const std::string& sql) {
         auto* db = store.connection();
