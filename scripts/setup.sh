@@ -21,8 +21,8 @@ PACKAGES=(
   nlohmann-json3-dev
   # crypto, HTTP and WebSocket
   libsodium-dev libssl-dev libcurl4-openssl-dev libboost-dev
-  # cross-checks against tools we did not write (tests/support/CrossCheck.hpp: under
-  # QV_REQUIRE_CROSSCHECKS=1 a missing one fails its test); locales makes the decimal-comma locale
+  # cross-checks against tools we did not write (tests/support/CrossCheck.hpp: a missing one fails
+  # its test); locales makes the decimal-comma locale
   python3 python3-cbor2 python3-shapely python3-gdal coreutils jq file curl locales
   # the user interface's browser test: headless chromium driven from node (playwright-core, below)
   chromium nodejs

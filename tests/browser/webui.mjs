@@ -4,8 +4,7 @@
 // palette shows the fallback page.
 //
 // node webui.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
-// Exit codes: 0 passed, 1 failed, 77 skipped (no chromium or no node_modules); with
-// QV_REQUIRE_CROSSCHECKS=1 a missing chromium or node_modules fails (1) instead of skipping.
+// Exit codes: 0 passed, 1 failed (also when chromium or node_modules is missing).
 
 import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, copyFileSync, rmSync } from "node:fs";
@@ -14,7 +13,6 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-const SKIP = 77;
 const here = path.dirname(fileURLToPath(import.meta.url));
 const chromiumPath = process.env.QV_CHROMIUM || "/usr/bin/chromium";
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -23,14 +21,10 @@ if (!hostProgram || !addOnLibrary || !outDir) {
   console.error("usage: node webui.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER");
   process.exit(2);
 }
-// A missing tool is a set-up fault where the checks are required (scripts/test.sh, CI).
+// A missing tool is a set-up fault: the test fails, naming it.
 function missing(what) {
-  if (process.env.QV_REQUIRE_CROSSCHECKS === "1") {
-    console.log(`FAIL: this cross-check needs ${what}, which is missing; QV_REQUIRE_CROSSCHECKS=1 makes that a failure: run scripts/setup.sh`);
-    process.exit(1);
-  }
-  console.log(`SKIP: this cross-check needs ${what}, which is missing (scripts/setup.sh installs it)`);
-  process.exit(SKIP);
+  console.log(`FAIL: this cross-check needs ${what}, which is missing: run scripts/setup.sh`);
+  process.exit(1);
 }
 if (!existsSync(chromiumPath)) missing(`chromium at ${chromiumPath} (Debian package chromium)`);
 let chromium;

@@ -30,7 +30,9 @@ protected:
     void SetUp() override {
         program = buildDir() / "host" / "app" / "quorvia-host";
         library = buildDir() / "src" / "addon" / "libquorvia.so";
-        if (buildDir().empty() || !fs::exists(program) || !fs::exists(library)) GTEST_SKIP() << "quorvia-host is not built";
+        // The build makes both before this test program (tests/CMakeLists.txt).
+        ASSERT_TRUE(!buildDir().empty() && fs::exists(program) && fs::exists(library))
+            << "quorvia-host or libquorvia.so is not built under " << buildDir();
     }
     void TearDown() override {
         for (pid_t pid : running) {

@@ -22,11 +22,6 @@ bool plainName(std::string_view text) {
 
 }  // namespace
 
-bool crossChecksRequired() {
-    const char* v = std::getenv("QV_REQUIRE_CROSSCHECKS");
-    return v != nullptr && std::string_view(v) == "1";
-}
-
 std::string debianPackageOf(std::string_view tool) {
     static const std::pair<std::string_view, std::string_view> kPackages[] = {
         {"python3", "python3"},
@@ -95,11 +90,7 @@ std::string missingPython(std::string_view modules) {
 }
 
 std::string missingToolMessage(const std::string& missing) {
-    if (crossChecksRequired())
-        return "this cross-check needs " + missing +
-               ", which is missing; QV_REQUIRE_CROSSCHECKS=1 makes that a failure: run scripts/setup.sh";
-    return "skipped: this cross-check needs " + missing +
-           ", which is missing (scripts/setup.sh installs it; with QV_REQUIRE_CROSSCHECKS=1 this fails)";
+    return "this cross-check needs " + missing + ", which is missing: run scripts/setup.sh";
 }
 
 }  // namespace QV::Test
