@@ -17,18 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "acbridge/common/MainThreadExecutor.hpp"
-#include "addon/AcRuntime.hpp"
-#include "addon/features/JournalService.hpp"
 #include "addon/features/SyncCoordinator.hpp"
-#include "addon/features/ValidationService.hpp"
-#include "addon/svc/ProjectService.hpp"
 #include "api/Host.hpp"
 #include "core/geos/GeosLibrary.hpp"
-#include "store/Journal.hpp"
-#include "store/WorkerPool.hpp"
 #include "store/WorkingStore.hpp"
-#include "support/HostLoopExecutor.hpp"
+#include "support/SyncServices.hpp"
 
 namespace QV::Addon::Svc {
 namespace {
@@ -51,27 +44,14 @@ const Core::Geom::Geometry kOutline = Core::Geom::Geometry::fromRings(
 const Core::Geom::Geometry kLimit = Core::Geom::Geometry::fromRings(
     {{{499990, 299990}, {500805, 299990}, {500805, 302010}, {499990, 302010}, {499990, 299990}}});
 
-struct Rig {
+struct Rig : Bench::SyncServices {
     std::filesystem::path root = std::filesystem::temp_directory_path() /
                                  ("qv-bench-spatial-" + std::to_string(::getpid()));
-    Host::Host host;
-    AcRuntime runtime{host};
-    const AcBridge::HostServices& services = runtime.services();
-    Bench::HostLoopExecutor loop{host};
-    Store::WorkingStore store;
-    Store::Journal journal;
-    Core::WorkerPool pool{2};
-    Calc::ContextCalcul calc;
-    JournalService journalService{journal, *services.addOnObjects};
-    ProjectService project{*services.addOnObjects, *services.geoRef};
-    ValidationService validation;
     std::unique_ptr<SyncCoordinator> sync;
 
     Rig() {
         ::setenv("QV_DATA_ROOT", root.c_str(), 1);
-        sync = std::make_unique<SyncCoordinator>(*services.elements, *services.host, *services.geoRef,
-                                                 *services.propertyReader, store, calc, validation, journalService,
-                                                 project, loop, pool);
+        sync = newCoordinator();
         if (!sync->openStores()) std::abort();
         (void)store.withTransaction([&](Store::SqliteDb&) -> Core::Status {
             for (auto& g : zones())

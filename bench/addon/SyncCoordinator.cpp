@@ -18,21 +18,14 @@
 #include <vector>
 
 #include "acbridge/common/IElementStore.hpp"
-#include "acbridge/common/MainThreadExecutor.hpp"
 #include "acbridge/common/ObserverHub.hpp"
 #include "acbridge/common/StraturiQv.hpp"
-#include "addon/AcRuntime.hpp"
-#include "addon/features/JournalService.hpp"
 #include "addon/features/SyncCoordinator.hpp"
-#include "addon/features/ValidationService.hpp"
-#include "addon/svc/ProjectService.hpp"
 #include "api/Host.hpp"
 #include "core/UserData.hpp"
-#include "store/Journal.hpp"
-#include "store/WorkerPool.hpp"
 #include "store/WorkingStore.hpp"
 #include "support/PlainSqliteInsert.hpp"
-#include "support/HostLoopExecutor.hpp"
+#include "support/SyncServices.hpp"
 
 namespace QV::Addon::Svc {
 namespace {
@@ -64,22 +57,9 @@ struct Scratch {
 };
 
 // A project of 10,000 adopted zones, and the coordinator over it with fresh stores.
-struct Rig {
-    Scratch scratch;
-    Host::Host host;
-    AcRuntime runtime{host};
-    const AcBridge::HostServices& services = runtime.services();
-    Bench::HostLoopExecutor loop{host};
-    Store::WorkingStore store;
-    Store::Journal journal;
-    Core::WorkerPool pool{2};
-    Calc::ContextCalcul calc;
-    JournalService journalService{journal, *services.addOnObjects};
-    ProjectService project{*services.addOnObjects, *services.geoRef};
-    ValidationService validation;
-    SyncCoordinator sync{*services.elements, *services.host,   *services.geoRef, *services.propertyReader,
-                         store,              calc,             validation,       journalService,
-                         project,            loop,             pool};
+struct Rig : Bench::SyncServices {
+    Scratch scratch;  // sets QV_DATA_ROOT before the coordinator opens its stores there
+    std::unique_ptr<SyncCoordinator> sync = newCoordinator();
     QuietHub hub;
     std::vector<AcBridge::AcGuid> guids;
 
@@ -111,10 +91,17 @@ struct Rig {
         });
         if (c != Host::kOk) std::abort();
         host.loop().runPending();
-        if (!sync.openStores()) std::abort();
+        if (!sync->openStores()) std::abort();
     }
 
-    std::uint64_t inStore() { return sync.stats().rowsInserted; }
+    // The stores close before the scratch folder goes.
+    ~Rig() {
+        sync.reset();
+        store.close();
+        journal.close();
+    }
+
+    std::uint64_t inStore() { return sync->stats().rowsInserted; }
 };
 
 void BM_Flush10kPendingChanges(benchmark::State& state) {
@@ -128,12 +115,12 @@ void BM_Flush10kPendingChanges(benchmark::State& state) {
             e.guid = g;
             e.cause = AcBridge::ElementEventCause::Changed;
             e.own = true;
-            rig->sync.onElementEvent(e);
+            rig->sync->onElementEvent(e);
         }
         state.ResumeTiming();
         const auto t0 = Clock::now();
-        rig->sync.setForceFlush();
-        (void)rig->sync.flushNow();
+        rig->sync->setForceFlush();
+        (void)rig->sync->flushNow();
         flush = std::chrono::duration<double>(Clock::now() - t0).count();
         state.PauseTiming();
         if (rig->inStore() != kElements) state.SkipWithError("the flush did not write every row");
@@ -157,16 +144,16 @@ void BM_AttachScan10kOwnElements(benchmark::State& state) {
             readOnly = std::chrono::duration<double>(Clock::now() - t0).count();
             benchmark::DoNotOptimize(read);
         }
-        (void)rig->sync.startObservers(rig->hub);
+        (void)rig->sync->startObservers(rig->hub);
         state.ResumeTiming();
         const auto t0 = Clock::now();
-        (void)rig->sync.attachScan();
+        (void)rig->sync->attachScan();
         while (rig->inStore() < kElements && rig->host.loop().runPending(1) > 0) {
         }
         scan = std::chrono::duration<double>(Clock::now() - t0).count();
         state.PauseTiming();
         if (rig->inStore() != kElements) state.SkipWithError("the store is not in step");
-        rig->sync.stopObservers();
+        rig->sync->stopObservers();
         rig.reset();
         state.ResumeTiming();
     }
