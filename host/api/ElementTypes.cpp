@@ -74,8 +74,8 @@ std::size_t bodyIndexFor(ElementType type) {
         case ElementType::LevelDimension:
         case ElementType::AngleDimension: return 12;
         case ElementType::Drawing: return 13;
-        case ElementType::None:
-        case ElementType::Hotspot: return 0;
+        case ElementType::Hotspot: return 14;
+        case ElementType::None: return 0;
     }
     return 0;
 }
@@ -103,6 +103,7 @@ ElementBody defaultBody(ElementType type) {
         }
         case 12: return DimensionData{};
         case 13: return DrawingData{};
+        case 14: return HotspotData{};
         default: return std::monostate{};
     }
 }

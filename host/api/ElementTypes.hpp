@@ -202,8 +202,16 @@ struct DrawingData {
     friend bool operator==(const DrawingData&, const DrawingData&) = default;
 };
 
+// A hotspot: a snap point drawn as a small cross.
+struct HotspotData {
+    Coord position;
+    std::int16_t pen = 1;
+    friend bool operator==(const HotspotData&, const HotspotData&) = default;
+};
+
 using ElementBody = std::variant<std::monostate, ZoneData, HatchData, PolylineData, LineData, ArcData, ObjectData,
-                                 TextData, MeshData, PictureData, WallData, ShapeData, DimensionData, DrawingData>;
+                                 TextData, MeshData, PictureData, WallData, ShapeData, DimensionData, DrawingData,
+                                 HotspotData>;
 
 // The body alternative (its index in ElementBody) that a type carries; 0 for a type not modelled.
 std::size_t bodyIndexFor(ElementType type);
@@ -240,7 +248,7 @@ struct Element {
 };
 
 // One 2D drawing primitive of an element's plan shape.
-enum class PrimitiveKind : std::int16_t { Line = 2, Arc = 3, Text = 4, Polyline = 5, Polygon = 7, HatchBegin = 12, HatchEnd = 13 };
+enum class PrimitiveKind : std::int16_t { Hotspot = 1, Line = 2, Arc = 3, Text = 4, Polyline = 5, Polygon = 7, HatchBegin = 12, HatchEnd = 13 };
 
 struct Primitive2D {
     PrimitiveKind kind = PrimitiveKind::Line;
@@ -249,7 +257,7 @@ struct Primitive2D {
     Coord centre;                       // arc
     double radius = 0, beginAngle = 0, endAngle = 0, ratio = 1;
     bool whole = false;
-    Coord anchor;                       // text
+    Coord anchor;                       // text, hotspot
     std::string text;
     double size = 0;
     Outline outline;                    // polyline (open) and polygon (closed)

@@ -164,6 +164,8 @@ void mapBody(ElementBody& body, const PlanMap& m) {
                 b.b *= m.scale;
             } else if constexpr (std::is_same_v<T, TextData>) {
                 b.anchor = m.point(b.anchor);
+            } else if constexpr (std::is_same_v<T, HotspotData>) {
+                b.position = m.point(b.position);
             } else if constexpr (std::is_same_v<T, PictureData>) {
                 Coord p0 = m.point({b.box.xMin, b.box.yMin}), p1 = m.point({b.box.xMax, b.box.yMax});
                 b.box = {std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)};
@@ -198,6 +200,8 @@ Box planBounds(const Element& e) {
         add({ob->position.x + ob->a, ob->position.y + ob->b});
     } else if (auto* t = std::get_if<TextData>(&e.body)) {
         add(t->anchor);
+    } else if (auto* hs = std::get_if<HotspotData>(&e.body)) {
+        add(hs->position);
     } else if (auto* p = std::get_if<PictureData>(&e.body)) {
         add({p->box.xMin, p->box.yMin});
         add({p->box.xMax, p->box.yMax});
@@ -658,6 +662,12 @@ Answer<std::vector<Primitive2D>> Elements::primitives(const Guid& guid) const {
                 p.anchor = d.anchor;
                 p.text = d.content;
                 p.size = d.size;
+                out.push_back(p);
+            } else if constexpr (std::is_same_v<T, HotspotData>) {
+                Primitive2D p;
+                p.kind = PrimitiveKind::Hotspot;
+                p.pen = d.pen;
+                p.anchor = d.position;
                 out.push_back(p);
             } else if constexpr (std::is_same_v<T, WallData>) {
                 const double dx = d.end.x - d.begin.x, dy = d.end.y - d.begin.y, l = std::hypot(dx, dy);

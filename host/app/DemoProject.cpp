@@ -122,6 +122,17 @@ Code fillDemoProject(Host& host) {
             if (Code c = add(host, label)) return c;
         }
 
+        // Boundary markers of the large south-east plot, as surveyed: hotspots on a layer of their own.
+        auto markers = layer(host, "Borne topografice");
+        if (!markers) return markers.error();
+        for (const Coord c : {Coord{-5, -60}, Coord{66, -60}, Coord{66, -12}, Coord{-5, -12}}) {
+            Element spot;
+            spot.type = ElementType::Hotspot;
+            spot.layer = *markers;
+            spot.body = HotspotData{c, 1};
+            if (Code r = add(host, spot)) return r;
+        }
+
         const Zone zoneList[] = {
             {"L1a", "Locuințe individuale, regim mic de înălțime", "Zonă de locuințe", {1.0, 0.88, 0.55},
              {{-62, 8}, {68, 8}, {68, 54}, {-62, 54}}, "ZFPropusa", "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c01"},

@@ -35,6 +35,16 @@ TEST_F(DemoProjectTest, aNewProjectGetsItsSurveyPointParcelsAndZones) {
     ASSERT_TRUE(parcelLayer.has_value());
     for (const Guid& g : *hatches) EXPECT_EQ(parcelLayer->index, host.elements().get(g)->layer);
 
+    // Four boundary markers at the corners of the large south-east plot.
+    const auto spots = host.elements().list(ElementType::Hotspot);
+    ASSERT_TRUE(spots.has_value());
+    std::set<std::pair<double, double>> corners;
+    for (const Guid& g : *spots) {
+        const Coord c = std::get<HotspotData>(host.elements().get(g)->body).position;
+        corners.insert({c.x, c.y});
+    }
+    EXPECT_EQ((std::set<std::pair<double, double>>{{-5, -60}, {66, -60}, {66, -12}, {-5, -12}}), corners);
+
     // The four functional zones tile the block without gaps or overlaps: their areas add up to its
     // area. The plan's outline is a zone of its own layer around them.
     double area = 0;

@@ -53,7 +53,8 @@ TEST_F(ElementsTest, refusesBodiesThatDoNotFitTheType) {
         Code expected;
     } cases[] = {
         {"zone with a line body", ElementType::Zone, LineData{}, kErrWrongType},
-        {"type without a model", ElementType::Hotspot, std::monostate{}, kErrWrongType},
+        {"type without a model", ElementType::None, std::monostate{}, kErrWrongType},
+        {"hotspot with a text body", ElementType::Hotspot, TextData{}, kErrWrongType},
         {"object without a library part", ElementType::Object, ObjectData{}, kErrBadParameter},
         {"zero-length line", ElementType::Line, LineData{{1, 1}, {1, 1}, 1, 1}, kErrBadPolygon},
         {"polyline of one point", ElementType::PolyLine, PolylineData{Outline::fromRings({{{0, 0}}}, false), 1, 0, 1, 0},

@@ -42,6 +42,9 @@ protected:
                       auto obj = *host.elements().defaults(ElementType::Object);
                       std::get<ObjectData>(obj.body).position = {1e6 / 3, -2.5};
                       if (Code c = codeOf(host.elements().create(obj))) return c;
+                      auto spot = *host.elements().defaults(ElementType::Hotspot);
+                      std::get<HotspotData>(spot.body) = HotspotData{{-7.25, 1e5 / 7}, 3};
+                      if (Code c = codeOf(host.elements().create(spot))) return c;
                       PropertyGroup g;
                       g.name = "Quorvia";
                       if (Code c = host.properties().createGroup(g)) return c;

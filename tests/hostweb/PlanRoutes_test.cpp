@@ -100,6 +100,33 @@ TEST_F(PlanTest, modelHoldsEveryElementWithItsShapesAndStyle) {
     EXPECT_TRUE(m["document"]["modified"].get<bool>());
 }
 
+// A hotspot is a point: drawn as a cross, picked and moved like any element.
+TEST_F(PlanTest, aHotspotIsAPointThatMovesWithTheSelection) {
+    auto spot = host.elements().defaults(ElementType::Hotspot);
+    ASSERT_TRUE(spot.has_value());
+    spot->layer = zones;
+    std::get<HotspotData>(spot->body).position = {12.5, -3};
+    Guid g;
+    ASSERT_EQ(kOk, host.undo().run("hotspot", [&]() -> Code {
+        auto made = host.elements().create(*spot);
+        if (!made) return made.error();
+        g = *made;
+        return kOk;
+    }));
+    const json model = getJson("plan/model");
+    json shape;
+    for (const auto& e : model["elements"])
+        if (e["g"] == g.text()) shape = e["p"];
+    ASSERT_EQ(1u, shape.size()) << model.dump();
+    EXPECT_EQ("hs", shape[0]["k"]);
+    EXPECT_EQ(12.5, shape[0]["x"].get<double>());
+    EXPECT_EQ(-3, shape[0]["y"].get<double>());
+
+    ASSERT_TRUE(postJson("plan/select", R"({"guids":[")" + g.text() + R"("],"add":false})")["ok"].get<bool>());
+    ASSERT_TRUE(postJson("plan/move", R"({"dx":1,"dy":2})")["ok"].get<bool>());
+    EXPECT_EQ(Coord(13.5, -1), std::get<HotspotData>(host.elements().get(g)->body).position);
+}
+
 TEST_F(PlanTest, editsGoThroughTheHostsOperations) {
     std::vector<ElementNotice> notices;
     ASSERT_EQ(kOk, host.notifications().catchNewElements({}, [&](const ElementNotice& n) {

@@ -136,7 +136,7 @@ json arcPoints(const Primitive2D& p) {
 
 // An element as the shell draws it: "g" GUID, "t" type, "l" layer, "s" story, "o" draw order, and
 // its shapes "p": areas ("a": rings of flat points, filled with "f" when it has a fill), lines
-// ("ln": flat points) and texts.
+// ("ln": flat points), texts ("tx") and hotspots ("hs", drawn as a cross of a fixed size on screen).
 json elementJson(Host& host, const Styles& styles, const Element& e) {
     json shapes = json::array();
     std::optional<std::string> fill;
@@ -174,6 +174,9 @@ json elementJson(Host& host, const Styles& styles, const Element& e) {
                     break;
                 case PrimitiveKind::Arc:
                     shapes.push_back({{"k", "ln"}, {"pt", arcPoints(p)}, {"c", styles.pen(p.pen)}});
+                    break;
+                case PrimitiveKind::Hotspot:
+                    shapes.push_back({{"k", "hs"}, {"x", p.anchor.x}, {"y", p.anchor.y}, {"c", styles.pen(p.pen)}});
                     break;
                 case PrimitiveKind::Text:
                     if (!p.text.empty())

@@ -13,6 +13,7 @@ QVShell.model = (function () {
       if (p.k === "a") { for (const r of p.r) for (let i = 0; i < r.length; i += 2) add(r[i], r[i + 1]); }
       else if (p.k === "ln") { for (let i = 0; i < p.pt.length; i += 2) add(p.pt[i], p.pt[i + 1]); }
       else if (p.k === "tx") { const h = p.h * m.textScale; add(p.x, p.y); add(p.x + h * 0.6 * p.s.length, p.y + h); }
+      else if (p.k === "hs") add(p.x, p.y);
     }
     if (x0 === Infinity) return null;
     return [x0, y0, x1, y1];
@@ -111,6 +112,8 @@ QVShell.model = (function () {
       } else if (p.k === "tx") {
         const h = p.h * m.textScale;
         if (x >= p.x - tol && x <= p.x + h * 0.6 * p.s.length + tol && y >= p.y - tol && y <= p.y + h + tol) return true;
+      } else if (p.k === "hs") {
+        if (Math.abs(x - p.x) <= tol && Math.abs(y - p.y) <= tol) return true;
       }
     }
     return false;

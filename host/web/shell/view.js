@@ -52,7 +52,7 @@ QVShell.view = (function () {
   }
   function drawElement(e, selected, dx, dy) {
     const w = (e.b[2] - e.b[0]) * v.scale, h = (e.b[3] - e.b[1]) * v.scale;
-    if (w < 4 && h < 4) {
+    if (w < 4 && h < 4 && !e.p.some(p => p.k === "hs")) {
       // A speck at this zoom: its box in its colour says it is there, at a fraction of a path's cost.
       const [sx, sy] = v.toScreen(e.b[0] + dx, e.b[3] + dy);
       const area = e.p.find(p => p.k === "a");
@@ -81,6 +81,14 @@ QVShell.view = (function () {
         ctx.font = Math.min(px, 200).toFixed(1) + "px sans-serif";
         ctx.fillStyle = selected ? "#0a5cff" : p.c;
         ctx.fillText(p.s, sx, sy);
+      } else if (p.k === "hs") {
+        // A hotspot keeps its size on screen at every zoom.
+        const [sx, sy] = v.toScreen(p.x + dx, p.y + dy);
+        ctx.beginPath();
+        ctx.moveTo(sx - 5, sy); ctx.lineTo(sx + 5, sy); ctx.moveTo(sx, sy - 5); ctx.lineTo(sx, sy + 5);
+        ctx.strokeStyle = selected ? "#0a5cff" : p.c;
+        ctx.lineWidth = selected ? 2.5 : 1.2;
+        ctx.stroke();
       }
     }
   }
