@@ -128,11 +128,19 @@ TEST_F(Reconcile, theAuditCountsEachDivergenceAndTheRepairMendsItWithoutOrphanin
     expected.multiPartSkipped = 1;
     expected.readErrors = 1;
     const std::uint64_t eventsBefore = sync->stats().elementEvents;
+    const std::size_t steps = host.undo().history().size();
+    host.test().clearCalls();
     auto audit = service.audit();
     ASSERT_TRUE(audit.has_value()) << audit.error().message;
     EXPECT_EQ(expected, *audit);
     EXPECT_EQ(eventsBefore, sync->stats().elementEvents) << "an audit queues nothing";
     EXPECT_EQ("active", state(gone));
+    EXPECT_NE(0u, host.test().count("elements.get"));
+    for (const auto& call : host.test().calls())
+        EXPECT_TRUE(call.op.starts_with("elements.get") || call.op.starts_with("elements.list") ||
+                    call.op.starts_with("elements.userData") || call.op.starts_with("attributes.") ||
+                    call.op.starts_with("properties.") || call.op.starts_with("geo"))
+            << "an audit only reads: " << call.op;
 
     const std::size_t rowsBefore = journalRows().size();
     auto repair = service.reconcile();
@@ -142,6 +150,7 @@ TEST_F(Reconcile, theAuditCountsEachDivergenceAndTheRepairMendsItWithoutOrphanin
     EXPECT_EQ(9u, expected.requeued);
     EXPECT_EQ(expected, *repair);
 
+    EXPECT_EQ(steps, host.undo().history().size()) << "no copy among them: no undo step";
     // The repair flushed at once: no quiet period, no loop turn.
     EXPECT_EQ("orphaned", state(gone));
     EXPECT_EQ("orphaned", state(goneTwoParts));
