@@ -166,6 +166,14 @@ TEST_F(UtrAdopt, badRequestsAreRefusedBeforeAnythingChanges) {
         EXPECT_EQ(0u, elementCount());
     }
     EXPECT_FALSE(regulation.row("ZF10").has_value());
+
+    // A "layer" that is not a text is a malformed file the reader cannot name: it throws, for the
+    // caller's guard to answer, and nothing has changed.
+    write(json{{"type", "FeatureCollection"},
+               {"features", {feature({{"layer", 7}, {"landuse_class", "arabil"}}, polygonJson({ring(0, 0, 10, 10)}))}}});
+    EXPECT_THROW((void)utr.adopt(request("arabil", "ZF10")), nlohmann::json::type_error);
+    EXPECT_EQ(steps, undoNames().size());
+    EXPECT_EQ(0u, elementCount());
 }
 
 TEST_F(UtrAdopt, anOfficialCodeGivesZonesOfItsOwnAndOneRluRowWithTheClassLimits) {
