@@ -4,7 +4,9 @@
 //   journalled) against plain SQLite inserting the same number of rows in one transaction
 //   ("x_plain_sqlite");
 // - the attach scan of 10,000 own elements until the store is in step (observe, queue, flush)
-//   against reading the same elements through IElementStore::read alone ("x_read_only").
+//   against reading the same elements through IElementStore::read alone ("x_read_only");
+// - the reconcile audit that follows every project open, over the same 10,000 elements once the
+//   store is in step, against the same read-only loop ("x_read_only").
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "acbridge/common/IElementStore.hpp"
 #include "acbridge/common/ObserverHub.hpp"
 #include "acbridge/common/StraturiQv.hpp"
+#include "addon/features/ReconcileService.hpp"
 #include "addon/features/SyncCoordinator.hpp"
 #include "api/Host.hpp"
 #include "core/UserData.hpp"
@@ -161,8 +164,46 @@ void BM_AttachScan10kOwnElements(benchmark::State& state) {
     state.counters["x_read_only"] = readOnly > 0 ? scan / readOnly : 0;
 }
 
+void BM_ReconcileAudit10kInStep(benchmark::State& state) {
+    double readOnly = 0, audit = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rig = std::make_unique<Rig>();
+        for (const auto& g : rig->guids) {
+            AcBridge::ElementEvent e;
+            e.guid = g;
+            e.cause = AcBridge::ElementEventCause::Created;
+            e.own = true;
+            rig->sync->onElementEvent(e);
+        }
+        rig->sync->setForceFlush();
+        (void)rig->sync->flushNow();
+        ReconcileService reconcile(*rig->services.elements, rig->store, *rig->sync, rig->journalService);
+        {
+            const auto t0 = Clock::now();
+            std::size_t read = 0;
+            for (const auto& g : rig->services.elements->ownElements())
+                if (rig->services.elements->read(g)) ++read;
+            readOnly = std::chrono::duration<double>(Clock::now() - t0).count();
+            benchmark::DoNotOptimize(read);
+        }
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        auto report = reconcile.audit();
+        audit = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.PauseTiming();
+        if (!report || report->checked != kElements || report->mismatched != 0)
+            state.SkipWithError("the audit did not find the store in step");
+        rig.reset();
+        state.ResumeTiming();
+    }
+    state.counters["read_only_s"] = readOnly;
+    state.counters["x_read_only"] = readOnly > 0 ? audit / readOnly : 0;
+}
+
 }  // namespace
 }  // namespace QV::Addon::Svc
 
 BENCHMARK(QV::Addon::Svc::BM_Flush10kPendingChanges)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(QV::Addon::Svc::BM_AttachScan10kOwnElements)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(QV::Addon::Svc::BM_ReconcileAudit10kInStep)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -218,6 +218,20 @@ TEST_F(HostProgramTest, theDemoIsSyncedOnceAndASecondStartAddsNoJournalRow) {
     const std::string rows = "SELECT seq, uuid, gen, kind, hex(new_blob), author, ts, cause FROM qv_history WHERE seq <= 4";
     EXPECT_EQ(query(journal, rows), query(restored, rows));
     EXPECT_EQ("8\n", query(restored, "SELECT count(*) FROM qv_history"));
+
+    // A row whose element went while the add-on was away (here: a feature linked to an element the
+    // project never had) is orphaned by the repair that follows the open; nothing else is written.
+    const std::string ghost = "0badf00d-0000-4000-8000-000000000001";
+    query(store, "INSERT INTO qv_features (feature_uuid, layer_id, origin, geom, attrs, attr_hash, content_hash, qv_gen)"
+                 " SELECT '" + ghost + "', layer_id, origin, geom, attrs, attr_hash, content_hash, qv_gen"
+                 " FROM qv_features WHERE state='active' LIMIT 1;"
+                 " INSERT INTO qv_link (ac_guid, feature_uuid, ud_generation, last_flush_gen)"
+                 " VALUES ('00000000-0000-0000-0000-0000000000aa', '" + ghost + "', 1, 1)");
+    ASSERT_EQ("active\n", query(store, "SELECT state FROM qv_features WHERE feature_uuid='" + ghost + "'"));
+    const std::string fourth = session("");
+    EXPECT_EQ("orphaned\n", query(store, "SELECT state FROM qv_features WHERE feature_uuid='" + ghost + "'")) << fourth;
+    EXPECT_EQ("orphan|" + ghost + "\n", query(journal, "SELECT kind, uuid FROM qv_history WHERE seq > 4")) << fourth;
+    EXPECT_EQ("4\n", query(store, "SELECT count(*) FROM qv_features WHERE state='active'"));
 }
 
 }  // namespace

@@ -16,8 +16,11 @@
 #include "addon/features/FeatureService.hpp"
 #include "addon/features/GeometryOpsService.hpp"
 #include "addon/features/JournalService.hpp"
+#include "addon/features/ProjectFollowUp.hpp"
+#include "addon/features/ReconcileService.hpp"
 #include "addon/features/RegulationService.hpp"
 #include "addon/features/SyncCoordinator.hpp"
+#include "addon/features/UtrAdoptService.hpp"
 #include "addon/features/ValidationService.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
@@ -90,7 +93,10 @@ struct Application::Membri {
                                                       *services.propertyReader, store, calc, *validation,
                                                       *journalService, *project, *services.mainThread, pool);
         sync->setOnFlushed([this] { noticeSyncState(); });
-        validation->setBeforeFullRun([this] { sync->flushOwnChanges(); });
+        validation->setBeforeFullRun([this] {
+            sync->flushOwnChanges();
+            if (followUp) followUp->refreshRegulation("verificare");
+        });
 
         auto markChanged = [this](const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
             this->markChanged(element, cause);
@@ -106,8 +112,23 @@ struct Application::Membri {
         geometryOps = std::make_unique<Svc::GeometryOpsService>(
             *services.elements, *services.host, *services.propertyWriter, *regulation, markChanged, attachScan,
             [this] { return validation->zoneTypeResolver(); });
+        utrAdopt = std::make_unique<Svc::UtrAdoptService>(store, *services.elements, *services.geoRef, *geometryOps);
         calcSync = std::make_unique<Svc::CalcSyncService>(*services.elements, *services.host,
                                                           *services.propertyWriter, store, calc, *journalService);
+        reconcile = std::make_unique<Svc::ReconcileService>(*services.elements, store, *sync, *journalService);
+        followUp = std::make_unique<Svc::ProjectFollowUp>(Svc::ProjectFollowUp::Callables{
+            [this] { return project->hasProjectObject(); },
+            [this] { return sync->openStores(); },
+            [this] { return reconcile->reconcile(); },
+            [this] { return regulation->remirrorAllQuiet(); },
+            [this] {
+                validation->setResultStale(true);
+                noticeSyncState();
+            }});
+        // The follow-up gets the project events the coordinator posts (it has reset itself for a
+        // new or opened project by then), and every flush that followed an undo or redo.
+        sync->setProjectEventObserver([this](AcBridge::ProjectEvent event) { followUp->onProjectEvent(event); });
+        sync->setOnModelChanged([this] { followUp->refreshRegulation("anulare"); });
         endpoints = CitesteEndpointurile(dinMediu);
         services.geoRef->setTransformer(reproiectareCuTransformatorPropriu());
         router = std::make_unique<Ui::JsBridgeRouter>();
@@ -144,7 +165,10 @@ struct Application::Membri {
     std::unique_ptr<Svc::FeatureService> features;
     std::unique_ptr<Svc::RegulationService> regulation;
     std::unique_ptr<Svc::GeometryOpsService> geometryOps;
+    std::unique_ptr<Svc::UtrAdoptService> utrAdopt;
     std::unique_ptr<Svc::CalcSyncService> calcSync;
+    std::unique_ptr<Svc::ReconcileService> reconcile;
+    std::unique_ptr<Svc::ProjectFollowUp> followUp;
     EndpointConfig endpoints;
     std::unique_ptr<Ui::JsBridgeRouter> router;
 };
@@ -169,6 +193,12 @@ Svc::FeatureService& Application::features() { return *m_->features; }
 Svc::GeometryOpsService& Application::geometryOps() { return *m_->geometryOps; }
 
 Svc::CalcSyncService& Application::calcSync() { return *m_->calcSync; }
+
+Svc::UtrAdoptService& Application::utrAdopt() { return *m_->utrAdopt; }
+
+Svc::ReconcileService& Application::reconcile() { return *m_->reconcile; }
+
+Svc::ProjectFollowUp& Application::followUp() { return *m_->followUp; }
 
 void Application::markChanged(const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
     m_->markChanged(element, cause);

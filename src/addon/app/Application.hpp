@@ -16,9 +16,12 @@ namespace QV::Addon::Svc {
 class CalcSyncService;
 class FeatureService;
 class GeometryOpsService;
+class ProjectFollowUp;
 class ProjectService;
+class ReconcileService;
 class RegulationService;
 class SyncCoordinator;
+class UtrAdoptService;
 class ValidationService;
 }
 namespace QV::Addon::Ui {
@@ -44,6 +47,9 @@ public:
     Svc::FeatureService& features();
     Svc::GeometryOpsService& geometryOps();
     Svc::CalcSyncService& calcSync();
+    Svc::UtrAdoptService& utrAdopt();
+    Svc::ReconcileService& reconcile();
+    Svc::ProjectFollowUp& followUp();
     Ui::JsBridgeRouter& router();
     const EndpointConfig& endpoints() const;
 

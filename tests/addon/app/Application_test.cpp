@@ -9,12 +9,15 @@
 
 #include "AppFixture.hpp"
 #include "acbridge/common/GeoRef.hpp"
+#include "acbridge/common/detail/MainThreadExecutorImpl.hpp"
 #include "addon/features/FeatureService.hpp"
+#include "addon/features/ProjectFollowUp.hpp"
 #include "addon/features/SyncCoordinator.hpp"
 #include "addon/features/ValidationService.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "core/UserData.hpp"
+#include "store/ProjectRecords.hpp"
 #include "import/CoordTransformer.hpp"
 #include "import/ProjSearchPath.hpp"
 #include "support/CrossCheck.hpp"
@@ -125,6 +128,55 @@ TEST_F(ApplicationTest, theFeatureServiceReportsItsChangesToTheSyncCoordinator) 
               app.sync().ownChangeList());
     app.validation().runBeforeFullRun();
     EXPECT_EQ(1u, app.sync().stats().rowsInserted);
+}
+
+// The follow-up: before every full validation run; after a project was opened (the coordinator
+// posts the event once it reset itself), with the stores opened and the store repaired; after a
+// flush that followed an undo, and only then.
+TEST_F(ApplicationTest, theFollowUpRunsBeforeFullRunsAfterAnOpenAndAfterAnUndo) {
+    host.test().clock().setManual(5'000'000'000, 1'765'000'000'000);
+    // As the add-on's entry does: the host's wake-up drains the add-on's main-thread queue.
+    ASSERT_EQ(Host::kOk, host.loop().installWakeHandler(std::string(AcBridge::detail::kWakeService),
+                                                        AcBridge::detail::kWakeVersion, [this](std::int32_t) {
+                                                            runtime.executor().drain();
+                                                            return Host::kOk;
+                                                        }));
+    Application app(runtime.services());
+    ASSERT_TRUE(app.sync().startObservers(*runtime.services().observers).has_value());
+    app.validation().runBeforeFullRun();
+    EXPECT_EQ("verificare", app.followUp().lastRunLog()["ev"]);
+    EXPECT_EQ("proiect neconfigurat", app.followUp().lastRunLog()["sarit"]);
+
+    ASSERT_TRUE(app.project().savePins(Core::Model::ProjectPins{}).has_value());
+    const Core::Uuid feature = Core::Uuid::random();
+    const Host::Guid made = zoneWithIdentity(host, feature);
+    app.sync().onProjectEvent(AcBridge::ProjectEvent::Opened);
+    EXPECT_EQ(1u, app.followUp().runCount()) << "posted, not run at once";
+    host.loop().runPending(50);
+    EXPECT_EQ(2u, app.followUp().runCount());
+    const auto opened = app.followUp().lastRunLog();
+    EXPECT_EQ("Open", opened["ev"]);
+    ASSERT_TRUE(opened.contains("reconcile")) << opened.dump();
+    EXPECT_EQ(1, opened["reconcile"]["requeued"]);
+    EXPECT_FALSE(opened.contains("erori")) << opened.dump();
+    EXPECT_EQ(1u, app.sync().stats().rowsInserted);
+    EXPECT_EQ(1u, app.sync().stats().rowsInserted);
+
+    // An own change flushed: no follow-up. An undo flushed: the regulation features are rebuilt.
+    app.markChanged(AcBridge::AcGuid{made.bytes}, AcBridge::ElementEventCause::Changed);
+    for (int i = 0; i < 3; ++i) {
+        host.test().clock().advance(200'000'000);
+        host.loop().runPending(50);
+    }
+    EXPECT_EQ(2u, app.followUp().runCount());
+    ASSERT_EQ(Host::kOk, host.undo().undo());
+    for (int i = 0; i < 3; ++i) {
+        host.test().clock().advance(200'000'000);
+        host.loop().runPending(50);
+    }
+    EXPECT_EQ(3u, app.followUp().runCount());
+    EXPECT_EQ("anulare", app.followUp().lastRunLog()["ev"]);
+    app.sync().stopObservers();
 }
 
 TEST_F(ApplicationTest, readsTheEndpointVariablesOnceWhenBuilt) {
