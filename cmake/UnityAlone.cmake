@@ -1,0 +1,43 @@
+# Sources that compile on their own when batching is on: each defines, in an unnamed namespace or
+# as an overload, a name another file of its target defines too.
+set(QV_UNITY_ALONE
+  host/server/JsonCommandServer.cpp
+  host/web/WebUiServer.cpp
+  host/web/detail/WebUiRoutes.cpp
+  src/acbridge/common/AcHostGrid.cpp
+  src/acbridge/common/AcHostImpl.cpp
+  src/acbridge/common/AcHostNetwork.cpp
+  src/acbridge/common/AcHostPalettes.cpp
+  src/acbridge/common/AcHostRoute.cpp
+  src/acbridge/common/AcHostView3DStare.cpp
+  src/acbridge/common/detail/GeoRefImpl.cpp
+  src/acbridge/editor/detail/OverrideStyleParse.cpp
+  src/acbridge/inventory/detail/InventoryElements.cpp
+  src/addon/PaletaToolbar.cpp
+  src/addon/Palete.cpp
+  src/addon/features/GeometryOpsPlan.cpp
+  src/addon/scene/Iconite.cpp
+  src/addon/scene/PictorPal.cpp
+  src/store/CheckpointWrite.cpp
+  tests/acbridge/AcHostMenus_test.cpp
+  tests/acbridge/ElementStoreCreate_test.cpp
+  tests/acbridge/ElementStoreMesh_test.cpp
+  tests/acbridge/editor/EditLayers_test.cpp
+  tests/acbridge/editor/EditOverrides_test.cpp
+  tests/addon/Palete_test.cpp
+  tests/addon/app/DelegateEndToEnd_test.cpp
+  tests/addon/svc/ProjectService_test.cpp
+  tests/core/Setari_test.cpp
+  tests/core/geos/GeosGeometry_test.cpp
+  tests/import/GeoJsonGeometry_test.cpp
+  tests/store/CheckpointRestore_test.cpp
+  tests/store/CheckpointWrite_test.cpp
+  tests/store/ContextSourceRepo_test.cpp
+  tests/store/CrashSafety_test.cpp
+  tests/store/FeatureRepo_test.cpp
+  tests/store/JournalCrashSafety_test.cpp
+  tests/store/Journal_test.cpp
+  tests/zoning/DocumenteOperatie_test.cpp
+  tests/zoning/PotrivireSimbologie_test.cpp
+  tests/zoning/PresetariZrs_test.cpp
+)
