@@ -19,6 +19,8 @@
 #include "addon/features/RegulationService.hpp"
 #include "addon/features/SyncCoordinator.hpp"
 #include "addon/features/ValidationService.hpp"
+#include "addon/import/ElementMaterializer.hpp"
+#include "addon/import/ImportService.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "core/Ceas.hpp"
@@ -108,6 +110,13 @@ struct Application::Membri {
             [this] { return validation->zoneTypeResolver(); });
         calcSync = std::make_unique<Svc::CalcSyncService>(*services.elements, *services.host,
                                                           *services.propertyWriter, store, calc, *journalService);
+        materializer = std::make_unique<Svc::ElementMaterializer>(*services.elements, *services.host, *services.geoRef);
+        imports = std::make_unique<Svc::ImportService>(
+            *materializer, store, *project, *journalService, Svc::ImportService::defaultSourceFactory(),
+            reproiectareCuTransformatorPropriu(),
+            Svc::ImportService::templateSchemaLoader(
+                pins, Dosare::RadaciniPachete(fs::path(AcBridge::Utf8DinWide(services.host->addOnPath())))),
+            attachScan);
         endpoints = CitesteEndpointurile(dinMediu);
         services.geoRef->setTransformer(reproiectareCuTransformatorPropriu());
         router = std::make_unique<Ui::JsBridgeRouter>();
@@ -145,6 +154,8 @@ struct Application::Membri {
     std::unique_ptr<Svc::RegulationService> regulation;
     std::unique_ptr<Svc::GeometryOpsService> geometryOps;
     std::unique_ptr<Svc::CalcSyncService> calcSync;
+    std::unique_ptr<Svc::ElementMaterializer> materializer;
+    std::unique_ptr<Svc::ImportService> imports;
     EndpointConfig endpoints;
     std::unique_ptr<Ui::JsBridgeRouter> router;
 };
@@ -169,6 +180,8 @@ Svc::FeatureService& Application::features() { return *m_->features; }
 Svc::GeometryOpsService& Application::geometryOps() { return *m_->geometryOps; }
 
 Svc::CalcSyncService& Application::calcSync() { return *m_->calcSync; }
+
+Svc::ImportService& Application::imports() { return *m_->imports; }
 
 void Application::markChanged(const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
     m_->markChanged(element, cause);

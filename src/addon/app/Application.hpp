@@ -16,6 +16,7 @@ namespace QV::Addon::Svc {
 class CalcSyncService;
 class FeatureService;
 class GeometryOpsService;
+class ImportService;
 class ProjectService;
 class RegulationService;
 class SyncCoordinator;
@@ -44,6 +45,7 @@ public:
     Svc::FeatureService& features();
     Svc::GeometryOpsService& geometryOps();
     Svc::CalcSyncService& calcSync();
+    Svc::ImportService& imports();
     Ui::JsBridgeRouter& router();
     const EndpointConfig& endpoints() const;
 
