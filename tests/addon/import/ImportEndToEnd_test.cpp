@@ -119,9 +119,12 @@ TEST_F(ImportEndToEnd, planAndContextImportsInTheDemoProject) {
     ASSERT_FALSE(storeFile.empty());
     EXPECT_EQ(sqlite(storeFile, "SELECT count(*) FROM qv_features WHERE origin='context'"), "3");
     EXPECT_EQ(sqlite(storeFile, "SELECT count(*) FROM qv_context_sources"), "1");
+    // The drawn zones as the sync read them from the model (a zone numbered L1 is a ZF11 zone of
+    // subzone L1), and the one without geometry as the import wrote it.
     EXPECT_EQ(sqlite(storeFile, "SELECT count(*) FROM qv_features f JOIN qv_schema_layers l USING (layer_id) "
                                 "WHERE l.name='ZFPropusa' AND f.origin='element' AND f.state='active' "
-                                "AND json_extract(f.attrs, '$.Cod_ZF') IN ('ZF01', 'ZF02', 'L1', 'L3')"),
+                                "AND (json_extract(f.attrs, '$.Cod_ZF') IN ('ZF01', 'ZF02', 'L3') "
+                                "OR json_extract(f.attrs, '$.Cod_SZF') = 'L1')"),
               "4");
     EXPECT_EQ(sqlite(work / "journal.sqlite", "SELECT count(*) FROM qv_history WHERE kind='import'"), "4");
 }
