@@ -154,12 +154,14 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
 
 Core::Result<std::uint64_t> ElementMaterializer::removeContextElements(const std::vector<AcBridge::AcGuid>& elements,
                                                                       std::string_view undoName) {
+    // Context elements are the elements on the context layers: one moved off them was adopted.
+    std::set<std::string> onContextLayers;
+    for (const auto& g : elements_.contextElements()) onContextLayers.insert(AcBridge::TextDinGuid(g));
     std::vector<AcBridge::AcGuid> doomed;
     std::uint64_t kept = 0;
     for (const auto& g : elements) {
         if (!elements_.exists(g)) continue;
-        auto record = elements_.read(g);
-        if (!record || record->context)
+        if (onContextLayers.contains(AcBridge::TextDinGuid(g)))
             doomed.push_back(g);
         else
             ++kept;
@@ -180,7 +182,7 @@ Core::Result<ContextIndex> ElementMaterializer::contextIndex() {
     for (const auto& g : elements_.contextElements()) {
         auto record = elements_.read(g);
         if (!record) return std::unexpected(std::move(record.error()));
-        if (!record->context || !record->userData) continue;
+        if (!record->userData) continue;
         const auto& identity = *record->userData;
         const std::string feature = identity.featureUuid.toString();
         index.featureOfElement[AcBridge::TextDinGuid(g)] = feature;
