@@ -1,6 +1,6 @@
 #include "import/GpkgImportSource.hpp"
 
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 
@@ -54,9 +54,8 @@ TEST(GpkgImportSource, inventoryEqualsOgrinfo) {
     std::vector<SourceLayerInfo> expected;
     std::istringstream in(out);
     std::string line;
-    const std::regex field(R"(^([^ :]+): ([A-Za-z0-9]+)(\([A-Za-z0-9]+\))? \(.*$)");
-    const std::regex topId(R"re(^    ID\["([A-Z]+)",([0-9]+)\]\]$)re");
-    std::smatch m;
+    // (No std::regex: GCC 12 warns inside it under the sanitizers.)
+    const std::string idStart = "    ID[\"";
     while (std::getline(in, line)) {
         if (line.rfind("Layer name: ", 0) == 0) {
             expected.push_back({line.substr(12), "", "", 0, {}});
@@ -66,10 +65,18 @@ TEST(GpkgImportSource, inventoryEqualsOgrinfo) {
             expected.back().geometryTypeName = line.substr(10);
         } else if (line.rfind("Feature Count: ", 0) == 0) {
             expected.back().featureCount = std::stoll(line.substr(15));
-        } else if (std::regex_match(line, m, topId)) {
-            expected.back().sourceAuthority = m[1].str() + ":" + m[2].str();
-        } else if (line.find("Column =") == std::string::npos && std::regex_match(line, m, field)) {
-            expected.back().columns.push_back({m[1].str(), m[2].str()});
+        } else if (line.rfind(idStart, 0) == 0 && line.size() > idStart.size() + 2 && line.ends_with("]]")) {
+            // The top-level ID of the WKT: `    ID["EPSG",3844]]`.
+            std::string inner = line.substr(idStart.size(), line.size() - idStart.size() - 2);
+            const auto quote = inner.find("\",");
+            if (quote != std::string::npos) expected.back().sourceAuthority = inner.substr(0, quote) + ":" + inner.substr(quote + 2);
+        } else if (const auto colon = line.find(": "); colon != std::string::npos && line.find("Column =") == std::string::npos &&
+                                                        line.find(' ') > colon && line.ends_with(")")) {
+            // `name: Type (width.precision)` or `name: Type(SubType) (width.precision)`.
+            std::string type = line.substr(colon + 2, line.find(' ', colon + 2) - colon - 2);
+            type = type.substr(0, type.find('('));
+            if (!type.empty() && std::isalpha(static_cast<unsigned char>(type[0])))  // not "Extent: (..."
+                expected.back().columns.push_back({line.substr(0, colon), type});
         }
     }
     ASSERT_EQ(expected.size(), 7u) << out;
