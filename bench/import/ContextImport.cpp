@@ -85,8 +85,11 @@ void BM_ContextImportIntoStandIn(benchmark::State& state) {
         }
         const double read = std::chrono::duration<double>(t1 - t0).count();
         const double whole = std::chrono::duration<double>(t2 - t1).count();
-        std::fprintf(stderr, "phases: read %.2f s, drawing + store + journal %.2f s, whole import %.2f s\n", read,
-                     whole - read, whole);
+        // Timed apart, so the two are not subtracted: the read alone (source, reprojection,
+        // clean-up, hashing, snapping) and the whole import, which repeats it before drawing,
+        // writing the store and the register and journalling.
+        std::fprintf(stderr, "phases: mapped read alone %.2f s; whole import %.2f s (%llu elements)\n", read, whole,
+                     static_cast<unsigned long long>(outcome->created));
         total += whole;
         std::error_code ec;
         std::filesystem::remove_all(Bench::scratch() / "data", ec);
