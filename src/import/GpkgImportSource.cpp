@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include <cpl_error.h>
 #include <ogr_srs_api.h>
 
 #include "core/Uuid.hpp"
@@ -103,7 +104,16 @@ Result<std::vector<Model::Feature>> GpkgImportSource::readLayer(const LayerMappi
 
     std::vector<Model::Feature> features;
     OGR_L_ResetReading(layer);
-    while (OGRFeatureH raw = OGR_L_GetNextFeature(layer)) {
+    for (;;) {
+        // A geometry GDAL cannot decode comes back as no geometry with an error raised: taken
+        // for a feature without geometry it would be imported as a table row, its shape lost.
+        CPLErrorReset();
+        OGRFeatureH raw = OGR_L_GetNextFeature(layer);
+        if (CPLGetLastErrorType() >= CE_Failure) {
+            if (raw) OGR_F_Destroy(raw);
+            return fail(gdalError("GpkgImportSource::readLayer(read feature)"));
+        }
+        if (!raw) break;
         FeatureGuard feature(raw);
         auto geometry = featureGeometry(raw);
         if (!geometry) return fail(std::move(geometry.error()));

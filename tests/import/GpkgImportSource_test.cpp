@@ -202,6 +202,14 @@ TEST(GpkgImportSource, refusals) {
         EXPECT_EQ(read.error().code, c.code);
     }
 
+    // A geometry blob cut short: the read fails, it does not answer a feature without geometry.
+    GpkgImportSource truncated(dir / "truncated.gpkg");
+    auto cut = truncated.readLayer(identity("zone", {{"Cod_ZF", "Cod_ZF"}}));
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error().code, ErrorCode::Gdal);
+    EXPECT_EQ(cut.error().where, "GpkgImportSource::readLayer(read feature)");
+    EXPECT_NE(cut.error().message.find("geometry"), std::string::npos) << cut.error().message;
+
     GpkgImportSource good(dir / "sources.gpkg");
     auto missing = good.readLayer(identity("nu_exista", {}));
     ASSERT_FALSE(missing);

@@ -92,6 +92,7 @@ TEST_F(ImportServiceTest, badInputIsRefusedAndWritesNothing) {
         ErrorCode code;
     } cases[] = {
         {"not a GeoPackage", files / "not.gpkg", {{"x", "ZFPropusa", 1, {}}}, "", false, {}, ErrorCode::Gdal},
+        {"truncated geometry blob", files / "truncated.gpkg", {{"zone", "ZFPropusa", 1, {}}}, "", false, {}, ErrorCode::Gdal},
         {"remote path", "/vsicurl/http://127.0.0.1:9/a.gpkg", {{"x", "ZFPropusa", 1, {}}}, "", false, {}, ErrorCode::Invalid},
         {"layer without CRS, none assigned", files / "sources.gpkg", {{"fara_crs", "ZFPropusa", 1, {}}}, "", false, {}, ErrorCode::Invalid},
         {"unknown CRS assigned", files / "sources.gpkg", {{"fara_crs", "ZFPropusa", 1, {}}}, "EPSG:999999", false, {}, ErrorCode::Proj},
