@@ -147,14 +147,15 @@ Result<std::vector<Model::Feature>> ImportPipeline::readMapped(IImportSource& so
         }
     }
 
+    // The geometries are lent to the snapping step and taken back, changed or not.
     std::vector<Geom::Geometry> geometries;
     geometries.reserve(features.size());
-    for (const auto& f : features) geometries.push_back(f.geometry);
+    for (auto& f : features) geometries.push_back(std::move(f.geometry));
     GeosContext geos;
     Geom::SnapReport report = Geom::snapVertices(geometries, &geos, kSnapTolerance);
+    for (std::size_t i = 0; i < features.size(); ++i) features[i].geometry = std::move(geometries[i]);
     for (std::uint64_t index : report.changedIndices) {
         auto& f = features[index];
-        f.geometry = std::move(geometries[index]);
         f.contentHash = Store::FeatureHash::compute(f.geometry, f.attributes, f.layer);
     }
     if (snapReport) *snapReport = std::move(report);
