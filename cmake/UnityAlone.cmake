@@ -16,8 +16,11 @@ set(QV_UNITY_ALONE
   src/addon/PaletaToolbar.cpp
   src/addon/Palete.cpp
   src/addon/features/GeometryOpsPlan.cpp
+  src/addon/import/ImportService.cpp
   src/addon/scene/Iconite.cpp
   src/addon/scene/PictorPal.cpp
+  src/import/GeoJsonContextSource.cpp
+  src/rules/RulePackVerifier.cpp
   src/store/CheckpointWrite.cpp
   tests/acbridge/AcHostMenus_test.cpp
   tests/acbridge/ElementStoreCreate_test.cpp
@@ -30,6 +33,7 @@ set(QV_UNITY_ALONE
   tests/core/Setari_test.cpp
   tests/core/geos/GeosGeometry_test.cpp
   tests/import/GeoJsonGeometry_test.cpp
+  tests/import/ImportPipeline_test.cpp
   tests/store/CheckpointRestore_test.cpp
   tests/store/CheckpointWrite_test.cpp
   tests/store/ContextSourceRepo_test.cpp

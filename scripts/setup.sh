@@ -26,6 +26,8 @@ PACKAGES=(
   # cross-checks against tools we did not write (tests/support/CrossCheck.hpp: a missing one fails
   # its test); locales makes the decimal-comma locale
   python3 python3-cbor2 python3-shapely python3-gdal python3-jsonschema coreutils jq file curl locales zip
+  # DXF fixtures for the import cross-checks
+  python3-ezdxf
   # the user interface's browser test: headless chromium driven from node (playwright-core, below)
   chromium nodejs
 )

@@ -45,19 +45,27 @@ CoordTransformer::CoordTransformer() : ctx_(proj_context_create()) {}
 
 CoordTransformer::CoordTransformer(NoContext) {}
 
-CoordTransformer::~CoordTransformer() {
+CoordTransformer::~CoordTransformer() { release(); }
+
+void CoordTransformer::release() noexcept {
+    // Operations belong to the context: they go first.
+    for (auto& [key, op] : ops_) proj_destroy(static_cast<PJ*>(op));
+    ops_.clear();
     if (ctx_) proj_context_destroy(asContext(ctx_));
+    ctx_ = nullptr;
 }
 
-CoordTransformer::CoordTransformer(CoordTransformer&& other) noexcept : ctx_(other.ctx_) {
-    other.ctx_ = nullptr;
+CoordTransformer::CoordTransformer(CoordTransformer&& other) noexcept
+    : ctx_(std::exchange(other.ctx_, nullptr)), ops_(std::move(other.ops_)) {
+    other.ops_.clear();
 }
 
 CoordTransformer& CoordTransformer::operator=(CoordTransformer&& other) noexcept {
     if (this != &other) {
-        if (ctx_) proj_context_destroy(asContext(ctx_));
-        ctx_ = other.ctx_;
-        other.ctx_ = nullptr;
+        release();
+        ctx_ = std::exchange(other.ctx_, nullptr);
+        ops_ = std::move(other.ops_);
+        other.ops_.clear();
     }
     return *this;
 }
@@ -68,33 +76,35 @@ Status CoordTransformer::transform(Geometry& g, std::string_view source, std::st
         return fail(ErrorCode::Proj, "PROJ context not initialized", "CoordTransformer::transform");
     PJ_CONTEXT* ctx = asContext(ctx_);
 
-    const std::string src(source);
-    const std::string dst(target);
-    OperationGuard raw;
-    raw.op = proj_create_crs_to_crs(ctx, src.c_str(), dst.c_str(), nullptr);
-    if (!raw.op)
-        return fail(projError(ctx, proj_context_errno(ctx), stepContext("create", source, target)));
+    std::pair<std::string, std::string> key{std::string(source), std::string(target)};
+    PJ* operation = nullptr;
+    if (auto found = ops_.find(key); found != ops_.end()) {
+        operation = static_cast<PJ*>(found->second);
+    } else {
+        OperationGuard raw;
+        raw.op = proj_create_crs_to_crs(ctx, key.first.c_str(), key.second.c_str(), nullptr);
+        if (!raw.op)
+            return fail(projError(ctx, proj_context_errno(ctx), stepContext("create", source, target)));
+        operation = proj_normalize_for_visualization(ctx, raw.op);
+        if (!operation)
+            return fail(projError(ctx, proj_context_errno(ctx), stepContext("normalize", source, target)));
+        ops_.emplace(std::move(key), operation);
+    }
 
-    OperationGuard op;
-    op.op = proj_normalize_for_visualization(ctx, raw.op);
-    if (!op.op)
-        return fail(projError(ctx, proj_context_errno(ctx), stepContext("normalize", source, target)));
-    proj_destroy(raw.op);
-    raw.op = nullptr;
-
-    proj_errno_reset(op.op);
+    // A kept operation remembers the error of its last use.
+    proj_errno_reset(operation);
     bool allFinite = true;
     // A vertex that PROJ cannot place keeps its infinite or NaN answer; the walk goes on so that
     // PROJ's error number, when it set one, names the cause.
     Geometry moved = mapVertices(g, [&](std::pair<double, double> v) {
-        PJ_COORD c = proj_trans(op.op, PJ_FWD, proj_coord(v.first, v.second, 0, 0));
+        PJ_COORD c = proj_trans(operation, PJ_FWD, proj_coord(v.first, v.second, 0, 0));
         double x = c.xy.x;
         double y = c.xy.y;
         if (!std::isfinite(x) || !std::isfinite(y)) allFinite = false;
         return std::pair<double, double>(x, y);
     });
 
-    if (int err = proj_errno(op.op); err != 0)
+    if (int err = proj_errno(operation); err != 0)
         return fail(projError(ctx, err, stepContext("reproject", source, target)));
     if (!allFinite)
         return fail(ErrorCode::Proj,

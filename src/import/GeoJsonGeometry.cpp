@@ -25,6 +25,10 @@ json partToGeoJson(const Geom::Part& part) {
 
 json geometryToGeoJson(const Geom::Geometry& g) {
     const auto& parts = g.parts();
+    // Imports keep features without geometry as an empty Polygon-kind value, and a stored blob may
+    // hold a part without rings: such a value has no GeoJSON form, so it answers an empty object.
+    if (parts.empty() || parts.front().empty()) return json::object();
+    if (g.kind() == Geom::Kind::Point && parts.front().front().empty()) return json::object();
     switch (g.kind()) {
         case Geom::Kind::Point: {
             const auto& p = parts.front().front().front();

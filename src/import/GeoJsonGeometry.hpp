@@ -11,7 +11,8 @@
 namespace QV::Core::Model {
 
 // Point, LineString, Polygon and MultiPolygon; any other kind gives an empty object. No "crs".
-// Callers pass no empty Point, LineString or Polygon.
+// An empty geometry, or one whose first part (or that part's first ring) is missing, gives an
+// empty object too.
 nlohmann::json geometryToGeoJson(const Geom::Geometry& geometry);
 nlohmann::json ringToGeoJson(const Geom::Ring& ring);
 nlohmann::json partToGeoJson(const Geom::Part& part);

@@ -161,3 +161,32 @@ TEST(CoordTransformer, movedTransformerKeepsWorking) {
     g = Geometry::fromPoint({26.1, 44.43});
     EXPECT_TRUE(a.transform(g, "EPSG:4326", "EPSG:3844").has_value());
 }
+
+TEST(CoordTransformer, keepsEachOperationAndForgetsTheErrorOfItsLastUse) {
+    CoordTransformer t;
+    // A failed creation is not kept, so the count shows only the pairs that worked.
+    Geometry bad = Geometry::fromPoint({1, 2});
+    ASSERT_FALSE(t.transform(bad, "EPSX:1", "EPSG:3844").has_value());
+    EXPECT_EQ(t.cachedOperations(), 0u);
+
+    // Beyond the pole the kept operation records PROJ's error number; the next use of the same
+    // operation must not inherit it.
+    Geometry pole = Geometry::fromLine({{20, 40}, {21, 95}});
+    ASSERT_FALSE(t.transform(pole, "EPSG:4326", "EPSG:3857").has_value());
+    Geometry fine = Geometry::fromLine({{20, 40}, {21, 45}});
+    auto r = t.transform(fine, "EPSG:4326", "EPSG:3857");
+    ASSERT_TRUE(r.has_value()) << describe(r.error());
+    EXPECT_EQ(t.cachedOperations(), 1u);
+
+    // Same pair again: the same operation, the same answer; another pair adds one.
+    Geometry a = Geometry::fromPoint({26.1, 44.43});
+    Geometry b = Geometry::fromPoint({26.1, 44.43});
+    ASSERT_TRUE(t.transform(a, "EPSG:4326", "EPSG:3844").has_value());
+    ASSERT_TRUE(t.transform(b, "EPSG:4326", "EPSG:3844").has_value());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(t.cachedOperations(), 2u);
+    // The key is the pair of texts in order: the reverse direction is its own operation.
+    ASSERT_TRUE(t.transform(a, "EPSG:3844", "EPSG:4326").has_value());
+    EXPECT_EQ(t.cachedOperations(), 3u);
+    EXPECT_NEAR(a.parts()[0][0][0].x, 26.1, 1e-7);
+}

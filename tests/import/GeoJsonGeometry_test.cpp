@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "import/GeoJsonGeometry.hpp"
+#include "support/CrossCheck.hpp"
+#include "support/TestSupport.hpp"
 
 namespace {
 
@@ -35,6 +37,52 @@ TEST(GeoJsonGeometry, writesTheFourKindsAndNothingElse) {
     auto back = Import::parseGeoJsonPolygon(written);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, polygon);
+}
+
+TEST(GeoJsonGeometry, geometriesWithoutTheirFirstPartOrRingWriteAnEmptyObject) {
+    using Geom::Part;
+    const struct {
+        const char* name;
+        Geometry geometry;
+    } cases[] = {
+        // What an import keeps for a feature without geometry.
+        {"empty polygon", Geometry(Kind::Polygon, {}, {})},
+        {"empty point", Geometry(Kind::Point, {}, {})},
+        {"empty line", Geometry(Kind::LineString, {}, {})},
+        {"empty multipolygon", Geometry(Kind::MultiPolygon, {}, {})},
+        {"polygon part without rings", Geometry(Kind::Polygon, {Part{}}, {})},
+        {"line part without rings", Geometry(Kind::LineString, {Part{}}, {})},
+        {"point whose ring holds no point", Geometry(Kind::Point, {Part{Geom::Ring{}}}, {})},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Model::geometryToGeoJson(c.geometry), json::object()) << c.name;
+}
+
+TEST(GeoJsonGeometry, writtenGeometriesReadBackInOgrinfo) {
+    const Geometry polygon = Geometry::fromRings(
+        {{{500000, 400000}, {500010, 400000}, {500010, 400010}, {500000, 400000}},
+         {{500002, 400001}, {500004, 400001}, {500004, 400003}, {500002, 400001}}});
+    const Geometry cases[] = {
+        Geometry::fromPoint({500001.25, 400002.5}),
+        Geometry::fromLine({{500000, 400000}, {500003.5, 400004}}),
+        polygon,
+        Geometry::collect(Kind::MultiPolygon, {polygon, polygon}),
+    };
+    json features = json::array();
+    for (const auto& g : cases)
+        features.push_back({{"type", "Feature"}, {"properties", json::object()}, {"geometry", Model::geometryToGeoJson(g)}});
+    QV::Test::TempDir dir;
+    const auto file = dir / "written.geojson";
+    QV::Test::writeFile(file, json{{"type", "FeatureCollection"}, {"features", features}}.dump());
+
+    QV_NEEDS(QV::Test::missingProgram("ogrinfo"));
+    std::string out;
+    ASSERT_EQ(QV::Test::runCommand("ogrinfo -q -al -ro '" + file.string() + "'", &out), 0) << out;
+    for (const char* wkt : {"POINT (500001.25 400002.5)", "LINESTRING (500000 400000,500003.5 400004.0)",
+                            "POLYGON ((500000 400000,500010 400000,500010 400010,500000 400000),"
+                            "(500002 400001,500004 400001,500004 400003,500002 400001))",
+                            "MULTIPOLYGON (((500000 400000,500010 400000,500010 400010,500000 400000),"
+                            "(500002 400001,500004 400001,500004 400003,500002 400001)),"})
+        EXPECT_NE(out.find(wkt), std::string::npos) << wkt << "\n" << out;
 }
 
 TEST(GeoJsonGeometry, readsLinesAndPolygonsThroughFeaturesAndCollections) {

@@ -23,6 +23,8 @@
 #include "addon/features/SyncCoordinator.hpp"
 #include "addon/features/UtrAdoptService.hpp"
 #include "addon/features/ValidationService.hpp"
+#include "addon/import/ElementMaterializer.hpp"
+#include "addon/import/ImportService.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "core/Ceas.hpp"
@@ -136,6 +138,12 @@ struct Application::Membri {
         // new or opened project by then), and every flush that followed an undo or redo.
         sync->setProjectEventObserver([this](AcBridge::ProjectEvent event) { followUp->onProjectEvent(event); });
         sync->setOnModelChanged([this] { followUp->refreshRegulation("anulare"); });
+        materializer = std::make_unique<Svc::ElementMaterializer>(*services.elements, *services.host, *services.geoRef);
+        imports = std::make_unique<Svc::ImportService>(
+            *materializer, store, *project, *journalService, Svc::ImportService::defaultSourceFactory(),
+            reproiectareCuTransformatorPropriu(),
+            IncarcatorSchemaSablon(pins, *services.host),
+            attachScan);
         endpoints = CitesteEndpointurile(dinMediu);
         services.geoRef->setTransformer(reproiectareCuTransformatorPropriu());
         router = std::make_unique<Ui::JsBridgeRouter>();
@@ -180,6 +188,8 @@ struct Application::Membri {
     std::unique_ptr<Svc::CalcSyncService> calcSync;
     std::unique_ptr<Svc::ReconcileService> reconcile;
     std::unique_ptr<Svc::ProjectFollowUp> followUp;
+    std::unique_ptr<Svc::ElementMaterializer> materializer;
+    std::unique_ptr<Svc::ImportService> imports;
     EndpointConfig endpoints;
     std::unique_ptr<Ui::JsBridgeRouter> router;
 };
@@ -210,6 +220,7 @@ Svc::UtrAdoptService& Application::utrAdopt() { return *m_->utrAdopt; }
 Svc::ReconcileService& Application::reconcile() { return *m_->reconcile; }
 
 Svc::ProjectFollowUp& Application::followUp() { return *m_->followUp; }
+Svc::ImportService& Application::imports() { return *m_->imports; }
 
 void Application::markChanged(const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
     m_->markChanged(element, cause);

@@ -16,6 +16,7 @@ namespace QV::Addon::Svc {
 class CalcSyncService;
 class FeatureService;
 class GeometryOpsService;
+class ImportService;
 class ProjectFollowUp;
 class ProjectService;
 class ReconcileService;
@@ -57,6 +58,7 @@ public:
     Svc::UtrAdoptService& utrAdopt();
     Svc::ReconcileService& reconcile();
     Svc::ProjectFollowUp& followUp();
+    Svc::ImportService& imports();
     Ui::JsBridgeRouter& router();
     const EndpointConfig& endpoints() const;
     // The rule executors, the record the validation runs are built from, and the one rule runner

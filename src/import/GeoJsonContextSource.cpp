@@ -1,0 +1,178 @@
+#include "import/GeoJsonContextSource.hpp"
+
+#include <fstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "core/Digest.hpp"
+#include "import/GeoJsonGeometry.hpp"
+
+namespace QV::Core::Import {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kWhere = "GeoJsonContextSource";
+
+std::unexpected<Error> bad(std::string message) { return fail(ErrorCode::Parse, std::move(message), kWhere); }
+
+std::string ogrTypeOf(const json& v) {
+    if (v.is_string()) return "String";
+    if (v.is_number_integer()) return "Integer64";
+    if (v.is_number_float()) return "Real";
+    if (v.is_boolean()) return "Integer";
+    return "String";
+}
+
+std::string ogrGeometryName(const json& geometry) {
+    const auto type = geometry.find("type");
+    const std::string t = (type != geometry.end() && type->is_string()) ? type->get<std::string>() : std::string();
+    if (t == "MultiPolygon") return "Multi Polygon";
+    if (t == "LineString") return "Line String";
+    if (t == "MultiLineString") return "Multi Line String";
+    return "Polygon";
+}
+
+}  // namespace
+
+Uuid contextUuid(std::string_view id) {
+    if (id.empty()) return Uuid::random();
+    const auto digest = sha256(std::string("quorvia:context:") + std::string(id));
+    std::array<std::uint8_t, 16> bytes{};
+    std::copy_n(digest.begin(), 16, bytes.begin());
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x50);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+    return Uuid::fromBytes(bytes);
+}
+
+struct GeoJsonContextSource::Document {
+    json value;
+};
+
+GeoJsonContextSource::GeoJsonContextSource(std::filesystem::path path) : path_(std::move(path)) {}
+GeoJsonContextSource::~GeoJsonContextSource() = default;
+
+Status GeoJsonContextSource::load() {
+    if (loaded_) return {};
+    const std::string shown = path_.string();
+    // Only a regular file: a device or a pipe would be read without end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path_, ec)) return bad("cannot open " + shown);
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return bad("cannot open " + shown);
+    auto document = std::make_unique<Document>();
+    document->value = json::parse(in, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
+    const json& doc = document->value;
+    if (doc.is_discarded() || !doc.is_object()) return bad("not a JSON object: " + shown);
+    // Members of the wrong JSON type are bad data like any other, not an exception.
+    try {
+        const std::string type = doc.value("type", std::string());
+        const auto features = doc.find("features");
+        if (type != "FeatureCollection" || features == doc.end() || !features->is_array())
+            return bad("not a GeoJSON FeatureCollection");
+        const json metadata = doc.value("metadata", json::object());
+        if (!metadata.is_object()) return bad("metadata is not an object");
+        const std::string crs = metadata.value("crs", std::string());
+        if (crs != "EPSG:3844")
+            return bad("metadata.crs is '" + crs +
+                       "' — expected EPSG:3844 (a Pelmar /context payload; plain GeoJSON is WGS84 and cannot be imported as Stereo70)");
+        std::vector<SourceNotice> notices;
+        if (metadata.value("truncated", false))
+            addNotice(notices, "context-truncated", "server hit its 40k-feature cap — fetch a smaller bbox for complete context");
+        std::vector<std::pair<std::string, std::vector<std::size_t>>> groups;
+        for (std::size_t i = 0; i < features->size(); ++i) {
+            const json& f = (*features)[i];
+            const json* properties = nullptr;
+            if (f.is_object())
+                if (auto p = f.find("properties"); p != f.end() && p->is_object()) properties = &*p;
+            if (!properties) {
+                addNotice(notices, "context-feature-skipped", "feature without properties");
+                continue;
+            }
+            const auto layer = properties->find("layer");
+            if (layer == properties->end() || !layer->is_string() || layer->get_ref<const std::string&>().empty()) {
+                addNotice(notices, "context-feature-skipped", "feature without a properties.layer tag");
+                continue;
+            }
+            const std::string& name = layer->get_ref<const std::string&>();
+            auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == name; });
+            if (group == groups.end()) group = groups.insert(groups.end(), {name, {}});
+            group->second.push_back(i);
+        }
+        document_ = std::move(document);
+        groups_ = std::move(groups);
+        notices_ = std::move(notices);
+    } catch (const json::exception& e) {
+        return bad(std::string("malformed context payload: ") + e.what());
+    }
+    loaded_ = true;
+    return {};
+}
+
+Result<std::vector<SourceLayerInfo>> GeoJsonContextSource::scan() {
+    if (auto ok = load(); !ok) return fail(std::move(ok.error()));
+    const json& features = document_->value["features"];
+    std::vector<SourceLayerInfo> layers;
+    for (const auto& [name, indexes] : groups_) {
+        SourceLayerInfo info{name, "", "EPSG:3844", static_cast<std::int64_t>(indexes.size()), {}};
+        for (std::size_t i : indexes) {
+            const json& f = features[i];
+            if (info.geometryTypeName.empty())
+                if (auto g = f.find("geometry"); g != f.end() && g->is_object()) info.geometryTypeName = ogrGeometryName(*g);
+            for (const auto& [key, value] : f["properties"].items()) {  // nlohmann keeps keys sorted
+                if (key == "layer" || value.is_null()) continue;
+                const bool known = std::any_of(info.columns.begin(), info.columns.end(), [&](const auto& c) { return c.name == key; });
+                if (!known) info.columns.push_back({key, ogrTypeOf(value)});
+            }
+        }
+        if (info.geometryTypeName.empty()) info.geometryTypeName = "Polygon";
+        layers.push_back(std::move(info));
+    }
+    return layers;
+}
+
+Result<std::vector<Model::Feature>> GeoJsonContextSource::readLayer(const LayerMapping& mapping) {
+    if (auto ok = load(); !ok) return fail(std::move(ok.error()));
+    auto group = std::find_if(groups_.begin(), groups_.end(), [&](const auto& g) { return g.first == mapping.sourceLayer; });
+    if (group == groups_.end()) return bad("source layer not in collection: " + mapping.sourceLayer);
+    const json& features = document_->value["features"];
+    std::vector<Model::Feature> out;
+    for (std::size_t i : group->second) {
+        const json& f = features[i];
+        const auto g = f.find("geometry");
+        if (g == f.end() || !g->is_object()) {
+            addNotice(notices_, "context-bad-geometry", mapping.sourceLayer + ": feature without geometry");
+            continue;
+        }
+        auto geometry = parseGeoJsonLines(*g);
+        if (!geometry) {
+            addNotice(notices_, "context-bad-geometry", mapping.sourceLayer + ": " + geometry.error().message);
+            continue;
+        }
+        const json& properties = f["properties"];
+        Model::AttributeMap attributes;
+        for (const auto& column : mapping.columns) {
+            const auto v = properties.find(column.sourceColumn);
+            if (v == properties.end() || v->is_null()) continue;
+            if (v->is_string()) attributes.set(column.targetColumn, v->get<std::string>());
+            else if (v->is_number_unsigned()) attributes.set(column.targetColumn, static_cast<std::int64_t>(v->get<std::uint64_t>()));
+            else if (v->is_number_integer()) attributes.set(column.targetColumn, v->get<std::int64_t>());
+            else if (v->is_number_float()) attributes.set(column.targetColumn, v->get<double>());
+            else if (v->is_boolean()) attributes.set(column.targetColumn, v->get<bool>());
+        }
+        const auto id = properties.find("id");
+        const std::string idText = (id != properties.end() && id->is_string()) ? id->get<std::string>() : std::string();
+        out.emplace_back(contextUuid(idText), mapping.targetLayer, std::move(*geometry), std::move(attributes), 0,
+                         std::array<std::uint8_t, 32>{});
+    }
+    return out;
+}
+
+std::vector<SourceNotice> GeoJsonContextSource::diagnostics() {
+    (void)load();
+    return notices_;
+}
+
+}  // namespace QV::Core::Import
