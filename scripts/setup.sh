@@ -17,13 +17,15 @@ PACKAGES=(
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libcairo2-dev fonts-dejavu-core
   # compression and archives
   zlib1g-dev libzip-dev libminizip-dev unzip
-  # JSON
-  nlohmann-json3-dev
+  # JSON, and draft-7 JSON Schema for the rule-pack manifest
+  nlohmann-json3-dev libvalijson-dev
+  # rule packs: PCRE2 for the packs' patterns; openssl signs the demo pack in the build tree
+  libpcre2-dev openssl
   # crypto, HTTP and WebSocket
   libsodium-dev libssl-dev libcurl4-openssl-dev libboost-dev
   # cross-checks against tools we did not write (tests/support/CrossCheck.hpp: a missing one fails
   # its test); locales makes the decimal-comma locale
-  python3 python3-cbor2 python3-shapely python3-gdal coreutils jq file curl locales
+  python3 python3-cbor2 python3-shapely python3-gdal python3-jsonschema coreutils jq file curl locales zip
   # the user interface's browser test: headless chromium driven from node (playwright-core, below)
   chromium nodejs
 )

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets the machine up when needed, builds everything (benchmarks too, so that they cannot rot;
-# they are not run here) and runs every test. Then builds the core, store, import and add-on test programs and the host's load
+# they are not run here) and runs every test. Then builds the core, store, rules, import and add-on test programs and the host's load
 # cycles once more with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ if [ "${QV_SKIP_ASAN:-0}" != "1" ]; then
   cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE_ADDRESS=ON \
         -DQV_BUILD_BENCHMARKS=OFF >/dev/null
   cmake --build "$ASAN_DIR" -j "$jobs" --target quorvia quorvia-host \
-        qv_core_tests qv_store_tests qv_import_tests qv_addon_tests qv_host_tests
+        qv_core_tests qv_store_tests qv_rules_tests qv_import_tests qv_addon_tests qv_host_tests
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   ctest --test-dir "$ASAN_DIR" --output-on-failure --no-tests=error -j "$jobs" -L '^sanitized$'
   # The add-on loaded and unloaded twice in one process, a palette route called after the second.
