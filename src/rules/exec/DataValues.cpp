@@ -109,22 +109,6 @@ std::string attributeText(const nlohmann::json& attributes, std::string_view col
     return compactJson(*v);
 }
 
-bool hasValueIn(const nlohmann::json& attributes, std::string_view column) {
-    const auto* v = member(attributes, column);
-    if (!v || v->is_null()) return false;
-    if (!v->is_string()) return true;
-    const auto& s = v->get_ref<const std::string&>();
-    return !s.empty() && s != "None";
-}
-
-bool isBlankIn(const nlohmann::json& attributes, std::string_view column) {
-    const auto* v = member(attributes, column);
-    if (!v || v->is_null()) return true;
-    if (!v->is_string()) return false;
-    const auto& s = v->get_ref<const std::string&>();
-    return std::all_of(s.begin(), s.end(), isWhite);
-}
-
 std::optional<ColumnToken> parseColumnToken(std::string_view token) {
     const std::size_t hyphen = token.find('-');
     if (hyphen == std::string_view::npos) return std::nullopt;

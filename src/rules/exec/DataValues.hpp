@@ -39,11 +39,6 @@ std::optional<std::string> cellText(const nlohmann::json& attributes, std::strin
 inline constexpr std::string_view kNullMarker = "\x01null";
 std::string attributeText(const nlohmann::json& attributes, std::string_view column);
 
-// False when absent or null, or a string that is empty or exactly "None"; true otherwise.
-bool hasValueIn(const nlohmann::json& attributes, std::string_view column);
-// True when absent, null, or a string of white space only (the empty string included).
-bool isBlankIn(const nlohmann::json& attributes, std::string_view column);
-
 struct ColumnToken {
     std::string column;
     std::string type;

@@ -26,3 +26,14 @@ std::optional<DeliverableName> parseDeliverableName(std::string_view name);
 std::string foldUatName(std::string_view text);
 
 }  // namespace QV::Rules::Exec::Data
+
+#include "rules/RuleExecutor.hpp"
+
+namespace QV::Rules::Exec::Data {
+
+// Rule 32's check of the deliverable's file name (kit packs from 3.0.3): formed from the plan
+// outline's single feature, read back and held against the pins and the SIRUTA tables. Nothing
+// when the name is right; otherwise the outcome that becomes rule 32's.
+MaybeOutcome checkDeliverableName(const RuleRecord& rule, const RunContext& context);
+
+}  // namespace QV::Rules::Exec::Data
