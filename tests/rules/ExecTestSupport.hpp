@@ -138,3 +138,42 @@ inline VocabEntry entry(std::string code, std::string longDefinition = {}, std::
 }
 
 }  // namespace QV::Rules::ExecTest
+
+#include "support/CrossCheck.hpp"
+
+namespace QV::Rules::ExecTest {
+
+// Runs a script with Debian's Python in a temporary folder; its standard output, or a failed
+// expectation when it exits non-zero.
+inline std::string runPython(const std::string& script) {
+    QV::Test::TempDir dir;
+    QV::Test::writeFile(dir / "check.py", script);
+    std::string out;
+    const int rc = QV::Test::runCommand(QV::Test::systemPython() + " " + (dir / "check.py").string() + " 2>&1", &out);
+    EXPECT_EQ(rc, 0) << out;
+    return out;
+}
+
+inline std::vector<std::uint8_t> fromHex(std::string_view hex) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return out;
+}
+
+// Python that prints, one per line, "uuid valid area length" of every active feature of a layer
+// in the store file, read with shapely from the blobs the store wrote.
+inline std::string shapelyMeasures(const std::filesystem::path& storeFile, const std::string& layer) {
+    return runPython(
+        "import sqlite3, struct\n"
+        "from shapely import wkb\n"
+        "db = sqlite3.connect('" + storeFile.string() + "')\n"
+        "rows = db.execute(\"SELECT f.feature_uuid, f.geom FROM qv_features f JOIN qv_schema_layers l ON f.layer_id = l.layer_id"
+        " WHERE l.name = ? AND f.state = 'active' AND f.geom IS NOT NULL ORDER BY f.pk\", ('" + layer + "',))\n"
+        "for uuid, blob in rows:\n"
+        "    flags = blob[3]\n"
+        "    env = {0: 0, 1: 32, 2: 48, 3: 48, 4: 64}[(flags >> 1) & 7]\n"
+        "    g = wkb.loads(bytes(blob[8 + env:]))\n"
+        "    print(uuid, int(g.is_valid), repr(g.area), repr(g.length))\n");
+}
+
+}  // namespace QV::Rules::ExecTest
