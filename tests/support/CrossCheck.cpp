@@ -41,6 +41,9 @@ std::string debianPackageOf(std::string_view tool) {
         {"sha256sum", "coreutils"},
         {"base64", "coreutils"},
         {"node", "nodejs"},
+        {"openssl", "openssl"},
+        {"jsonschema", "python3-jsonschema"},
+        {"zip", "zip"},
         {"chromium", "chromium"},
         {"the decimal-comma locale ro_RO.UTF-8", "locales"},
     };
