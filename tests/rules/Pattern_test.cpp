@@ -89,8 +89,11 @@ TEST(Pattern, costlyPatternsAndHugeValuesEndInAnAnswer) {
     ASSERT_TRUE(alternation);
     const std::string big(1 << 20, 'a');
     auto m = alternation->matches(big, Pattern::Anchor::Whole);
-    if (m) EXPECT_TRUE(*m);
-    else EXPECT_EQ(m.error().message, "regex match limit exceeded");
+    if (m) {
+        EXPECT_TRUE(*m);
+    } else {
+        EXPECT_EQ(m.error().message, "regex match limit exceeded");
+    }
 
     EXPECT_FALSE(Pattern::compile(std::string(Pattern::kMaxPatternBytes + 1, 'a')));
     for (const char* bad : {"(", "[a-", "a{2,1}", "(?<=a+)b"}) {

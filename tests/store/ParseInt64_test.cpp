@@ -44,7 +44,9 @@ TEST(ParseInt64, readsWholeBase10IntegersThatFit) {
         const bool refWhole = !c.text.empty() && end == c.text.c_str() + c.text.size() && errno == 0 &&
                               c.text.find_first_of("0123456789") != std::string::npos;
         EXPECT_EQ(refWhole, c.value.has_value()) << "'" << c.text << "'";
-        if (refWhole && c.value) EXPECT_EQ(ref, *c.value);
+        if (refWhole && c.value) {
+            EXPECT_EQ(ref, *c.value);
+        }
     }
 }
 

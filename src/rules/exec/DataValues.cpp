@@ -9,6 +9,8 @@
 #include <locale.h>
 #include <unordered_set>
 
+#include "rules/Versions.hpp"
+
 namespace QV::Rules::Exec::Data {
 
 namespace {
@@ -19,31 +21,6 @@ constexpr bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c 
 locale_t cLocale() {
     static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return loc;
-}
-
-// Components split at '.', each worth the number formed by its digits (others skipped).
-int compareDotted(std::string_view a, std::string_view b) {
-    const auto components = [](std::string_view s) {
-        std::vector<std::uint64_t> out;
-        std::size_t start = 0;
-        while (true) {
-            const std::size_t dot = s.find('.', start);
-            std::string_view part = s.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-            std::uint64_t v = 0;
-            for (char c : part)
-                if (c >= '0' && c <= '9') v = std::min<std::uint64_t>(v * 10 + static_cast<std::uint64_t>(c - '0'), UINT64_MAX / 20);
-            out.push_back(v);
-            if (dot == std::string_view::npos) break;
-            start = dot + 1;
-        }
-        return out;
-    };
-    const auto ca = components(a), cb = components(b);
-    for (std::size_t i = 0; i < std::max(ca.size(), cb.size()); ++i) {
-        const std::uint64_t x = i < ca.size() ? ca[i] : 0, y = i < cb.size() ? cb[i] : 0;
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return 0;
 }
 
 const nlohmann::json* member(const nlohmann::json& object, std::string_view key) {
@@ -196,7 +173,7 @@ bool kitVersionAtLeast(const nlohmann::json& pins, std::string_view required) {
     if (!isKitLine(pins)) return false;
     const auto* version = member(pins, "kitVersion");
     if (!version || !version->is_string()) return false;
-    return compareDotted(version->get_ref<const std::string&>(), required) >= 0;
+    return compareDottedVersions(version->get_ref<const std::string&>(), required) >= 0;
 }
 
 }  // namespace QV::Rules::Exec::Data

@@ -8,9 +8,12 @@ namespace {
 
 // Base letter (lower case) of U+00C0 + i, or '0' when the character has no canonical
 // decomposition (Æ Ð × Ø Þ ß æ ð ÷ ø þ Đ đ Ħ ħ ı Ĳ ĳ ĸ Ŀ ŀ Ł ł ŉ Ŋ ŋ Œ œ Ŧ ŧ ſ).
+
 constexpr std::string_view kLatinBase =
-    "aaaaaa0ceeeeiiii0nooooo00uuuuy00aaaaaa0ceeeeiiii0nooooo00uuuuy0yaaaaaaccccccccdd00eeeeeeeeeeggg"
-    "gggggh00iiiiiiiii000jjkk0llllll0000nnnnnn000oooooo00rrrrrrsssssssstttt00uuuuuuuuuuuuwwyyyzzzzzz0";
+    "aaaaaa0ceeeeiiii0nooooo00uuuuy00aaaaaa0ceeeeiiii0nooooo00uuuuy0yaaaaaaccccccccdd00eeeeeeeeeegggg"
+    "gggghh00iiiiiiiii000jjkk0llllll0000nnnnnn000oooooo00rrrrrrsssssssstttt00uuuuuuuuuuuuwwyyyzzzzzz0";
+
+static_assert(kLatinBase.size() == 0x180 - 0xC0);
 
 void appendUtf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
