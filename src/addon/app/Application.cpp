@@ -12,6 +12,7 @@
 #include "acbridge/common/IAcHost.hpp"
 #include "acbridge/common/WideText.hpp"
 #include "acbridge/pane/IPaletteHost.hpp"
+#include "addon/app/PacheteReguli.hpp"
 #include "addon/features/CalcSyncService.hpp"
 #include "addon/features/FeatureService.hpp"
 #include "addon/features/GeometryOpsService.hpp"
@@ -25,6 +26,9 @@
 #include "core/Dosare.hpp"
 #include "import/CoordTransformer.hpp"
 #include "import/ProjSearchPath.hpp"
+#include "rules/ExecutorRegistry.hpp"
+#include "rules/RuleRunner.hpp"
+#include "rules/RunScope.hpp"
 #include "store/Calc.hpp"
 #include "store/Journal.hpp"
 #include "store/WorkerPool.hpp"
@@ -81,10 +85,13 @@ Core::Geom::ReprojectFn reproiectareCuTransformatorPropriu() {
 }  // namespace
 
 struct Application::Membri {
-    explicit Membri(const AcBridge::HostServices& s) : services(verificate(s)), pool(2) {
+    explicit Membri(const AcBridge::HostServices& s)
+        : services(verificate(s)), pool(2), runScope{registry, store, pool}, ruleRunner(registry, store) {
         puneDateleProj(*services.host);
         journalService = std::make_unique<Svc::JournalService>(journal, *services.addOnObjects);
         project = std::make_unique<Svc::ProjectService>(*services.addOnObjects, *services.geoRef);
+        // Pinned pack ids follow the replacements of the packs installed now.
+        project->setPackIdResolver(RezolvitorIdPachet(*services.host));
         validation = std::make_unique<Svc::ValidationService>();
         sync = std::make_unique<Svc::SyncCoordinator>(*services.elements, *services.host, *services.geoRef,
                                                       *services.propertyReader, store, calc, *validation,
@@ -99,7 +106,7 @@ struct Application::Membri {
         auto pins = [this] { return project->loadPins(); };
         features = std::make_unique<Svc::FeatureService>(
             *services.elements, *services.host, *services.geoRef, store, *journalService, *services.propertyWriter,
-            markChanged, attachScan, Svc::FeatureService::SchemaDinPini(pins));
+            markChanged, attachScan, IncarcatorSchemaSablon(pins, *services.host));
         features->setLocalityFallback(Svc::FeatureService::LocalitateDinPini(pins));
         regulation = std::make_unique<Svc::RegulationService>(*services.addOnObjects, *journalService, store);
         regulation->onChanged = [this] { noticeSyncState(); };
@@ -136,6 +143,10 @@ struct Application::Membri {
     Store::WorkingStore store;
     Store::Journal journal;
     Core::WorkerPool pool;
+    // Filled with every local rule executor when built; only read afterwards, by any thread.
+    Rules::ExecutorRegistry registry;
+    Store::RunScope runScope;
+    Rules::RuleRunner ruleRunner;
     Calc::ContextCalcul calc;
     std::unique_ptr<Svc::JournalService> journalService;
     std::unique_ptr<Svc::ProjectService> project;
@@ -175,6 +186,12 @@ void Application::markChanged(const AcBridge::AcGuid& element, AcBridge::Element
 }
 
 Ui::JsBridgeRouter& Application::router() { return *m_->router; }
+
+const Rules::ExecutorRegistry& Application::executors() const { return m_->registry; }
+
+const Store::RunScope& Application::runScope() const { return m_->runScope; }
+
+Rules::RuleRunner& Application::ruleRunner() { return m_->ruleRunner; }
 
 const EndpointConfig& Application::endpoints() const { return m_->endpoints; }
 

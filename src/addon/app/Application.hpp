@@ -24,6 +24,13 @@ class ValidationService;
 namespace QV::Addon::Ui {
 class JsBridgeRouter;
 }
+namespace QV::Rules {
+class ExecutorRegistry;
+class RuleRunner;
+}
+namespace QV::Store {
+struct RunScope;
+}
 
 namespace QV::Addon {
 
@@ -46,6 +53,11 @@ public:
     Svc::CalcSyncService& calcSync();
     Ui::JsBridgeRouter& router();
     const EndpointConfig& endpoints() const;
+    // The rule executors, the record the validation runs are built from, and the one rule runner
+    // on the registry and the working store.
+    const Rules::ExecutorRegistry& executors() const;
+    const Store::RunScope& runScope() const;
+    Rules::RuleRunner& ruleRunner();
 
     // An element the add-on changed itself, reported after its undo step succeeded: handed to the
     // sync coordinator as an own change stamped now.
