@@ -100,7 +100,7 @@ ExecResult AdministrativeLimitExec::execute(const RuleRecord& rule, RunContext& 
     if (!rows) return errorOutcome("store read failed (" + rule.formula_regula + "): " + rows.error().message);
     std::size_t count = 0;
     std::string items;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& row : *rows) {
         if (!row.hasGeometry) continue;
         auto g = decodeFeatureGeometry(row.geometry, context.geos());
@@ -110,10 +110,10 @@ ExecResult AdministrativeLimitExec::execute(const RuleRecord& rule, RunContext& 
         if (*within) continue;
         ++count;
         appendJoined(items, row.featureUuid);
-        addUnique(uuids, row.featureUuid);
+        uuids.add(row.featureUuid);
     }
     if (count == 0) return passOutcome();
-    return failWithFeatures(std::to_string(count) + " feature(s) outside the administrative limit: " + items, std::move(uuids));
+    return failWithFeatures(std::to_string(count) + " feature(s) outside the administrative limit: " + items, uuids.take());
 }
 
 }  // namespace QV::Rules::Exec::Data

@@ -23,11 +23,11 @@ std::optional<std::pair<std::string, std::string>> splitAtColon(std::string_view
 struct Findings {
     std::size_t count = 0;
     std::string text;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     void add(std::string_view detail, std::string_view separator, const std::string& uuid) {
         ++count;
         appendSeparated(text, detail, separator);
-        addUnique(uuids, uuid);
+        uuids.add(uuid);
     }
 };
 
@@ -79,7 +79,7 @@ ExecResult CodTypeEqualExec::execute(const RuleRecord& rule, RunContext& context
         f.add(row.featureUuid + ": " + type->second + "='" + value + "' is a " + code->second + " value", "; ", row.featureUuid);
     }
     if (f.count == 0) return passOutcome();
-    return failWithFeatures(std::to_string(f.count) + " type value(s) collide with codes: " + f.text, std::move(f.uuids));
+    return failWithFeatures(std::to_string(f.count) + " type value(s) collide with codes: " + f.text, f.uuids.take());
 }
 
 ExecResult ZonalCodeCorrelationExec::execute(const RuleRecord& rule, RunContext& context) const {
@@ -100,7 +100,7 @@ ExecResult ZonalCodeCorrelationExec::execute(const RuleRecord& rule, RunContext&
         f.add(row.featureUuid + "." + column + "=" + valueOrNull(*row.attributes, column), "; ", row.featureUuid);
     }
     if (f.count == 0) return passOutcome();
-    return failWithFeatures(std::to_string(f.count) + " uncorrelated: " + f.text, std::move(f.uuids));
+    return failWithFeatures(std::to_string(f.count) + " uncorrelated: " + f.text, f.uuids.take());
 }
 
 ExecResult RegulamentZonesUniqueCodesExec::execute(const RuleRecord& rule, RunContext& context) const {
@@ -133,7 +133,7 @@ ExecResult RegulamentZonesUniqueCodesExec::execute(const RuleRecord& rule, RunCo
         }
     }
     if (f.count == 0) return passOutcome();
-    return failWithFeatures(std::to_string(f.count) + " code(s) not present in the source layers: " + f.text, std::move(f.uuids));
+    return failWithFeatures(std::to_string(f.count) + " code(s) not present in the source layers: " + f.text, f.uuids.take());
 }
 
 ExecResult ZonesCodeTypeConsistencyExec::execute(const RuleRecord& rule, RunContext& context) const {
@@ -174,7 +174,7 @@ ExecResult ZonesCodeTypeConsistencyExec::execute(const RuleRecord& rule, RunCont
     }
     if (f.count == 0) return passOutcome();
     return failWithFeatures(std::to_string(f.count) + " row(s) with an inconsistent code->type mapping: " + f.text,
-                            std::move(f.uuids));
+                            f.uuids.take());
 }
 
 ExecResult SirutaValidExec::execute(const RuleRecord& rule, RunContext& context) const {

@@ -27,18 +27,18 @@ ExecResult ColumnsDataValidationExec::execute(const RuleRecord& rule, RunContext
                                 parsed->column + " [" + parsed->type + "]) \u2014 repair/reinstall the pack");
         std::int64_t count = 0;
         std::string list;
-        std::vector<std::string> uuids;
+        FeatureList uuids;
         for (const auto& row : *rows) {
             const auto value = cellText(*row.attributes, parsed->column);
             const bool invalid = value ? check.reject(*value) : kit;
             if (!invalid) continue;
             ++count;
             appendSeparated(list, row.featureUuid, ", ");
-            addUnique(uuids, row.featureUuid);
+            uuids.add(row.featureUuid);
         }
         if (count > 0)
             return failWithFeatures(parsed->column + " [" + parsed->type + "]: " + std::to_string(count) + " invalid: " + list,
-                                    std::move(uuids));
+                                    uuids.take());
     }
     return passOutcome();
 }
@@ -53,7 +53,7 @@ ExecResult ColumnsRegexValidationExec::execute(const RuleRecord& rule, RunContex
     };
     std::int64_t count = 0;
     std::string list;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& [layer, entriesJson] : value.items()) {
         std::vector<Pattern> compiled;  // stable: reserved before any pointer is taken
         std::vector<ColumnEntry> entries;
@@ -95,12 +95,12 @@ ExecResult ColumnsRegexValidationExec::execute(const RuleRecord& rule, RunContex
                 if (!fails) continue;
                 ++count;
                 appendSeparated(list, layer + "." + entry.column + "/" + row.featureUuid, ", ");
-                addUnique(uuids, row.featureUuid);
+                uuids.add(row.featureUuid);
             }
         }
     }
     if (count == 0) return passOutcome();
-    return failWithFeatures(std::to_string(count) + " value(s) fail their column regex: " + list, std::move(uuids));
+    return failWithFeatures(std::to_string(count) + " value(s) fail their column regex: " + list, uuids.take());
 }
 
 }  // namespace QV::Rules::Exec::Data

@@ -160,10 +160,6 @@ void appendSeparated(std::string& text, std::string_view item, std::string_view 
     text += item;
 }
 
-void addUnique(std::vector<std::string>& list, const std::string& item) {
-    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
-}
-
 bool isKitLine(const nlohmann::json& pins) {
     const auto* line = member(pins, "validatorLine");
     return line && line->is_string() && line->get_ref<const std::string&>() == "kit";

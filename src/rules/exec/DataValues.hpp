@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -63,8 +64,20 @@ std::optional<std::string> textMember(const nlohmann::json& object, std::string_
 void appendJoined(std::string& text, std::string_view item);
 // `separator` between items.
 void appendSeparated(std::string& text, std::string_view item, std::string_view separator);
-// Appends the text unless the list holds it.
-void addUnique(std::vector<std::string>& list, const std::string& item);
+// The feature UUIDs of an outcome: each once, in the order of its first finding, in constant time
+// per finding (a layer of 50,000 features may fail whole).
+class FeatureList {
+public:
+    void add(const std::string& uuid) {
+        if (seen_.insert(uuid).second) items_.push_back(uuid);
+    }
+    std::vector<std::string> take() { return std::move(items_); }
+    const std::vector<std::string>& items() const { return items_; }
+
+private:
+    std::vector<std::string> items_;
+    std::unordered_set<std::string> seen_;
+};
 
 // "validatorLine" of the pins is exactly "kit".
 bool isKitLine(const nlohmann::json& pins);

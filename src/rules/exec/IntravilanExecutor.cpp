@@ -85,7 +85,7 @@ ExecResult IntravilanSpatialCombinationsExec::execute(const RuleRecord& rule, Ru
 
     std::size_t sirutaCount = 0, countyCount = 0, unitCount = 0;
     std::string sirutaList, countyList, unitList;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& element : *validated) {
         const std::string layer = element.is_object() ? textMember(element, "layer").value_or(std::string()) : std::string();
         const nlohmann::json fields = element.is_object() ? element.value("fields", nlohmann::json()) : nlohmann::json();
@@ -99,18 +99,18 @@ ExecResult IntravilanSpatialCombinationsExec::execute(const RuleRecord& rule, Ru
             if (!hasValue(attrs, siruta) || !allowed.contains(attributeText(attrs, siruta))) {
                 ++sirutaCount;
                 appendSeparated(sirutaList, item, ", ");
-                addUnique(uuids, row.featureUuid);
+                uuids.add(row.featureUuid);
                 continue;
             }
             if (optionalText(attrs, county) != planCounty) {
                 ++countyCount;
                 appendSeparated(countyList, item, ", ");
-                addUnique(uuids, row.featureUuid);
+                uuids.add(row.featureUuid);
             }
             if (planUnit && optionalText(attrs, unit) != planUnit) {
                 ++unitCount;
                 appendSeparated(unitList, item, ", ");
-                addUnique(uuids, row.featureUuid);
+                uuids.add(row.featureUuid);
             }
         }
     }
@@ -124,7 +124,7 @@ ExecResult IntravilanSpatialCombinationsExec::execute(const RuleRecord& rule, Ru
     if (unitCount)
         appendSeparated(message, std::to_string(unitCount) + " UAT diferit de " + sourceLayer + " (" + *planUnit + "): " + unitList,
                         " | ");
-    return failWithFeatures(std::move(message), std::move(uuids));
+    return failWithFeatures(std::move(message), uuids.take());
 }
 
 }  // namespace QV::Rules::Exec::Data

@@ -20,7 +20,7 @@ ExecResult measurePass(RunContext& context, const std::string& layer, const std:
     if (!rows) return storeReadFailed(rows.error());
     std::size_t count = 0;
     std::string items;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& row : *rows) {
         std::string finding;
         const auto stored = numericAttribute(*row.attributes, column);
@@ -44,12 +44,12 @@ ExecResult measurePass(RunContext& context, const std::string& layer, const std:
         if (finding.empty()) continue;
         ++count;
         appendJoined(items, finding);
-        addUnique(uuids, row.featureUuid);
+        uuids.add(row.featureUuid);
     }
     if (count == 0) return passOutcome();
     return failWithFeatures(std::to_string(count) + (measure == Measure::Area ? " area mismatch(es): " : " length mismatch(es): ") +
                                 items,
-                            std::move(uuids));
+                            uuids.take());
 }
 
 // Split at the last '-'; both parts non-empty.
@@ -95,7 +95,7 @@ ExecResult AreaEqualPlanSpatialExec::execute(const RuleRecord& rule, RunContext&
     double sum = 0;
     std::size_t lacking = 0;
     std::string items;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& row : *rowsB) {
         const auto v = numericAttribute(*row.attributes, columnB);
         if (v) {
@@ -104,11 +104,11 @@ ExecResult AreaEqualPlanSpatialExec::execute(const RuleRecord& rule, RunContext&
         }
         ++lacking;
         appendJoined(items, row.featureUuid + "." + columnB + " (missing/non-numeric)");
-        addUnique(uuids, row.featureUuid);
+        uuids.add(row.featureUuid);
     }
     if (lacking > 0)
         return failWithFeatures(std::to_string(lacking) + " " + layerB + " feature(s) lack " + columnB + ": " + items,
-                                std::move(uuids));
+                                uuids.take());
     if (std::abs(*target - sum) > 0.1)
         return failWithFeatures(layerA + "." + columnA + "=" + formatFixed(*target) + " != sum(" + layerB + "." + columnB +
                                     ")=" + formatFixed(sum),

@@ -85,7 +85,7 @@ ExecResult tripleForm(const RuleRecord& rule, RunContext& context) {
 
     std::size_t count = 0;
     std::string details;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto* row : candidates) {
         const auto* t = stringMember(*row->attributes, f->b);
         if (!t) return errorOutcome("rule 46: " + f->layer + "." + f->b + " null/non-string (strip throws)");
@@ -96,16 +96,16 @@ ExecResult tripleForm(const RuleRecord& rule, RunContext& context) {
         if (typeRight && zoneRight) continue;
         ++count;
         appendJoined(details, row->featureUuid + (typeRight ? "" : " tip") + (zoneRight ? "" : " zona"));
-        addUnique(uuids, row->featureUuid);
+        uuids.add(row->featureUuid);
     }
     if (count == 0) return passOutcome();
-    return failWithFeatures(std::to_string(count) + " RLU row(s) miscorrelated: " + details, std::move(uuids));
+    return failWithFeatures(std::to_string(count) + " RLU row(s) miscorrelated: " + details, uuids.take());
 }
 
 ExecResult entryListForm(const nlohmann::json& entries, RunContext& context) {
     std::size_t count = 0;
     std::map<std::string, std::vector<std::string>> unmatchedByLayer;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& entry : entries) {
         if (!entry.is_object()) return errorOutcome("rule 46: a v3 entry is not an object");
         const auto needs = [] { return errorOutcome("rule 46: a v3 entry needs layer/matches_fields_from/validated_fields"); };
@@ -141,14 +141,14 @@ ExecResult entryListForm(const nlohmann::json& entries, RunContext& context) {
             if (matched) continue;
             ++count;
             unmatchedByLayer[zoneLayer].push_back(row.featureUuid);
-            addUnique(uuids, row.featureUuid);
+            uuids.add(row.featureUuid);
         }
     }
     if (count == 0) return passOutcome();
     std::string details;
     for (const auto& [zoneLayer, found] : unmatchedByLayer)
         for (const auto& uuid : found) appendSeparated(details, zoneLayer + ":" + uuid, ", ");
-    return failWithFeatures(std::to_string(count) + " zone(s) without a matching regulation row: " + details, std::move(uuids));
+    return failWithFeatures(std::to_string(count) + " zone(s) without a matching regulation row: " + details, uuids.take());
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ ExecResult RegulamentDetaliatCodesTypesExec::execute(const RuleRecord& rule, Run
     if (!value.is_array()) return errorOutcome("rule 53: valoare_regula is not a JSON array");
     std::size_t count = 0;
     std::string details;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& entry : value) {
         const auto entryNeeds = [] {
             return errorOutcome("rule 53: entry needs validated_layer/validated_fields[2]/valid_pairs_from");
@@ -204,12 +204,12 @@ ExecResult RegulamentDetaliatCodesTypesExec::execute(const RuleRecord& rule, Run
                 continue;
             ++count;
             appendSeparated(details, *layer + ":" + row.featureUuid, ", ");
-            addUnique(uuids, row.featureUuid);
+            uuids.add(row.featureUuid);
         }
     }
     if (count == 0) return passOutcome();
     return failWithFeatures(std::to_string(count) + " (code,type) pair(s) not present in the source layers: " + details,
-                            std::move(uuids));
+                            uuids.take());
 }
 
 }  // namespace QV::Rules::Exec::Data

@@ -75,7 +75,7 @@ ExecResult SliverPolygonsExec::execute(const RuleRecord& rule, RunContext& conte
     if (!rows) return storeReadFailed(rows.error());
     std::size_t count = 0;
     std::string items;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& row : *rows) {
         if (!row.hasGeometry) continue;
         if (context.scope && !context.scope->contains(row.featureUuid)) continue;
@@ -107,10 +107,10 @@ ExecResult SliverPolygonsExec::execute(const RuleRecord& rule, RunContext& conte
         if (reason.empty()) continue;
         ++count;
         appendJoined(items, row.featureUuid + " (" + reason + ")");
-        addUnique(uuids, row.featureUuid);
+        uuids.add(row.featureUuid);
     }
     if (count == 0) return passOutcome();
-    return failWithFeatures(std::to_string(count) + " sliver(s): " + items, std::move(uuids));
+    return failWithFeatures(std::to_string(count) + " sliver(s): " + items, uuids.take());
 }
 
 }  // namespace QV::Rules::Exec::Data

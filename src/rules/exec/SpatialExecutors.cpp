@@ -40,7 +40,7 @@ ExecResult GeomsInPlanExec::execute(const RuleRecord& rule, RunContext& context)
 
     std::size_t count = 0;
     std::string items;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& layer : checked) {
         auto rows = context.snapshot().featuresOfLayer(layer);
         if (!rows) return errorOutcome("store read failed (" + layer + "): " + rows.error().message);
@@ -53,11 +53,11 @@ ExecResult GeomsInPlanExec::execute(const RuleRecord& rule, RunContext& context)
             if (*within) continue;
             ++count;
             appendJoined(items, layer + ":" + row.featureUuid);
-            addUnique(uuids, row.featureUuid);
+            uuids.add(row.featureUuid);
         }
     }
     if (count == 0) return passOutcome();
-    return failWithFeatures(std::to_string(count) + " feature(s) outside the container: " + items, std::move(uuids));
+    return failWithFeatures(std::to_string(count) + " feature(s) outside the container: " + items, uuids.take());
 }
 
 ExecResult GeomsCoverPlanExec::execute(const RuleRecord& rule, RunContext& context) const {
@@ -137,7 +137,7 @@ ExecResult GeomsOverlapExec::execute(const RuleRecord& rule, RunContext& context
 
     std::size_t count = 0;
     std::string items;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& [a, b] : pairs) {
         auto intersects = kept[a].geometry.intersects(kept[b].geometry);
         if (!intersects) return errorOutcome("intersects failed: " + intersects.error().message);
@@ -147,11 +147,11 @@ ExecResult GeomsOverlapExec::execute(const RuleRecord& rule, RunContext& context
         if (*touches) continue;
         ++count;
         appendJoined(items, kept[a].uuid + "^" + kept[b].uuid);
-        addUnique(uuids, kept[a].uuid);
-        addUnique(uuids, kept[b].uuid);
+        uuids.add(kept[a].uuid);
+        uuids.add(kept[b].uuid);
     }
     if (count == 0) return passOutcome();
-    return failWithFeatures(std::to_string(count) + " overlapping pair(s): " + items, std::move(uuids));
+    return failWithFeatures(std::to_string(count) + " overlapping pair(s): " + items, uuids.take());
 }
 
 }  // namespace QV::Rules::Exec::Data

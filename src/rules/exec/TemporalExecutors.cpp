@@ -62,7 +62,7 @@ ExecResult TemporalDataValidationExec::execute(const RuleRecord& rule, RunContex
     const bool kit = context.isKitLine();
     std::size_t count = 0;
     std::string list;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& row : *rows) {
         const auto& attrs = *row.attributes;
         bool good = false;
@@ -80,10 +80,10 @@ ExecResult TemporalDataValidationExec::execute(const RuleRecord& rule, RunContex
         if (good) continue;
         ++count;
         appendJoined(list, row.featureUuid);
-        addUnique(uuids, row.featureUuid);
+        uuids.add(row.featureUuid);
     }
     if (count == 0) return passOutcome();
-    return failWithFeatures(std::to_string(count) + " feature(s) with bad temporal data: " + list, std::move(uuids));
+    return failWithFeatures(std::to_string(count) + " feature(s) with bad temporal data: " + list, uuids.take());
 }
 
 ExecResult TemporalDatesEqualExec::execute(const RuleRecord& rule, RunContext& context) const {
@@ -92,7 +92,7 @@ ExecResult TemporalDatesEqualExec::execute(const RuleRecord& rule, RunContext& c
     if (!rows) return storeReadFailed(rows.error());
     std::size_t count = 0;
     std::string details;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& column : columns) {
         std::optional<std::string> reference;
         for (const auto& row : *rows) {
@@ -107,11 +107,11 @@ ExecResult TemporalDatesEqualExec::execute(const RuleRecord& rule, RunContext& c
             if (hasValue(attrs, column) && attributeText(attrs, column) == *reference) continue;
             ++count;
             appendJoined(details, detailOf(row.featureUuid, column, attrs));
-            addUnique(uuids, row.featureUuid);
+            uuids.add(row.featureUuid);
         }
     }
     if (count == 0) return passOutcome();
-    return failWithFeatures(std::to_string(count) + " != ref: " + details, std::move(uuids));
+    return failWithFeatures(std::to_string(count) + " != ref: " + details, uuids.take());
 }
 
 ExecResult TemporalDataMatchesExec::execute(const RuleRecord& rule, RunContext& context) const {
@@ -127,17 +127,17 @@ ExecResult TemporalDataMatchesExec::execute(const RuleRecord& rule, RunContext& 
     if (!rows) return layerReadFailed(checked[0], rows.error());
     std::size_t count = 0;
     std::string details;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& row : *rows) {
         const auto& attrs = *row.attributes;
         if (hasValue(attrs, checked[1]) && attributeText(attrs, checked[1]) == refValue) continue;
         ++count;
         appendJoined(details, detailOf(row.featureUuid, checked[1], attrs));
-        addUnique(uuids, row.featureUuid);
+        uuids.add(row.featureUuid);
     }
     if (count == 0) return passOutcome();
     return failWithFeatures(std::to_string(count) + " != " + reference[0] + "." + reference[1] + " (" + refValue + "): " + details,
-                            std::move(uuids));
+                            uuids.take());
 }
 
 ExecResult ZonesTemporalDatesExec::execute(const RuleRecord& rule, RunContext& context) const {
@@ -158,7 +158,7 @@ ExecResult ZonesTemporalDatesExec::execute(const RuleRecord& rule, RunContext& c
     if (!rows) return layerReadFailed(checked->layer, rows.error());
     std::size_t count = 0;
     std::string details;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& row : *rows) {
         const auto a = attributeDateKey(*row.attributes, checked->approval);
         const auto b = attributeDateKey(*row.attributes, checked->expiry);
@@ -174,10 +174,10 @@ ExecResult ZonesTemporalDatesExec::execute(const RuleRecord& rule, RunContext& c
         if (reason.empty()) continue;
         ++count;
         appendJoined(details, row.featureUuid + " (" + reason + ")");
-        addUnique(uuids, row.featureUuid);
+        uuids.add(row.featureUuid);
     }
     if (count == 0) return passOutcome();
-    return failWithFeatures(std::to_string(count) + " bad interval(s) in " + checked->layer + ": " + details, std::move(uuids));
+    return failWithFeatures(std::to_string(count) + " bad interval(s) in " + checked->layer + ": " + details, uuids.take());
 }
 
 }  // namespace QV::Rules::Exec::Data

@@ -29,7 +29,7 @@ ExecResult GeomsValidExec::execute(const RuleRecord& rule, RunContext& context) 
     if (rows->empty()) return noFeaturesInLayer(rule.formula_regula);
     std::size_t count = 0;
     std::string items;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& row : *rows) {
         if (!inScope(context, row.featureUuid)) continue;
         std::string item;
@@ -46,10 +46,10 @@ ExecResult GeomsValidExec::execute(const RuleRecord& rule, RunContext& context) 
         if (item.empty()) continue;
         ++count;
         appendJoined(items, item);
-        addUnique(uuids, row.featureUuid);
+        uuids.add(row.featureUuid);
     }
     if (count == 0) return passOutcome();
-    return failWithFeatures(geometriesMessage(count, " invalid geometr(y/ies): ", items), std::move(uuids));
+    return failWithFeatures(geometriesMessage(count, " invalid geometr(y/ies): ", items), uuids.take());
 }
 
 ExecResult CoordinateTypesExec::execute(const RuleRecord& rule, RunContext& context) const {
@@ -57,7 +57,7 @@ ExecResult CoordinateTypesExec::execute(const RuleRecord& rule, RunContext& cont
     if (!rows) return storeReadFailed(rows.error());
     std::size_t count = 0;
     std::string items;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& row : *rows) {
         if (!row.hasGeometry || !inScope(context, row.featureUuid)) continue;
         auto g = decodeFeatureGeometry(row.geometry, context.geos());
@@ -74,10 +74,10 @@ ExecResult CoordinateTypesExec::execute(const RuleRecord& rule, RunContext& cont
         if (!hasZ && !hasM) continue;
         ++count;
         appendJoined(items, row.featureUuid + (hasZ ? " (Z)" : "") + (hasM ? " (M)" : ""));
-        addUnique(uuids, row.featureUuid);
+        uuids.add(row.featureUuid);
     }
     if (count == 0) return passOutcome();
-    return failWithFeatures(geometriesMessage(count, " non-2D geometr(y/ies): ", items), std::move(uuids));
+    return failWithFeatures(geometriesMessage(count, " non-2D geometr(y/ies): ", items), uuids.take());
 }
 
 ExecResult CoordSystemExec::execute(const RuleRecord& rule, RunContext& context) const {
@@ -103,7 +103,7 @@ ExecResult CoordSystemExec::execute(const RuleRecord& rule, RunContext& context)
     if (!rows) return storeReadFailed(rows.error());
     std::size_t count = 0;
     std::string items;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& row : *rows) {
         if (!row.hasGeometry) continue;
         auto view = Core::Import::parseGpkgGeometryBlob(row.geometry);
@@ -111,10 +111,10 @@ ExecResult CoordSystemExec::execute(const RuleRecord& rule, RunContext& context)
         if (view->srsId == code) continue;
         ++count;
         appendJoined(items, row.featureUuid + " (srs " + std::to_string(view->srsId) + ")");
-        addUnique(uuids, row.featureUuid);
+        uuids.add(row.featureUuid);
     }
     if (count == 0) return passOutcome();
-    return failWithFeatures(std::to_string(count) + " feature(s) not " + literal + ": " + items, std::move(uuids));
+    return failWithFeatures(std::to_string(count) + " feature(s) not " + literal + ": " + items, uuids.take());
 }
 
 }  // namespace QV::Rules::Exec::Data

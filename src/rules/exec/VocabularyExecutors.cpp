@@ -59,7 +59,7 @@ ExecResult CodTypeCorrelationExec::execute(const RuleRecord& rule, RunContext& c
 
     std::int64_t count = 0;
     std::string list;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& row : *rows) {
         const auto code = cellText(*row.attributes, codeColumn);
         if (!code) return errorOutcome("rule-39: null/absent " + codeColumn + " (cod lookup throws)");
@@ -75,10 +75,10 @@ ExecResult CodTypeCorrelationExec::execute(const RuleRecord& rule, RunContext& c
         if (got == want) continue;
         ++count;
         appendSeparated(list, row.featureUuid, ", ");
-        addUnique(uuids, row.featureUuid);
+        uuids.add(row.featureUuid);
     }
     if (count == 0) return passOutcome();
-    return failWithFeatures(std::to_string(count) + " Cod/Tip mismatches: " + list, std::move(uuids));
+    return failWithFeatures(std::to_string(count) + " Cod/Tip mismatches: " + list, uuids.take());
 }
 
 ExecResult HilucsCorrelationExec::execute(const RuleRecord& rule, RunContext& context) const {
@@ -95,7 +95,7 @@ ExecResult HilucsCorrelationExec::execute(const RuleRecord& rule, RunContext& co
 
     std::int64_t count = 0;
     std::string list;
-    std::vector<std::string> uuids;
+    FeatureList uuids;
     for (const auto& row : *rows) {
         const auto l1 = cellText(*row.attributes, names[0]);
         const auto l2 = cellText(*row.attributes, names[1]);
@@ -107,10 +107,10 @@ ExecResult HilucsCorrelationExec::execute(const RuleRecord& rule, RunContext& co
         if (!bad) continue;
         ++count;
         appendSeparated(list, row.featureUuid, ", ");
-        addUnique(uuids, row.featureUuid);
+        uuids.add(row.featureUuid);
     }
     if (count == 0) return passOutcome();
-    return failWithFeatures(std::to_string(count) + " HILUCS hierarchy violations: " + list, std::move(uuids));
+    return failWithFeatures(std::to_string(count) + " HILUCS hierarchy violations: " + list, uuids.take());
 }
 
 }  // namespace QV::Rules::Exec::Data
