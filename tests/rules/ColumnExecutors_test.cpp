@@ -146,6 +146,10 @@ TEST(ColumnExecutors, rule56MatchesPackPatternsPerLayerAndColumn) {
     const auto bomb = run(&s, in, 56, "", json{{"C", {{{"match", "(a+)+$"}, {"columns", {"V"}}}}}});
     EXPECT_EQ(bomb.status, OutcomeStatus::Error);
     EXPECT_EQ(bomb.message, "rule-56: invalid regex '(a+)+$' for layer 'C'");
+    // A megabyte value gets an answer from both pattern layers.
+    const auto huge = s.add("D", {{"V", std::string(1 << 20, '7')}, {"W", std::string(1 << 20, 'x') + "2024-01-01"}});
+    EXPECT_EQ(run(&s, in, 56, "", json{{"D", {{{"match", "\\d+"}, {"columns", {"V"}}}}}}).status, OutcomeStatus::Pass);
+    EXPECT_EQ(run(&s, in, 23, "D", "W-Date, V-HCL").message, "W [Date]: 1 invalid: " + huge);
     // A layer that cannot be read is reported, not passed over.
     EXPECT_EQ(run(nullptr, in, 56, "", patterns).message, "store read failed: snapshot not open");
 }

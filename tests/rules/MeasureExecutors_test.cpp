@@ -1,6 +1,7 @@
 #include "ExecTestSupport.hpp"
 
 #include <clocale>
+#include <map>
 #include <cmath>
 #include <sstream>
 
@@ -103,6 +104,46 @@ TEST(MeasureExecutors, rule44ComparesThePlanAreaWithTheZonesSum) {
     dashed.add("Zone-A", {{"Arie", 5}});
     dashed.add("Zone-B", {{"Arie", 5}});
     EXPECT_EQ(run(&dashed, in, 44, "Zone-A-Arie", "Zone-B-Arie").status, OutcomeStatus::Pass);
+}
+
+}  // namespace
+}  // namespace QV::Rules::ExecTest
+
+namespace QV::Rules::ExecTest {
+namespace {
+
+// Areas shapely measures on the store's own blobs, written back as the stored attributes: rules 42
+// and 44 accept them, and a change of 0.2 m² is found.
+TEST(MeasureExecutors, areasShapelyMeasuresPassRules42And44) {
+    Store s;
+    const auto plan = s.add("PlanSpatial", json::object(),
+                            Core::Geom::Geometry::fromRings({{{0, 0}, {137.25, 0}, {150.5, 88.125}, {12.75, 101.5}, {0, 0}}}));
+    std::vector<std::string> zones;
+    zones.push_back(s.add("ZFPropusa", json::object(), Core::Geom::Geometry::fromRings({{{0, 0}, {70.3, 0}, {81.7, 90.2}, {6.4, 50.8}, {0, 0}}})));
+    zones.push_back(s.add("ZFPropusa", json::object(),
+                          Core::Geom::Geometry::fromRings({{{70.3, 0}, {137.25, 0}, {150.5, 88.125}, {81.7, 90.2}, {70.3, 0}},
+                                                           {{100, 20}, {110, 20}, {105, 30}, {100, 20}}})));
+    QV_NEEDS(QV::Test::missingPython("shapely"));
+    std::map<std::string, double> areas;
+    for (const std::string& layer : {std::string("PlanSpatial"), std::string("ZFPropusa")}) {
+        std::istringstream lines(shapelyMeasures(s.working().databasePath(), layer));
+        std::string uuid, area, length;
+        int valid = 0;
+        while (lines >> uuid >> valid >> area >> length) areas[uuid] = std::stod(area);
+    }
+    ASSERT_EQ(areas.size(), 3u);
+    double sum = 0;
+    for (const auto& z : zones) {
+        s.sql("UPDATE qv_features SET attrs = ?2 WHERE feature_uuid = ?1", z, json{{"Arie_ZF", areas[z]}}.dump());
+        sum += areas[z];
+    }
+    s.sql("UPDATE qv_features SET attrs = ?2 WHERE feature_uuid = ?1", plan, json{{"AriePlan", sum}}.dump());
+    Inputs in;
+    EXPECT_EQ(run(&s, in, 42, "ZFPropusa-m", "Arie_ZF").status, OutcomeStatus::Pass);
+    EXPECT_EQ(run(&s, in, 44, "PlanSpatial-AriePlan", "ZFPropusa-Arie_ZF").status, OutcomeStatus::Pass);
+    s.sql("UPDATE qv_features SET attrs = ?2 WHERE feature_uuid = ?1", zones[0], json{{"Arie_ZF", areas[zones[0]] + 0.2}}.dump());
+    EXPECT_EQ(run(&s, in, 42, "ZFPropusa-m", "Arie_ZF").featureUuids, std::vector<std::string>{zones[0]});
+    EXPECT_EQ(run(&s, in, 44, "PlanSpatial-AriePlan", "ZFPropusa-Arie_ZF").featureUuids, std::vector<std::string>{plan});
 }
 
 }  // namespace

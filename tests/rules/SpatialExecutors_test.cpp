@@ -133,6 +133,13 @@ TEST(SpatialExecutors, rule35InAScopeComparesOnlyPairsTouchingIt) {
     FeatureSet far{c};
     in.scope = &far;
     EXPECT_EQ(run(&s, in, 35, "Z", nullptr).message, "1 overlapping pair(s): " + c + "^" + d);
+    // Shrink settings of the wrong type in the pins keep their defaults instead of failing the run.
+    in.scope = nullptr;
+    in.pins["overlapShrinkMeters"] = "wide";
+    in.pins["overlapShrinkQuadsegs"] = 2.5;
+    EXPECT_EQ(run(&s, in, 35, "Z", nullptr).message, "2 overlapping pair(s): " + a + "^" + b + "; " + c + "^" + d);
+    in.pins["overlapShrinkMeters"] = 6;  // every square shrinks away
+    EXPECT_EQ(run(&s, in, 35, "Z", nullptr).status, OutcomeStatus::Pass);
     Store one;
     one.add("Z", json::object(), rect(0, 0, 10, 10));
     in.scope = nullptr;
