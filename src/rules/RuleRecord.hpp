@@ -63,6 +63,9 @@ struct VerifyOptions {
     std::array<std::uint8_t, 32> trustedKey{};  // Ed25519 public key
 };
 
+// The same record under the name the regulation-library loader uses for it.
+using SignatureTrust = VerifyOptions;
+
 // The rule types of the deliverable's ZIP archive (1 to 15 and 50): filed as the pack's ZIP rules
 // and run only by the export check.
 bool isZipRuleType(std::int32_t tipRegulaId) noexcept;
