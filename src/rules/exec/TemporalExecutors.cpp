@@ -35,9 +35,9 @@ std::optional<IntervalSpec> parseIntervalSpec(std::string_view text) {
     if (items.size() != 2) return std::nullopt;
     const std::size_t dash = items[1].find('-');
     if (dash == std::string::npos) return std::nullopt;
-    IntervalSpec spec{items[0], items[1].substr(0, dash), items[1].substr(dash + 1)};
-    if (spec.approval.empty() || spec.expiry.empty() || spec.expiry.find('-') != std::string::npos) return std::nullopt;
-    return spec;
+    IntervalSpec parsed{items[0], items[1].substr(0, dash), items[1].substr(dash + 1)};
+    if (parsed.approval.empty() || parsed.expiry.empty() || parsed.expiry.find('-') != std::string::npos) return std::nullopt;
+    return parsed;
 }
 
 }  // namespace
