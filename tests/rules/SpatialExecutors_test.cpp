@@ -118,6 +118,13 @@ TEST(SpatialExecutors, rule35FindsOverlapsOfShrunkFeaturesAsShapelyDoes) {
         if (w.featureUuid == d) w.shrunkGeom.reset();
     ASSERT_TRUE(s.working().writeShrunkCache(collapsed));
     EXPECT_EQ(run(&s, in, 35, "Z", nullptr).status, OutcomeStatus::Pass);
+    // A new generation of the feature retires its entry: it is shrunk again and overlaps again.
+    ASSERT_TRUE(s.working().inlocuiesteGeometria(*Core::Uuid::parse(d), rect(5, 5, 10, 10)));
+    EXPECT_EQ(run(&s, in, 35, "Z", nullptr).featureUuids, (std::vector<std::string>{a, d, b}));
+    // So does an entry whose WKB cannot be read.
+    s.sql("UPDATE qv_features SET shrunkGeom = ?2 WHERE feature_uuid = ?1", a, "not wkb");
+    writes.clear();
+    EXPECT_EQ(run(&s, in, 35, "Z", nullptr).featureUuids, (std::vector<std::string>{a, d, b}));
 }
 
 TEST(SpatialExecutors, rule35InAScopeComparesOnlyPairsTouchingIt) {
