@@ -1,6 +1,7 @@
 #include "rules/RulePackLoader.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <limits>

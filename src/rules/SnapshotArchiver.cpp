@@ -57,7 +57,9 @@ Core::Result<fs::path> SnapshotArchiver::archiveAt(Kind kind, const Input& input
             folder = candidate;
             break;
         }
-        if (createEc) return Core::fail(Core::ErrorCode::Io, "cannot create archive dir: " + createEc.message(), kWhere);
+        // Taken: a folder of that name (no error) or anything else of that name.
+        if (createEc && createEc != std::errc::file_exists)
+            return Core::fail(Core::ErrorCode::Io, "cannot create archive dir: " + createEc.message(), kWhere);
     }
     if (folder.empty()) return Core::fail(Core::ErrorCode::Io, "could not allocate a unique archive dir", kWhere);
 

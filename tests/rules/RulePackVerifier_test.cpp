@@ -362,3 +362,31 @@ TEST(RulePackVerifier, opensslSignaturesVerify) {
 
 }  // namespace
 }  // namespace QV::Rules
+
+namespace QV::Rules {
+namespace {
+
+// Digest lists as sha256sum writes them, in its text and its binary form, are read; a one-byte
+// change of a listed payload then fails the pack.
+TEST(RulePackVerifier, digestListsWrittenBySha256sum) {
+    const PackFx::TestKey key;
+    QV::Test::TempDir tmp;
+    QV_NEEDS(QV::Test::missingProgram("sha256sum"));
+    for (const char* mode : {"", "-b"}) {
+        SCOPED_TRACE(mode);
+        const auto dir = tmp.path() / (std::string("p") + mode);
+        PackFx::writePack(dir, PackFx::minimalManifest(), R"([{"numar_regula":"1","tip_regula_id":20}])");
+        PackFx::put(dir / "vocab" / "tipzona.json", R"([{"definitie":"ZF"}])");
+        ASSERT_EQ(QV::Test::runCommand("cd '" + dir.string() + "' && sha256sum " + mode +
+                                       " manifest.json reguli_date_gpkg.json vocab/tipzona.json > manifest.sha256"),
+                  0);
+        EXPECT_TRUE(RulePackLoader::load(dir, key.trust(), {}).has_value());
+        PackFx::put(dir / "vocab" / "tipzona.json", R"([{"definitie":"ZG"}])");
+        auto changed = RulePackLoader::load(dir, key.trust(), {});
+        ASSERT_FALSE(changed.has_value());
+        EXPECT_EQ(changed.error().message, "payload sha256 mismatch for 'vocab/tipzona.json' (tampered or stale rule-pack)");
+    }
+}
+
+}  // namespace
+}  // namespace QV::Rules

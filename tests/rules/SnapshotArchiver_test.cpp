@@ -42,6 +42,11 @@ TEST(SnapshotArchiver, foldersAreNamedByTimeAndKindAndNeverShared) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"20261217-102030_tier1", "20261217-102030_tier1-1",
                                                "20261217-102030_tier1-2"}));
+    // A file that holds a name takes it as well.
+    QV::Test::writeFile(root / "20261217-102030_tier1-3", "");
+    auto next = SnapshotArchiver::archiveAt(0, none, tmp.path(), aMoment());
+    ASSERT_TRUE(next.has_value()) << next.error().message;
+    EXPECT_EQ(next->filename().string(), "20261217-102030_tier1-4");
     const std::pair<SnapshotArchiver::Kind, const char*> kinds[] = {{1, "_tier2"}, {2, "_export"}, {7, "_run"}, {-1, "_run-1"}};
     for (const auto& [kind, suffix] : kinds) {
         auto folder = SnapshotArchiver::archiveAt(kind, none, tmp.path(), aMoment());
