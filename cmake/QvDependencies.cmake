@@ -9,6 +9,7 @@ find_package(PROJ CONFIG REQUIRED)
 find_package(GDAL CONFIG REQUIRED)
 find_package(GEOS CONFIG REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 
 # GEOS is loaded at run time: only its header is used, for the function prototypes.
 get_target_property(QV_GEOS_C_INCLUDES GEOS::geos_c INTERFACE_INCLUDE_DIRECTORIES)

@@ -16,7 +16,7 @@ if [ "${QV_SKIP_ASAN:-0}" != "1" ]; then
   cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE_ADDRESS=ON \
         -DQV_BUILD_BENCHMARKS=OFF >/dev/null
   cmake --build "$ASAN_DIR" -j "$jobs" --target quorvia quorvia-host \
-        qv_core_tests qv_store_tests qv_rules_tests qv_import_tests qv_addon_tests qv_host_tests
+        qv_core_tests qv_store_tests qv_rules_tests qv_export_tests qv_import_tests qv_addon_tests qv_host_tests
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   ctest --test-dir "$ASAN_DIR" --output-on-failure --no-tests=error -j "$jobs" -L '^sanitized$'
   # The add-on loaded and unloaded twice in one process, a palette route called after the second.

@@ -218,10 +218,10 @@ TEST_F(RuleRunnerTest, cancellationIsTestedBeforeEveryRule) {
 TEST_F(RuleRunnerTest, theExportCheckRunsOnlyTheZipRules) {
     const auto p = pack("[" + rule("1", kCount) + "," + rule("z0", 7) + "]", "[" + rule("z1", 15) + "]");
     runner.runForExport(p, nullptr, {});
-    // No ZIP executor is registered here: both answer "not implemented"; the data rule is not run.
+    // Without a staged deliverable both ZIP rules answer an error; the data rule is not run.
     ASSERT_EQ(sink.events.size(), 4u);
-    EXPECT_EQ(sink.events[1].substr(0, 9), "z0:2:rule");
-    EXPECT_EQ(sink.events[2].substr(0, 9), "z1:2:rule");
+    EXPECT_EQ(sink.events[1], "z0:2:no staged ZIP tree pinned for rule 7");
+    EXPECT_EQ(sink.events[2], "z1:2:no staged ZIP tree pinned for rule 15");
     sink.events.clear();
     runner.run(p, nullptr, {}, nullptr, nullptr, nullptr);
     EXPECT_EQ(sink.events, (std::vector<std::string>{"S", "1:1:0 features in layer ZFPropusa", "F"}));
