@@ -21,6 +21,8 @@ set(QV_UNITY_ALONE
   src/addon/scene/PictorPal.cpp
   src/import/GeoJsonContextSource.cpp
   src/rules/RulePackVerifier.cpp
+  src/rules/exec/GeometrySupport.cpp
+  src/rules/exec/ZipFileExecutors.cpp
   src/store/CheckpointWrite.cpp
   tests/acbridge/AcHostMenus_test.cpp
   tests/acbridge/ElementStoreCreate_test.cpp
