@@ -185,6 +185,8 @@ public:
     nlohmann::json handleGetComplianceAnchor(const nlohmann::json& request);
     nlohmann::json handleSetComplianceAnchor(const nlohmann::json& request);
     nlohmann::json handleGetAcoperire(const nlohmann::json& request);
+    nlohmann::json handleGetUrcareNimbara(const nlohmann::json& request);
+    nlohmann::json handleUrcareNimbara(const nlohmann::json& request);
     nlohmann::json handleReparaAcoperirea(const nlohmann::json& request);
 
     // {"schemaVersion":1,"projectGuid","rulepackId","templateVersion"}, texts null when the
