@@ -181,6 +181,11 @@ public:
     nlohmann::json handleGetRelations(const nlohmann::json& request);
     nlohmann::json handleSelectFeature(const nlohmann::json& request);
 
+    // ---- zone geometry operations ----
+    nlohmann::json handleGetSelectionSummary(const nlohmann::json& request);
+    nlohmann::json handleGeomPreview(const nlohmann::json& request);
+    nlohmann::json handleGeomApply(const nlohmann::json& request);
+
     // ---- compliance anchor ----
     nlohmann::json handleGetComplianceAnchor(const nlohmann::json& request);
     nlohmann::json handleSetComplianceAnchor(const nlohmann::json& request);
