@@ -153,9 +153,16 @@ try {
       const ogrCount = Number((/Feature Count: (\d+)/.exec(ogr) || [0, -1])[1]);
       const store = findStore(dataRoot);
       check(store !== null, "the demo's working store exists");
-      const storeCount = Number(execFileSync("sqlite3", [store, "SELECT count(*) FROM qv_features WHERE state = 'active'"], { encoding: "utf8" }).trim());
-      check(ogrCount === storeCount && storeCount > 0, "ogrinfo counts as many map features as sqlite3 counts active features in work.gpkg",
+      // The map lists the active features of the pinned template's layers (the store marks a
+      // template's layers with its version); a project without a pinned rule pack, like the demo
+      // until rule packs are installed, has an empty map.
+      const sql = "SELECT count(*) FROM qv_features f JOIN qv_schema_layers l USING (layer_id) " +
+        "WHERE f.state = 'active' AND l.template_version <> ''";
+      const storeCount = Number(execFileSync("sqlite3", [store, sql], { encoding: "utf8" }).trim());
+      check(ogrCount === storeCount, "ogrinfo counts as many map features as sqlite3 counts active template features in work.gpkg",
         `ogrinfo ${ogrCount}, sqlite3 ${storeCount}`);
+      const allActive = Number(execFileSync("sqlite3", [store, "SELECT count(*) FROM qv_features WHERE state = 'active'"], { encoding: "utf8" }).trim());
+      check(allActive === 4, "the demo's four adopted zones are in the store", String(allActive));
 
       const selected = JSON.parse(await call("selectFeature", { featureUuid: L1A }));
       check(selected.ok === true && selected.data.featureUuid === L1A, "selectFeature selects the demo's L1a zone", JSON.stringify(selected));

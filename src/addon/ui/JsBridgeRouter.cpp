@@ -6,8 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "acbridge/common/IAcHost.hpp"
+#include "addon/net/IdentityHttpClient.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/Replies.hpp"
+#include "addon/ui/Utilitare.hpp"
 
 namespace QV::Addon::Ui {
 
@@ -66,7 +69,7 @@ constexpr Route kRoutes[] = {
         {"getCalculations", &JsBridgeRouter::handleGetCalculations},
         {"getBuiltIndicators", nullptr},
         {"getIndicatoriPanou", nullptr},
-        {"getParcelaSelectata", nullptr},
+        {"getParcelaSelectata", &JsBridgeRouter::handleGetParcelaSelectata},
         {"getRegulationInputs", nullptr},
         {"getComplianceAnchor", &JsBridgeRouter::handleGetComplianceAnchor},
         {"setComplianceAnchor", &JsBridgeRouter::handleSetComplianceAnchor},
@@ -219,7 +222,17 @@ json placeholderReply(std::string_view route) {
     return errorReply("E_UNAVAILABLE", std::string(route) + " is not available in this build");
 }
 
-JsBridgeRouter::JsBridgeRouter(Intrari intrari) : in_(std::move(intrari)) {}
+JsBridgeRouter::JsBridgeRouter(Intrari intrari) : in_(std::move(intrari)) {
+    if (in_.http) {
+        // Asked on every request: the host's version is read when the request goes out.
+        identitate_ = std::make_unique<Core::GisApi::IdentityHttpClient>(*in_.http, [this] {
+            return Core::GisApi::IdentityHeaders(kVersiuneAddOn, Core::GisApi::PlatformName(),
+                                                 in_.host.hostInfo().mainVersion, in_.brand);
+        });
+    }
+}
+
+Core::Net::IHttpClient* JsBridgeRouter::identityClient() { return identitate_.get(); }
 
 JsBridgeRouter::~JsBridgeRouter() = default;
 
@@ -270,14 +283,19 @@ json JsBridgeRouter::handleUiReady(const json& request) {
     return okReply(json::object());
 }
 
-json JsBridgeRouter::handleGetTraseu3dScena(const json&) {
+std::string routeSceneText() {
     RouteSceneProvider provider;
     {
         RouteSceneSlot& slot = routeScene();
         std::lock_guard lock(slot.mutex);
         provider = slot.provider;
     }
-    const std::string text = provider ? provider() : std::string();
+    // Called outside the lock: the route tool may replace its provider meanwhile.
+    return provider ? provider() : std::string();
+}
+
+json JsBridgeRouter::handleGetTraseu3dScena(const json&) {
+    const std::string text = routeSceneText();
     if (text.empty()) return okReply(json{{"gol", true}});
     json scene = json::parse(text, nullptr, false);
     if (!scene.is_object()) return okReply(json{{"gol", true}});

@@ -42,6 +42,7 @@ class IHttpClient;
 }
 namespace QV::Core::GisApi {
 class IBrowserAuthFlow;
+class IdentityHttpClient;
 class ITokenProvider;
 }  // namespace QV::Core::GisApi
 
@@ -141,6 +142,8 @@ public:
     static AcBridge::EndpointHandler guard(AcBridge::EndpointHandler handler);
 
     const Intrari& intrari() const { return in_; }
+    // The transport that adds the identity headers; null while the add-on has no HTTP transport.
+    Core::Net::IHttpClient* identityClient();
 
     // ---- routes: host theme, page ready, 3D scene, windows and the host's 3D view ----
     nlohmann::json handleGetHostTheme(const nlohmann::json& request);
@@ -181,6 +184,12 @@ public:
     nlohmann::json handleGetRelations(const nlohmann::json& request);
     nlohmann::json handleSelectFeature(const nlohmann::json& request);
 
+    // ---- the selected parcel ----
+    // {"suprafataMp","sursa","cadastralRef"}: the first selected plan line or context outline
+    // with an area.
+    nlohmann::json parcelaSelectata();
+    nlohmann::json handleGetParcelaSelectata(const nlohmann::json& request);
+
     // ---- zone geometry operations ----
     nlohmann::json handleGetSelectionSummary(const nlohmann::json& request);
     nlohmann::json handleGeomPreview(const nlohmann::json& request);
@@ -200,6 +209,7 @@ public:
 
 private:
     Intrari in_;
+    std::unique_ptr<Core::GisApi::IdentityHttpClient> identitate_;
     Svc::UrcareService* urcare_ = nullptr;
 };
 

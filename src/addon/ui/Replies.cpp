@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "addon/net/Http.hpp"
+
 namespace QV::Addon::Ui {
 
 using nlohmann::json;
@@ -72,6 +74,20 @@ std::string_view CodTeamwork(const Core::Error& e) {
 json teamworkOrErrorReply(std::string_view defaultCode, const Core::Error& e) {
     const std::string_view code = CodTeamwork(e);
     return errorReplyFrom(code.empty() ? defaultCode : code, e);
+}
+
+json gisApiErrorReply(const Core::Net::HttpResponse& r, bool pick) {
+    if (pick && r.transportOk && r.status == 400) {
+        const json body = json::parse(r.body, nullptr, false);
+        if (body.is_object()) {
+            auto it = body.find("error");
+            if (it != body.end() && it->is_string() && it->get<std::string>() == "missing_extent")
+                return errorReply("E_GISAPI_NO_PICK", "server without named-parcel support");
+        }
+    }
+    if (r.transportOk && r.status == 426)
+        return errorReply("E_ADDON_UPDATE_REQUIRED", Core::Update::MesajVersiuneNoua("0.5.41", r.body));
+    return errorReply("E_GISAPI_FAILED", Core::Net::MesajRetea(r));
 }
 
 json platformErrorReply(int kind) {

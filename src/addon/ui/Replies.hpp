@@ -12,6 +12,10 @@
 
 #include "core/Error.hpp"
 
+namespace QV::Core::Net {
+struct HttpResponse;
+}
+
 namespace QV::Addon::Ui {
 
 nlohmann::json okReply(nlohmann::json data);
@@ -43,6 +47,11 @@ inline constexpr int kIndisponibil = 11;
 inline constexpr int kBiletExpirat = 13;
 inline constexpr int kContNecunoscut = 14;
 }  // namespace StarePlatforma
+
+// A failed GIS-service request: "E_GISAPI_NO_PICK" for a named pick the server cannot do (400
+// {"error":"missing_extent"}), "E_ADDON_UPDATE_REQUIRED" for 426, else "E_GISAPI_FAILED" with
+// the user's text for the failure.
+nlohmann::json gisApiErrorReply(const Core::Net::HttpResponse& response, bool pick);
 
 nlohmann::json platformErrorReply(int kind);
 const char* ticketStateCode(int kind);

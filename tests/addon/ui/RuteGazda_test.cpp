@@ -253,3 +253,29 @@ TEST_F(HostRoutes, uploadActionsReachTheService) {
 
 }  // namespace
 }  // namespace QV::Addon::Ui::RouterTest
+
+namespace QV::Addon::Ui::RouterTest {
+namespace {
+
+TEST_F(HostRoutes, selectedParcelIsTheFirstOutlineWithAnArea) {
+    EXPECT_EQ(R"({"data":{"cadastralRef":"","suprafataMp":0.0,"sursa":""},"ok":true})", call("getParcelaSelectata"));
+    // A brought-in parcel: a fill, which the selection reader takes as a context element.
+    const std::int32_t parcels = layer("Parcele");
+    auto e = host.elements().defaults(Host::ElementType::Hatch);
+    ASSERT_TRUE(e.has_value());
+    e->layer = parcels;
+    std::get<Host::HatchData>(e->body).outline = Host::Outline::fromRings({rect(0, 0, 20, 30)});
+    Host::Guid made;
+    ASSERT_EQ(Host::kOk, step([&] {
+                  auto r = host.elements().create(*e);
+                  if (!r) return r.error();
+                  made = *r;
+                  return Host::kOk;
+              }));
+    ASSERT_EQ(Host::kOk, host.selection().add(std::span<const Host::Guid>(&made, 1)));
+    EXPECT_EQ(R"({"data":{"cadastralRef":"","suprafataMp":600.0,"sursa":"selectie"},"ok":true})",
+              call("getParcelaSelectata"));
+}
+
+}  // namespace
+}  // namespace QV::Addon::Ui::RouterTest
