@@ -302,13 +302,14 @@ json JsBridgeRouter::handleGetTraseu3dScena(const json&) {
     return okReply(std::move(scene));
 }
 
-json JsBridgeRouter::rulepackIdentity() {
+json JsBridgeRouter::rulepackIdentity() { return Ui::rulepackIdentity(in_.project); }
+
+json rulepackIdentity(Svc::ProjectService& project) {
     json id = json::object();
     id["schemaVersion"] = 1;
     id["projectGuid"] = nullptr;
     id["rulepackId"] = nullptr;
     id["templateVersion"] = nullptr;
-    Svc::ProjectService& project = in_.project;
     if (!project.hasProjectObject()) return id;
     if (auto guid = project.projectGuid()) id["projectGuid"] = guid->toString();
     if (auto pins = project.loadPins()) {

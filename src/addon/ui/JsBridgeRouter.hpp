@@ -80,6 +80,10 @@ bool HasRouteSceneProvider();
 // The add-on's version as the web services see it.
 inline constexpr std::string_view kVersiuneAddOn = "0.5.41";
 
+// {"schemaVersion":1,"projectGuid","rulepackId","templateVersion"}, texts null when the project
+// has no project object or its pins cannot be read. May assign and store the project's GUID once.
+nlohmann::json rulepackIdentity(Svc::ProjectService& project);
+
 // The router's name for a route whose handler comes with a later part of the add-on.
 nlohmann::json placeholderReply(std::string_view route);
 
@@ -203,9 +207,12 @@ public:
     nlohmann::json handleUrcareNimbara(const nlohmann::json& request);
     nlohmann::json handleReparaAcoperirea(const nlohmann::json& request);
 
-    // {"schemaVersion":1,"projectGuid","rulepackId","templateVersion"}, texts null when the
-    // project or its pins cannot be read.
+    // rulepackIdentity of this router's project.
     nlohmann::json rulepackIdentity();
+    // The data of "getProjectInfo": the add-on, the host's and the project's flags, the locality.
+    nlohmann::json projectInfo();
+    // The data of "getCalculations": the live calculated values and the plan-area roll-ups.
+    nlohmann::json liveCalculations();
 
 private:
     Intrari in_;

@@ -140,7 +140,10 @@ json JsBridgeRouter::handleGetProjectInfo(const json&) {
     auto pins = in_.project.loadPins();
     in_.host.setToolbarStatus(0, pins.has_value() && !pins->rulepackId.empty());
     in_.sync.resyncAll();
+    return okReply(projectInfo());
+}
 
+json JsBridgeRouter::projectInfo() {
     json info = rulepackIdentity();
     info["addOn"] = in_.brand == 1 ? "Vinzo" : "Quorvia";
     info["version"] = kVersiuneAddOn;
@@ -164,10 +167,12 @@ json JsBridgeRouter::handleGetProjectInfo(const json&) {
     }
     if (auto anchor = in_.project.uatAnchor(); anchor && *anchor) info["areLimita"] = true;
     info["validationWatermark"] = nullptr;
-    return okReply(std::move(info));
+    return info;
 }
 
-json JsBridgeRouter::handleGetCalculations(const json&) {
+json JsBridgeRouter::handleGetCalculations(const json&) { return okReply(liveCalculations()); }
+
+json JsBridgeRouter::liveCalculations() {
     json features = json::array();
     const auto cache = in_.sync.calculationCache();
     for (const auto& [guid, values] : cache) {
@@ -182,7 +187,7 @@ json JsBridgeRouter::handleGetCalculations(const json&) {
     data["rollups"] = json{{"ariePlanHa", areas.planHectares}, {"arieIntHa", areas.intravilanHectares}, {"arieAdmHa", 0.0}};
     data["note"] =
         "ariePlan/arieInt/arieAdm in ha; arieAdm is 0 here (the UAT-anchor join lives in DevCalc/export, not in the live cache)";
-    return okReply(std::move(data));
+    return data;
 }
 
 }  // namespace QV::Addon::Ui

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <clocale>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -34,7 +33,11 @@ TEST(RouterUtilities, textParametersHeadersAndTime) {
     EXPECT_EQ("7", Core::Net::headerValue(headers, "RETRY-AFTER"));
     EXPECT_EQ("", Core::Net::headerValue(headers, "retry"));
 
-    EXPECT_TRUE(std::regex_match(utcNowIso(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"))) << utcNowIso();
+    const std::string now = utcNowIso();
+    const std::string shape = "dddd-dd-ddTdd:dd:ddZ";
+    ASSERT_EQ(shape.size(), now.size()) << now;
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        EXPECT_TRUE(shape[i] == 'd' ? (now[i] >= '0' && now[i] <= '9') : now[i] == shape[i]) << now;
     EXPECT_EQ("raza de lucru trebuie sa fie un numar intre 0 si 200 m", workingRadiusMessage());
 }
 
