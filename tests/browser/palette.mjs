@@ -63,16 +63,16 @@ const EAST = 588000;
 const NORTH = 326000;
 
 let hostOut = "";
+let hostErr = "";
 function startHost(dataRoot) {
   const child = spawn(hostProgram, [], {
     env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
     stdio: ["pipe", "pipe", "pipe"],
   });
-  let err = "";
-  child.stderr.on("data", (d) => { err += d; });
+  child.stderr.on("data", (d) => { hostErr += d; });
   return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no user interface address; output:\n${hostOut}\n${err}`)), 60000);
-    child.on("exit", (code) => { clearTimeout(timer); reject(new Error(`quorvia-host exited (${code}):\n${hostOut}\n${err}`)); });
+    const timer = setTimeout(() => reject(new Error(`no user interface address; output:\n${hostOut}\n${hostErr}`)), 60000);
+    child.on("exit", (code) => { clearTimeout(timer); reject(new Error(`quorvia-host exited (${code}):\n${hostOut}\n${hostErr}`)); });
     child.stdout.on("data", (d) => {
       hostOut += d;
       const m = /user interface: (http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/)/.exec(hostOut);
@@ -202,6 +202,17 @@ print(abs(got - want) <= 1e-6, got, want)
       }
       check(areaOk, "geomPreview of a split demo zone: the pieces' union has the zone's area (shapely)", detail);
       await page.screenshot({ path: path.join(outDir, "palette.png") });
+
+      // The surface window through its own hook; a route that is not a "#/" route is refused.
+      child.stdin.write("open-surface #/parcela\n");
+      const surface = await until("the surface window's page", async () => {
+        const p = pagesOf(await state(ui)).filter((a) => a.endsWith("#/parcela"));
+        return p.length && p;
+      }).catch(() => null);
+      check(Boolean(surface), "open-surface opens the surface window at its route");
+      child.stdin.write("open-palette atribute\n");
+      await until("the refusal", async () => hostErr.includes("test hook refused: 'open-palette atribute'"), 10000).catch(() => null);
+      check(hostErr.includes("test hook refused: 'open-palette atribute'"), "open-palette refuses a route without \"#/\"");
     } finally {
       await browser.close();
     }

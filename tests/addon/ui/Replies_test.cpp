@@ -96,6 +96,7 @@ TEST(Replies, numbersAreGroupedWhateverTheValue) {
     const std::string saved = old ? old : "C";
     QV_NEEDS(::QV::Test::missingUnless(std::setlocale(LC_ALL, "ro_RO.UTF-8") != nullptr, "locale ro_RO.UTF-8"));
     for (const Case& c : cases) EXPECT_EQ(c.text, groupThousands(c.value)) << c.value;
+    EXPECT_EQ(R"({"data":[0.1,12.0,1e-07,1e+16,-2.5],"ok":true})", okReply(json{0.1, 12.0, 1e-7, 1e16, -2.5}).dump());
     EXPECT_EQ("Zona are 150 ha, ortofotoul vine pe cel mult 100. Trage un cadru mai mic.", ortofotoSizeMessage(1.5));
     std::setlocale(LC_ALL, saved.c_str());
 }
