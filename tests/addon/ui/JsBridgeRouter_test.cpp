@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "acbridge/common/IAcHost.hpp"
 #include "acbridge/pane/EndpointPane.hpp"
+#include "addon/net/Http.hpp"
 #include "addon/ui/RouterFixture.hpp"
 
 namespace QV::Addon::Ui::RouterTest {
@@ -91,6 +93,30 @@ TEST(RouterGuard, answersEveryExceptionAsAnInternalError) {
         {[](const json&) -> json { return json{{"ok", true}}; }, R"({"ok":true})"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.reply, JsBridgeRouter::guard(c.handler)(json{{"x", 1}}).dump());
+}
+
+// The router's own transport adds the identity headers, the host's main version read per request.
+TEST_F(Router, theIdentityClientTellsTheServicesWhoAsks) {
+    struct Recording final : Core::Net::IHttpClient {
+        std::vector<Core::Net::HttpHeader> seen;
+        Core::Net::HttpResponse request(std::string_view, std::string_view, const std::vector<Core::Net::HttpHeader>& h,
+                                        std::string_view) override {
+            seen = h;
+            return {true, 200, "{}", ""};
+        }
+    } transport;
+    EXPECT_EQ(nullptr, router().identityClient()) << "no transport in this build's application";
+    JsBridgeRouter::Intrari in = router().intrari();
+    in.http = &transport;
+    in.feedback.token = "secret-token";
+    JsBridgeRouter withTransport(std::move(in));
+    ASSERT_NE(nullptr, withTransport.identityClient());
+    (void)withTransport.identityClient()->request("GET", "https://gis.example/x", {{"X-QV-Platform", "linux"}}, "");
+    const std::string archicad = std::to_string(runtime.services().host->hostInfo().mainVersion);
+    std::vector<Core::Net::HttpHeader> expected = {{"X-QV-Platform", "linux"}, {"X-QV-Version", "0.5.41"}};
+    if (runtime.services().host->hostInfo().mainVersion > 0) expected.push_back({"X-QV-Archicad", archicad});
+    EXPECT_EQ(expected, transport.seen);
+    for (const auto& h : transport.seen) EXPECT_EQ(std::string::npos, h.value.find("secret-token")) << h.name;
 }
 
 TEST_F(Router, routeSceneIsAnObjectOrEmpty) {
