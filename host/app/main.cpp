@@ -59,6 +59,8 @@ constexpr const char* kUsage =
     "                  with the page object QV (getHostTheme, uiReady) answered by the host;\n"
     "                  \"test-script TEXT\" runs TEXT in that page;\n"
     "                  \"lock-layer NAME\" locks the layer NAME in an undo step of its own;\n"
+    "                  \"open-palette ROUTE\" and \"open-surface ROUTE\" open the add-on's main palette\n"
+    "                  or its surface window at ROUTE (\"#/...\");\n"
     "                  \"notices\" writes how many element notices the add-on was handed, and those\n"
     "                  since the last time\n";
 
@@ -138,11 +140,16 @@ private:
     // A window of the host's own, for builds of the add-on that open no HTML palette.
     static constexpr std::int32_t kTestWindow = 0x51A7E;
     static constexpr std::int32_t kTestBrowser = 1;
+    // The titles under which the add-on registers its two HTML palettes.
+    static constexpr std::string_view kMainPaletteTitle = "Atribute Quorvia";
+    static constexpr std::string_view kSurfacePaletteTitle = "Quorvia";
 
     void run(const std::string& line) {
         constexpr std::string_view projectEvent = "project-event ";
         constexpr std::string_view testScript = "test-script ";
         constexpr std::string_view lockLayer = "lock-layer ";
+        constexpr std::string_view openPalette = "open-palette ";
+        constexpr std::string_view openSurface = "open-surface ";
         bool done = false;
         if (line.starts_with(projectEvent)) {
             try {
@@ -161,6 +168,10 @@ private:
             done = host_.windows().executeScript(kTestWindow, kTestBrowser, line.substr(testScript.size())) == kOk;
         } else if (line.starts_with(lockLayer)) {
             done = this->lockLayer(line.substr(lockLayer.size()));
+        } else if (line.starts_with(openPalette)) {
+            done = this->openPalette(kMainPaletteTitle, line.substr(openPalette.size()));
+        } else if (line.starts_with(openSurface)) {
+            done = this->openPalette(kSurfacePaletteTitle, line.substr(openSurface.size()));
         } else if (line == "notices") {
             const auto& delivered = host_.notifications().delivered();
             std::cout << "notices handed to the add-on: " << delivered.size() << "\n";
@@ -206,6 +217,20 @@ private:
             }
         }
         return win.loadUrl(kTestWindow, kTestBrowser, url + "?surface=attributes#/home") == kOk;
+    }
+
+    // Opens one of the add-on's registered palettes at a route, as the palette's owner does when
+    // the host asks it to ("open" on the window itself); no menu of every build reaches them.
+    bool openPalette(std::string_view title, const std::string& route) {
+        Windows& win = host_.windows();
+        for (std::int32_t ref : win.windows()) {
+            auto w = win.window(ref);
+            if (!w || w->type != WindowType::Palette || w->title != title) continue;
+            auto reply = win.fire(UiEvent{ref, 0, "open", route});
+            host_.loop().runPending();
+            return reply.has_value() && reply->flag;
+        }
+        return false;
     }
 
     bool lockLayer(const std::string& name) {

@@ -15,6 +15,7 @@
 #include "acbridge/common/HostErrors.hpp"
 #include "acbridge/common/StatusCommands.hpp"
 #include "acbridge/common/detail/MainThreadExecutorImpl.hpp"
+#include "acbridge/pane/EndpointPane.hpp"
 #include "addon/AcRuntime.hpp"
 #include "addon/AddOnDelegate.hpp"
 #include "addon/EnsureGeosLoaded.hpp"
@@ -26,6 +27,7 @@
 #include "addon/Resurse.hpp"
 #include "addon/TabelUnelte.hpp"
 #include "addon/ToolbarTinte.hpp"
+#include "addon/ui/JsBridgeRouter.hpp"
 #include "api/Host.hpp"
 #include "core/Dosare.hpp"
 #include "core/Limba.hpp"
@@ -143,6 +145,7 @@ void puneCarligeleDeMontare() {
     };
     AcBridge::QVPalette::SetMountHook(monteaza);
     AcBridge::QVSurfacePalette::SetMountHook(monteaza);
+    AcBridge::EndpointPane::SetMountHook(monteaza);
 }
 
 std::int32_t initializeaza() {
@@ -258,6 +261,10 @@ std::int32_t Initialize() {
 std::int32_t FreeData() {
     try {
         desfiinteazaFerestrele();
+        // The pane's routes, its hook and the route-scene provider all point into this library.
+        AcBridge::EndpointPane::EmptyInstance();
+        AcBridge::EndpointPane::SetMountHook({});
+        Ui::SetRouteSceneProvider({});
         AcBridge::Ferestre() = {};
         AcBridge::TinteleToolbarului() = {};
         if (gDelegate) {

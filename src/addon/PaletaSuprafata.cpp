@@ -238,6 +238,13 @@ void QVSurfacePalette::PlaceOnMonitor(const Host::Box& anchor) {
 }
 
 Host::Code QVSurfacePalette::PanelEvent(const Host::UiEvent& event, Host::UiReply& answer) {
+    // The host's own way to open the window at a route (its test hooks use it).
+    if (event.kind == "open" && event.item == 0) {
+        if (!event.value.starts_with("#/")) return Host::kErrBadParameter;
+        OpenAt(event.value);
+        answer.flag = Existenta() != nullptr;
+        return Host::kOk;
+    }
     QVSurfacePalette* paleta = Existenta();
     if (!paleta) return Host::kOk;
     if (event.kind == "close") {

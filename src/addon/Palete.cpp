@@ -164,6 +164,13 @@ void QVPalette::RunEmitScript(const std::string& name, const std::string& payloa
 }
 
 Host::Code QVPalette::PanelEvent(const Host::UiEvent& event, Host::UiReply& answer) {
+    // The host's own way to open the palette at a route (its test hooks use it): made on first use.
+    if (event.kind == "open" && event.item == 0) {
+        if (!event.value.starts_with("#/")) return Host::kErrBadParameter;
+        OpenAt(event.value);
+        answer.flag = Stare().instance != nullptr;
+        return Host::kOk;
+    }
     QVPalette* paleta = Stare().instance.get();
     if (!paleta) return Host::kOk;
     if (event.kind == "close") {

@@ -6,8 +6,13 @@
 #include <filesystem>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "acbridge/common/AcHostPalettes.hpp"
 #include "acbridge/common/detail/MainThreadExecutorImpl.hpp"
+#include "acbridge/pane/EndpointPane.hpp"
+#include "addon/app/AddOnDelegateImpl.hpp"
+#include "addon/ui/JsBridgeRouter.hpp"
 #include "addon/AcRuntime.hpp"
 #include "addon/Ferestre.hpp"
 #include "addon/Legatura.hpp"
@@ -276,6 +281,39 @@ TEST(AddOnMenus, menuTextsByLanguage) {
     for (const Case& c : cases) {
         EXPECT_EQ(c.ro, TextMeniu(c.menu, Limba::kRomana)) << c.menu;
         EXPECT_EQ(c.en, TextMeniu(c.menu, Limba::kEngleza)) << c.menu;
+    }
+}
+
+}  // namespace
+}  // namespace QV::Addon
+
+namespace QV::Addon {
+namespace {
+
+// The native dialogs' endpoint pane follows the add-on's life: Initialize installs its hook, the
+// first use mounts the application's routes, and FreeData empties it and clears the hook and the
+// route-scene provider (both point into the library), so a second start mounts afresh.
+using TestHelpers::AddOnTest;
+
+TEST_F(AddOnTest, theEndpointPaneLivesFromInitializeToFreeData) {
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        host = std::make_unique<Host::Host>();
+        SeteazaGazda(host.get());
+        SeteazaFabricaDelegat([] { return CreateAddOnDelegate(); });
+        ASSERT_EQ(0, start());
+        EXPECT_TRUE(AcBridge::EndpointPane::HasMountHook());
+        EXPECT_EQ(R"({"data":{"mode":"light"},"ok":true})",
+                  AcBridge::EndpointPane::instance().call("getHostTheme", nlohmann::json::object()).dump());
+        EXPECT_EQ(147u, AcBridge::EndpointPane::instance().size());
+        Ui::SetRouteSceneProvider([] { return std::string(R"({"a":1})"); });
+
+        ASSERT_EQ(0, FreeData());
+        EXPECT_FALSE(AcBridge::EndpointPane::HasMountHook());
+        EXPECT_FALSE(Ui::HasRouteSceneProvider());
+        EXPECT_EQ("E_NO_ENDPOINT",
+                  AcBridge::EndpointPane::instance().call("getHostTheme", nlohmann::json::object())["error"]["code"]);
+        EXPECT_EQ(0u, AcBridge::EndpointPane::instance().size());
     }
 }
 

@@ -94,6 +94,23 @@ TEST_F(AddOnModuleTest, twoLoadCyclesInOneProcess) {
         EXPECT_EQ("Adu parcela din Nimbara", tip->text);
         EXPECT_TRUE(host.windows().fire(UiEvent{toolbar, button->id, "click", {}}).has_value());
         host.loop().runPending();
+        // The main palette, opened as the host's test hook opens it: its routes run this load's
+        // router, which reaches this load's application.
+        const std::int32_t palette = refIdOf(*Guid::parse("01c1a34e-b7e0-4465-a20f-ecb2e21c3625"));
+        auto opened = host.windows().fire(UiEvent{palette, 0, "open", "#/home"});
+        ASSERT_TRUE(opened.has_value());
+        EXPECT_TRUE(opened->flag);
+        host.loop().runPending();
+        auto theme = host.windows().callJs(palette, 1, "QV", "getHostTheme", "{}");
+        ASSERT_TRUE(theme.has_value());
+        EXPECT_EQ(R"({"data":{"mode":"light"},"ok":true})", *theme);
+        auto anchor = host.windows().callJs(palette, 1, "QV", "getComplianceAnchor", "{}");
+        ASSERT_TRUE(anchor.has_value());
+        EXPECT_NE(std::string::npos, anchor->find(R"("ok":true)")) << *anchor;
+        auto info = host.windows().callJs(palette, 1, "QV", "getProjectInfo", "{}");
+        ASSERT_TRUE(info.has_value());
+        EXPECT_NE(std::string::npos, info->find(R"("version":"0.5.41")")) << *info;
+        host.loop().runPending();
         addOn.unload();
         EXPECT_FALSE(host.windows().window(toolbar).has_value());
         auto afterUnload = host.windows().fire(tooltip);

@@ -8,6 +8,8 @@
 #include "addon/app/ComenziFereastra.hpp"
 #include "addon/features/SyncCoordinator.hpp"
 #include "addon/svc/RegistrarCuCopie.hpp"
+#include "acbridge/pane/EndpointPane.hpp"
+#include "addon/ui/InventarEndpoint.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "core/Limba.hpp"
 #include "core/Setari.hpp"
@@ -34,6 +36,8 @@ Core::Status AddOnDelegateImpl::initialize(const AcBridge::HostServices& service
     } catch (...) {
         return Core::fail(Core::ErrorCode::State, "Application ctor threw", kWhere);
     }
+    // The endpoint pane's routes point into the application being replaced.
+    if (aplicatie_) AcBridge::EndpointPane::EmptyInstance();
     aplicatie_ = std::move(noua);
     return inregistreaza(services);
 }
@@ -51,12 +55,17 @@ Core::Status AddOnDelegateImpl::inregistreaza(const AcBridge::HostServices& serv
 }
 
 void AddOnDelegateImpl::mount(AcBridge::IBrowserPane& pane) {
-    if (aplicatie_) aplicatie_->router().mount(pane);
+    if (!aplicatie_) return;
+    aplicatie_->router().mount(pane);
+    Ui::mountInventarEndpoint(pane);
 }
 
 void AddOnDelegateImpl::shutdown() {
     if (aplicatie_) aplicatie_->sync().stopObservers();
     std::unique_ptr<Application> aplicatie = std::move(aplicatie_);
+    // The native endpoint pane's routes point into this application: emptied first, so that a
+    // call in between answers "E_NO_ENDPOINT" and a later application mounts its own.
+    if (aplicatie) AcBridge::EndpointPane::EmptyInstance();
     aplicatie.reset();
 }
 

@@ -145,8 +145,31 @@ struct Application::Membri {
             IncarcatorSchemaSablon(pins, *services.host),
             attachScan);
         endpoints = CitesteEndpointurile(dinMediu);
+        // Step 31: the geo-reference and the router each get a transformer of their own.
         services.geoRef->setTransformer(reproiectareCuTransformatorPropriu());
-        router = std::make_unique<Ui::JsBridgeRouter>();
+        // Step 34: the router. The services of later parts of the add-on, the HTTP transport, the
+        // token provider, the sign-in flow and the site services are not in this build.
+        router = std::make_unique<Ui::JsBridgeRouter>(Ui::JsBridgeRouter::Intrari{
+            .host = *services.host,
+            .project = *project,
+            .sync = *sync,
+            .features = *features,
+            .validation = *validation,
+            .regulation = *regulation,
+            .geometryOps = *geometryOps,
+            .inventory = services.inventory,
+            .feedback = {endpoints.feedbackAddress, endpoints.feedbackToken},
+            .tipologie = endpoints.tipologie,
+            .lint = endpoints.lint,
+            .schita = endpoints.schita,
+            .utrLookup = endpoints.utrLookup,
+            .utrArea = endpoints.utrArea,
+            .utrLista = endpoints.utrLista,
+            .reproject = reproiectareCuTransformatorPropriu(),
+            .gisApiBase = endpoints.gisApiBase,
+            .connectPage = endpoints.connectPage,
+            .brand = 0,
+        });
     }
 
     // An own change, reported after its undo step succeeded, stamped now.

@@ -188,6 +188,8 @@ public:
     void setForceFlush() { forceFlush_.store(true); }
     // Always succeeds: failures are counted, logged or handed to the validation service.
     Core::Status flushNow();
+    // Marks every own element "Dirty" and flushes at once, so that the store follows the model.
+    void resyncAll();
     Core::Status readElementForSync(const AcBridge::AcGuid& guid, const TypeResolver& zoneTypes, SyncElement& out,
                                     const TypeResolver& subzoneTypes);
     Core::Geom::Geometry toWorldGeometry(const Core::Geom::Geometry& model) const;

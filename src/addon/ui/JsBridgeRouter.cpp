@@ -6,7 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "acbridge/common/IAcHost.hpp"
+#include "addon/net/IdentityHttpClient.hpp"
+#include "addon/svc/ProjectService.hpp"
 #include "addon/ui/Replies.hpp"
+#include "addon/ui/Utilitare.hpp"
 
 namespace QV::Addon::Ui {
 
@@ -24,6 +28,173 @@ UiRecordGuarded& uiState() {
     return state;
 }
 
+struct RouteSceneSlot {
+    std::mutex mutex;
+    RouteSceneProvider provider;
+};
+
+RouteSceneSlot& routeScene() {
+    static RouteSceneSlot slot;
+    return slot;
+}
+
+using Handler = json (JsBridgeRouter::*)(const json&);
+
+struct Route {
+    const char* name;
+    Handler handler;  // null: the route's handler comes with a later part of the add-on
+};
+
+// Every route, in registration order.
+constexpr Route kRoutes[] = {
+        {"uiReady", &JsBridgeRouter::handleUiReady},
+        {"getTraseu3dScena", &JsBridgeRouter::handleGetTraseu3dScena},
+        {"getHostTheme", &JsBridgeRouter::handleGetHostTheme},
+        {"getProjectInfo", &JsBridgeRouter::handleGetProjectInfo},
+        {"randareCaptura", nullptr},
+        {"randareLiveCadru", nullptr},
+        {"randareFilmCamera", nullptr},
+        {"randareFilmCameraScrie", nullptr},
+        {"randareFilmAduFereastra", &JsBridgeRouter::handleRandareFilmAduFereastra},
+        {"randareFilmRegenereaza", nullptr},
+        {"randareFilmLinii", nullptr},
+        {"randareFilmPrimul", nullptr},
+        {"randareFilmVederi", nullptr},
+        {"randareFilmVedere", nullptr},
+        {"randareFilmStare", &JsBridgeRouter::handleRandareFilmStare},
+        {"randareFilmStarePune", nullptr},
+        {"randareFilmSoare", &JsBridgeRouter::handleRandareFilmSoare},
+        {"randareCheieNimbara", nullptr},
+        {"asistentCheieNimbara", nullptr},
+        {"getCalculations", &JsBridgeRouter::handleGetCalculations},
+        {"getBuiltIndicators", nullptr},
+        {"getIndicatoriPanou", nullptr},
+        {"getParcelaSelectata", &JsBridgeRouter::handleGetParcelaSelectata},
+        {"getRegulationInputs", nullptr},
+        {"getComplianceAnchor", &JsBridgeRouter::handleGetComplianceAnchor},
+        {"setComplianceAnchor", &JsBridgeRouter::handleSetComplianceAnchor},
+        {"getValidationStatus", nullptr},
+        {"getVerificarePeLoc", nullptr},
+        {"getAcoperire", &JsBridgeRouter::handleGetAcoperire},
+        {"reparaAcoperirea", &JsBridgeRouter::handleReparaAcoperirea},
+        {"getUrcareNimbara", &JsBridgeRouter::handleGetUrcareNimbara},
+        {"urcareNimbara", &JsBridgeRouter::handleUrcareNimbara},
+        {"runValidation", nullptr},
+        {"getFeature", &JsBridgeRouter::handleGetFeature},
+        {"setAttributes", &JsBridgeRouter::handleSetAttributes},
+        {"setZoneCode", &JsBridgeRouter::handleSetZoneCode},
+        {"setZoneCodeOverride", &JsBridgeRouter::handleSetZoneCodeOverride},
+        {"classifySelection", &JsBridgeRouter::handleClassifySelection},
+        {"moveZoneClass", &JsBridgeRouter::handleMoveZoneClass},
+        {"duplicateZoneClass", &JsBridgeRouter::handleDuplicateZoneClass},
+        {"setLayerDates", &JsBridgeRouter::handleSetLayerDates},
+        {"puneDataAprobarii", &JsBridgeRouter::handlePuneDataAprobarii},
+        {"conturPlanCandidat", &JsBridgeRouter::handleConturPlanCandidat},
+        {"attachDocument", nullptr},
+        {"listAttachments", nullptr},
+        {"listDocumentSlots", nullptr},
+        {"getBilantTeritorial", nullptr},
+        {"removeAttachment", nullptr},
+        {"zoomTo", &JsBridgeRouter::handleZoomTo},
+        {"zoomToBox", &JsBridgeRouter::handleZoomToBox},
+        {"reconcileAudit", nullptr},
+        {"formeFaraIdentitate", nullptr},
+        {"reconcile", nullptr},
+        {"pickFolder", &JsBridgeRouter::handlePickFolder},
+        {"pickFile", &JsBridgeRouter::handlePickFile},
+        {"getSelection", &JsBridgeRouter::handleGetSelection},
+        {"getSelectionSummary", &JsBridgeRouter::handleGetSelectionSummary},
+        {"mapFeatures", &JsBridgeRouter::handleMapFeatures},
+        {"geomPreview", &JsBridgeRouter::handleGeomPreview},
+        {"geomApply", &JsBridgeRouter::handleGeomApply},
+        {"getRelations", &JsBridgeRouter::handleGetRelations},
+        {"selectFeature", &JsBridgeRouter::handleSelectFeature},
+        {"getVocabulary", nullptr},
+        {"exportPackage", nullptr},
+        {"exportSelection", nullptr},
+        {"openRoute", &JsBridgeRouter::handleOpenRoute},
+        {"openToolbarPalette", &JsBridgeRouter::handleOpenToolbarPalette},
+        {"openWindow", &JsBridgeRouter::handleOpenWindow},
+        {"closeWindow", &JsBridgeRouter::handleCloseWindow},
+        {"openParcela", &JsBridgeRouter::handleOpenParcela},
+        {"openExport", &JsBridgeRouter::handleOpenExport},
+        {"openImport", &JsBridgeRouter::handleOpenImport},
+        {"importInspect", nullptr},
+        {"importAutomap", nullptr},
+        {"importRun", nullptr},
+        {"contextRefresh", nullptr},
+        {"contextDrop", nullptr},
+        {"contextLabelsDefault", nullptr},
+        {"contextFeatureIds", nullptr},
+        {"contextList", nullptr},
+        {"listRegulationRows", nullptr},
+        {"getRegulamentGhid", nullptr},
+        {"upsertRegulationRow", nullptr},
+        {"createRegulationRow", nullptr},
+        {"removeRegulationRow", nullptr},
+        {"listReglibs", nullptr},
+        {"getReglibEntries", nullptr},
+        {"saveOfficeTypology", nullptr},
+        {"applyReglibEntry", nullptr},
+        {"sendFeedback", nullptr},
+        {"racTipologie", nullptr},
+        {"racTipologii", nullptr},
+        {"racLint", nullptr},
+        {"racSchita", nullptr},
+        {"utrPentruZona", nullptr},
+        {"recoPunct", nullptr},
+        {"formaNoua", nullptr},
+        {"utrLaPunct", nullptr},
+        {"utrPesteZona", nullptr},
+        {"utrLocalitate", nullptr},
+        {"gisAuthStatus", nullptr},
+        {"gisSignIn", nullptr},
+        {"gisConnectNimbara", nullptr},
+        {"gisSearch", nullptr},
+        {"gisParcela", nullptr},
+        {"gisParcelaAdu", nullptr},
+        {"gisParcelaByRef", nullptr},
+        {"gisZona", nullptr},
+        {"gisContextFetch", nullptr},
+        {"gisContextCount", nullptr},
+        {"terrainMesh", nullptr},
+        {"terrainCoverage", nullptr},
+        {"pregatesteCotaCoordonate", nullptr},
+        {"vezi3D", nullptr},
+        {"terrainShade", nullptr},
+        {"terrainState", nullptr},
+        {"ortofotoDinFisier", nullptr},
+        {"terenDinText", nullptr},
+        {"terenDinFisier", nullptr},
+        {"ortofotoAcoperire", nullptr},
+        {"ortofotoPrivire", nullptr},
+        {"ortofotoZona", nullptr},
+        {"cadruDinSelectie", nullptr},
+        {"caroiaj", nullptr},
+        {"culoriOficiale", nullptr},
+        {"zoneCuloriVechi", nullptr},
+        {"puneCuloriOficialeZonelor", nullptr},
+        {"traseuScrie", nullptr},
+        {"traseuCiteste", nullptr},
+        {"traseuLista", nullptr},
+        {"traseuSingurulSelectat", nullptr},
+        {"traseuSelectie", nullptr},
+        {"traseuMuchii", nullptr},
+        {"traseuSelectieDinGuiduri", nullptr},
+        {"traseuRampe", nullptr},
+        {"sendUxFeedback", nullptr},
+        {"gisContextUpdate", nullptr},
+        {"gisUatLimit", nullptr},
+        {"gisContextPreview", nullptr},
+        {"proposeUtrs", nullptr},
+        {"adoptUtr", nullptr},
+        {"listRulepacks", nullptr},
+        {"listTemplateLayers", nullptr},
+        {"configureProject", nullptr},
+        {"completeazaLocalitatePlan", nullptr},
+        {"provisionUatAnchor", nullptr},
+};
+
 }  // namespace
 
 UiRecord uiRecord() {
@@ -31,6 +202,39 @@ UiRecord uiRecord() {
     std::lock_guard lock(s.mutex);
     return s.record;
 }
+
+void SetRouteSceneProvider(RouteSceneProvider provider) {
+    RouteSceneSlot& slot = routeScene();
+    RouteSceneProvider old;
+    {
+        std::lock_guard lock(slot.mutex);
+        old = std::exchange(slot.provider, std::move(provider));
+    }
+}
+
+bool HasRouteSceneProvider() {
+    RouteSceneSlot& slot = routeScene();
+    std::lock_guard lock(slot.mutex);
+    return static_cast<bool>(slot.provider);
+}
+
+json placeholderReply(std::string_view route) {
+    return errorReply("E_UNAVAILABLE", std::string(route) + " is not available in this build");
+}
+
+JsBridgeRouter::JsBridgeRouter(Intrari intrari) : in_(std::move(intrari)) {
+    if (in_.http) {
+        // Asked on every request: the host's version is read when the request goes out.
+        identitate_ = std::make_unique<Core::GisApi::IdentityHttpClient>(*in_.http, [this] {
+            return Core::GisApi::IdentityHeaders(kVersiuneAddOn, Core::GisApi::PlatformName(),
+                                                 in_.host.hostInfo().mainVersion, in_.brand);
+        });
+    }
+}
+
+Core::Net::IHttpClient* JsBridgeRouter::identityClient() { return identitate_.get(); }
+
+JsBridgeRouter::~JsBridgeRouter() = default;
 
 AcBridge::EndpointHandler JsBridgeRouter::guard(AcBridge::EndpointHandler handler) {
     return [handler = std::move(handler)](const json& request) -> json {
@@ -45,13 +249,14 @@ AcBridge::EndpointHandler JsBridgeRouter::guard(AcBridge::EndpointHandler handle
 }
 
 void JsBridgeRouter::mount(AcBridge::IBrowserPane& pane) {
-    using Handler = json (JsBridgeRouter::*)(const json&);
-    const std::pair<const char*, Handler> routes[] = {
-        {"getHostTheme", &JsBridgeRouter::handleGetHostTheme},
-        {"uiReady", &JsBridgeRouter::handleUiReady},
-    };
-    for (const auto& [name, handler] : routes) {
-        pane.registerEndpoint(name, guard([this, handler](const json& request) { return (this->*handler)(request); }));
+    for (const Route& route : kRoutes) {
+        AcBridge::EndpointHandler endpoint;
+        if (route.handler) {
+            endpoint = [this, handler = route.handler](const json& request) { return (this->*handler)(request); };
+        } else {
+            endpoint = [name = route.name](const json&) { return placeholderReply(name); };
+        }
+        pane.registerEndpoint(route.name, guard(std::move(endpoint)));
     }
 }
 
@@ -76,6 +281,42 @@ json JsBridgeRouter::handleUiReady(const json& request) {
         }
     }
     return okReply(json::object());
+}
+
+std::string routeSceneText() {
+    RouteSceneProvider provider;
+    {
+        RouteSceneSlot& slot = routeScene();
+        std::lock_guard lock(slot.mutex);
+        provider = slot.provider;
+    }
+    // Called outside the lock: the route tool may replace its provider meanwhile.
+    return provider ? provider() : std::string();
+}
+
+json JsBridgeRouter::handleGetTraseu3dScena(const json&) {
+    const std::string text = routeSceneText();
+    if (text.empty()) return okReply(json{{"gol", true}});
+    json scene = json::parse(text, nullptr, false);
+    if (!scene.is_object()) return okReply(json{{"gol", true}});
+    return okReply(std::move(scene));
+}
+
+json JsBridgeRouter::rulepackIdentity() { return Ui::rulepackIdentity(in_.project); }
+
+json rulepackIdentity(Svc::ProjectService& project) {
+    json id = json::object();
+    id["schemaVersion"] = 1;
+    id["projectGuid"] = nullptr;
+    id["rulepackId"] = nullptr;
+    id["templateVersion"] = nullptr;
+    if (!project.hasProjectObject()) return id;
+    if (auto guid = project.projectGuid()) id["projectGuid"] = guid->toString();
+    if (auto pins = project.loadPins()) {
+        id["rulepackId"] = pins->rulepackId;
+        id["templateVersion"] = pins->templateVersion;
+    }
+    return id;
 }
 
 }  // namespace QV::Addon::Ui

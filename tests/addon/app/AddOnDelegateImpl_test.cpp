@@ -99,7 +99,8 @@ TEST_F(DelegateTest, initializeRegistersTheWindowCommandsInOrderAndStopsAtTheFir
         // A refused command leaves the application in place: the panes still get their routes.
         AppTest::RecordingPane pane;
         delegate.mount(pane);
-        EXPECT_EQ((std::vector<std::string>{"getHostTheme", "uiReady"}), pane.names());
+        EXPECT_EQ(147u, pane.endpoints.size());
+        EXPECT_TRUE(pane.endpoints.contains("inventarCoordonate"));
         delegate.shutdown();
     }
 }
@@ -166,7 +167,7 @@ TEST_F(DelegateTest, aFailedRebuildKeepsTheApplicationBuiltBefore) {
     EXPECT_FALSE(delegate.initialize(services));
     AppTest::RecordingPane pane;
     delegate.mount(pane);
-    EXPECT_EQ(2u, pane.endpoints.size());
+    EXPECT_EQ(147u, pane.endpoints.size());
 }
 
 TEST_F(DelegateTest, windowCommandsWithoutTheirHookAnswerUnavailableWithTheirText) {
@@ -240,7 +241,7 @@ TEST_F(DelegateTest, mountBeforeInitializeAndAfterShutdownGivesThePaneNothing) {
     ASSERT_TRUE(delegate.initialize(services));
     AppTest::RecordingPane during;
     delegate.mount(during);
-    EXPECT_EQ((std::vector<std::string>{"getHostTheme", "uiReady"}), during.names());
+    EXPECT_EQ(147u, during.endpoints.size());
 
     delegate.shutdown();
     delegate.shutdown();

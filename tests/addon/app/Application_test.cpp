@@ -62,7 +62,7 @@ TEST_F(ApplicationTest, buildsOnTheStandInWithDefaultEndpointsAndTearsDown) {
     EXPECT_TRUE(pins.has_value());
     AppTest::RecordingPane pane;
     app->router().mount(pane);
-    EXPECT_EQ(2u, pane.endpoints.size());
+    EXPECT_EQ(146u, pane.endpoints.size()) << "the router's routes, without the inventory's";
     app.reset();
     // A second application in the same runtime starts afresh.
     Application again(runtime.services());

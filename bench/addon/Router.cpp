@@ -1,0 +1,184 @@
+// The router's routes against the stand-in host, each figure a ratio to a baseline measured in
+// the same run:
+// - "getHostTheme" through the endpoint pane holding all 147 routes, and through the browser
+//   pane's text path (argument text parsed, reply written) with an empty and a 64 KiB request,
+//   against calling the bare handler ("x_bare_handler");
+// - "mapFeatures" on 10,000 features against FeatureService::featuresGeoJson ("x_features_geojson");
+// - "getProjectInfo" on 10,000 own elements against SyncCoordinator::resyncAll ("x_resync_all").
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "acbridge/common/StraturiQv.hpp"
+#include "acbridge/pane/EndpointPane.hpp"
+#include "acbridge/pane/detail/BrowserPaneImpl.hpp"
+#include "addon/AcRuntime.hpp"
+#include "addon/app/Application.hpp"
+#include "addon/features/FeatureService.hpp"
+#include "addon/features/SyncCoordinator.hpp"
+#include "addon/ui/InventarEndpoint.hpp"
+#include "addon/ui/JsBridgeRouter.hpp"
+#include "api/Host.hpp"
+#include "core/UserData.hpp"
+#include "core/Uuid.hpp"
+
+namespace QV::Addon::Ui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+struct Scratch {
+    std::filesystem::path path;
+    Scratch() {
+        static int n = 0;
+        path = std::filesystem::temp_directory_path() /
+               ("qv-bench-router-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+        std::filesystem::create_directories(path);
+        ::setenv("QV_DATA_ROOT", path.c_str(), 1);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// The application over the stand-in with `zones` adopted zones, synced into its store.
+struct Rig {
+    Scratch scratch;
+    Host::Host host;
+    AcRuntime runtime{host};
+    std::unique_ptr<Application> app;
+
+    explicit Rig(int zones) {
+        host.test().setLogging(false);
+        app = std::make_unique<Application>(runtime.services());
+        const Host::Code c = host.undo().run("bench model", [&] {
+            Host::Attribute layer;
+            layer.type = Host::AttributeType::Layer;
+            layer.name = AcBridge::NumeStratPropriu("ZFPropusa");
+            layer.body = Host::defaultAttributeBody(Host::AttributeType::Layer);
+            if (auto code = host.attributes().create(layer)) return code;
+            Host::Element e = *host.elements().defaults(Host::ElementType::Zone);
+            e.layer = layer.index;
+            for (int i = 0; i < zones; ++i) {
+                const double x = (i % 100) * 20.0, y = (i / 100) * 20.0;
+                auto& z = std::get<Host::ZoneData>(e.body);
+                z.outline = Host::Outline::fromRings({{{x, y}, {x + 15, y}, {x + 15, y + 15}, {x, y + 15}}});
+                z.number = "L1a";
+                Core::UserData identity;
+                identity.featureUuid = Core::Uuid::random();
+                identity.schemaLayerId = "ZFPropusa";
+                identity.generation = 1;
+                e.userData = Host::UserData{1, 0x5757, 0, Core::UserDataCodec::encode(identity)};
+                if (auto r = host.elements().create(e); !r) return r.error();
+            }
+            return Host::kOk;
+        });
+        if (c != Host::kOk) std::abort();
+        host.loop().runPending();
+        if (!app->sync().openStores()) std::abort();
+        if (zones > 0) app->sync().resyncAll();
+    }
+    ~Rig() {
+        app->sync().stopObservers();
+        app.reset();
+    }
+};
+
+template <class F>
+double seconds(int repeat, F&& f) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < repeat; ++i) f();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+constexpr int kCalls = 20'000;
+
+void BM_GetHostThemeThroughTheEndpointPane(benchmark::State& state) {
+    Rig rig(0);
+    AcBridge::EndpointPane::EmptyInstance();
+    AcBridge::EndpointPane::SetMountHook([&](AcBridge::IBrowserPane& p) {
+        rig.app->router().mount(p);
+        mountInventarEndpoint(p);
+    });
+    AcBridge::EndpointPane& pane = AcBridge::EndpointPane::instance();
+    if (pane.size() != 147) state.SkipWithError("the pane does not hold every route");
+    const json request = json::object();
+    double bare = 0, routed = 0;
+    for (auto _ : state) {
+        bare = seconds(kCalls, [&] { benchmark::DoNotOptimize(rig.app->router().handleGetHostTheme(request)); });
+        routed = seconds(kCalls, [&] { benchmark::DoNotOptimize(pane.call("getHostTheme", request)); });
+    }
+    state.counters["bare_handler_s"] = bare;
+    state.counters["x_bare_handler"] = bare > 0 ? routed / bare : 0;
+    AcBridge::EndpointPane::EmptyInstance();
+    AcBridge::EndpointPane::SetMountHook({});
+}
+
+void BM_GetHostThemeThroughTheBrowserPaneText(benchmark::State& state) {
+    Rig rig(0);
+    const std::size_t size = static_cast<std::size_t>(state.range(0));
+    // A request of about `size` bytes: one text member the handler never reads.
+    const std::string text = size == 0 ? std::string() : json{{"pad", std::string(size, 'a')}}.dump();
+    JsBridgeRouter& router = rig.app->router();
+    const AcBridge::EndpointHandler guarded =
+        JsBridgeRouter::guard([&router](const json& r) { return router.handleGetHostTheme(r); });
+    const json request = json::object();
+    double bare = 0, routed = 0;
+    for (auto _ : state) {
+        bare = seconds(kCalls / 10, [&] { benchmark::DoNotOptimize(router.handleGetHostTheme(request)); });
+        routed = seconds(kCalls / 10,
+                         [&] { benchmark::DoNotOptimize(AcBridge::detail::BrowserPaneImpl::callEndpoint(guarded, text)); });
+    }
+    state.counters["bare_handler_s"] = bare;
+    state.counters["x_bare_handler"] = bare > 0 ? routed / bare : 0;
+}
+
+void BM_MapFeatures10k(benchmark::State& state) {
+    Rig rig(10'000);
+    double service = 0, route = 0;
+    std::size_t listed = 0;
+    for (auto _ : state) {
+        service = seconds(1, [&] { benchmark::DoNotOptimize(rig.app->features().featuresGeoJson()); });
+        route = seconds(1, [&] {
+            const json reply = rig.app->router().handleMapFeatures(json::object());
+            listed = reply["data"]["features"].size();
+        });
+    }
+    state.counters["features"] = static_cast<double>(listed);
+    state.counters["features_geojson_s"] = service;
+    state.counters["x_features_geojson"] = service > 0 ? route / service : 0;
+}
+
+void BM_GetProjectInfo10k(benchmark::State& state) {
+    Rig rig(10'000);
+    double resync = 0, info = 0;
+    for (auto _ : state) {
+        resync = seconds(1, [&] { rig.app->sync().resyncAll(); });
+        info = seconds(1, [&] { benchmark::DoNotOptimize(rig.app->router().handleGetProjectInfo(json::object())); });
+    }
+    state.counters["resync_all_s"] = resync;
+    state.counters["x_resync_all"] = resync > 0 ? info / resync : 0;
+}
+
+}  // namespace
+}  // namespace QV::Addon::Ui
+
+BENCHMARK(QV::Addon::Ui::BM_GetHostThemeThroughTheEndpointPane)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(QV::Addon::Ui::BM_GetHostThemeThroughTheBrowserPaneText)
+    ->Arg(0)
+    ->Arg(64 * 1024)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(QV::Addon::Ui::BM_MapFeatures10k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(QV::Addon::Ui::BM_GetProjectInfo10k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -1,0 +1,23 @@
+#pragma once
+// How the navigation routes read their less obvious members.
+
+#include <cstdint>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace QV::Addon::Ui {
+
+// The "epsg" member of a framing request: absent, not a number or 0 means model coordinates; a
+// whole number within 32 bits is a code; any other number (3844.5, 1e300, 2^40) is refused.
+struct CodEpsg {
+    enum class Fel : std::uint8_t { Model, Cod, Refuzat };
+    Fel fel = Fel::Model;
+    std::int32_t cod = 0;
+};
+CodEpsg CitesteEpsg(const nlohmann::json& request);
+
+// The host picker's filter set for "options"."kind": "boundary" 1, "pdf" 2, "ortofoto" 3,
+// "teren" 4, anything else 0 (import files).
+std::int32_t FelFisier(const nlohmann::json& request);
+
+}  // namespace QV::Addon::Ui

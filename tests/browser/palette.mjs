@@ -1,0 +1,229 @@
+// The add-on's main palette opened through quorvia-host's "open-palette" hook on the demo
+// project, in Debian's headless chromium: the page object QV carries every route of the checked-in
+// list, and a few routes answer from the demo's model. The map's features are counted by ogrinfo
+// and the store's by sqlite3; a combine preview's area is checked with shapely.
+//
+// node palette.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
+// Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
+
+import { spawn, execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const chromiumPath = process.env.QV_CHROMIUM || "/usr/bin/chromium";
+const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
+if (!hostProgram || !addOnLibrary || !outDir) {
+  console.error("usage: node palette.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER");
+  process.exit(2);
+}
+function missing(what) {
+  console.log(`FAIL: this cross-check needs ${what}, which is missing: run scripts/setup.sh`);
+  process.exit(1);
+}
+if (!existsSync(chromiumPath)) missing(`chromium at ${chromiumPath} (Debian package chromium)`);
+const which = (tool) => { try { execFileSync("sh", ["-c", `command -v ${tool}`]); return true; } catch { return false; } };
+if (!which("ogrinfo")) missing("ogrinfo (Debian package gdal-bin)");
+if (!which("sqlite3")) missing("sqlite3 (Debian package sqlite3)");
+try { execFileSync("/usr/bin/python3", ["-c", "import shapely"]); } catch { missing("python3 with shapely (Debian package python3-shapely)"); }
+let chromium;
+try {
+  ({ chromium } = createRequire(path.join(here, "package.json"))("playwright-core"));
+} catch {
+  missing("playwright-core in tests/browser/node_modules (scripts/setup.sh runs npm ci there)");
+}
+
+const failures = [];
+function check(condition, what, detail = "") {
+  console.log(`${condition ? "ok" : "not ok"} - ${what}${condition || !detail ? "" : `: ${detail}`}`);
+  if (!condition) failures.push(what);
+  return condition;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+async function until(what, probe, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const last = await probe();
+    if (last) return last;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// The demo's features (host/app/DemoProject.cpp): a proposed zone and a parcel, in model metres
+// from the survey point at Stereo 70 E 588000, N 326000. (The demo has no two adjacent adopted
+// zones on one layer to combine: the street between its proposed zones is an existing zone.)
+const L1A = "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c01";
+const L1A_BOX = [-62, 8, 68, 54];
+const PARCEL = [-60, 10, -40, 50];  // IE 201341
+const EAST = 588000;
+const NORTH = 326000;
+
+let hostOut = "";
+let hostErr = "";
+function startHost(dataRoot) {
+  const child = spawn(hostProgram, [], {
+    env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
+    stdio: ["pipe", "pipe", "pipe"],
+  });
+  child.stderr.on("data", (d) => { hostErr += d; });
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no user interface address; output:\n${hostOut}\n${hostErr}`)), 60000);
+    child.on("exit", (code) => { clearTimeout(timer); reject(new Error(`quorvia-host exited (${code}):\n${hostOut}\n${hostErr}`)); });
+    child.stdout.on("data", (d) => {
+      hostOut += d;
+      const m = /user interface: (http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/)/.exec(hostOut);
+      if (m) { clearTimeout(timer); child.removeAllListeners("exit"); resolve({ child, ui: m[1] }); }
+    });
+  });
+}
+
+async function stopHost(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  child.stdin.end();
+  child.kill("SIGTERM");
+  const end = Date.now() + 15000;
+  while (Date.now() < end) {
+    try { process.kill(child.pid, 0); } catch { return; }
+    await sleep(100);
+  }
+  child.kill("SIGKILL");
+}
+
+async function state(ui) {
+  return (await fetch(ui + "state")).json();
+}
+function pagesOf(s) {
+  const pages = [];
+  const walk = (items) => items.forEach((i) => { if (i.page) pages.push(i.page); walk(i.children); });
+  s.windows.forEach((w) => walk(w.items));
+  return pages;
+}
+
+function findStore(dataRoot) {
+  const projects = path.join(dataRoot, "Quorvia", "projects");
+  for (const d of readdirSync(projects)) {
+    const f = path.join(projects, d, "work.gpkg");
+    if (existsSync(f)) return f;
+  }
+  return null;
+}
+
+mkdirSync(outDir, { recursive: true });
+const work = mkdtempSync(path.join(tmpdir(), "qv-palette-"));
+const dataRoot = path.join(work, "data");
+const expectedNames = readFileSync(path.join(here, "..", "fixtures", "routes", "route-names.txt"), "utf8")
+  .split("\n").filter((l) => l.length > 0);
+try {
+  const { child, ui } = await startHost(dataRoot);
+  try {
+    const origin = new URL(ui).origin;
+    child.stdin.write("open-palette #/home\n");
+    await until("the hook's answer", async () => hostOut.includes("hook: open-palette #/home"));
+    const pages = await until("the palette's page", async () => { const p = pagesOf(await state(ui)); return p.length && p; });
+    check(/\?surface=attributes#\/home$/.test(pages[0]), "the palette opens at the hook's route", pages[0]);
+
+    const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ["--no-sandbox", "--headless=new"] });
+    try {
+      const page = await browser.newPage({ viewport: { width: 420, height: 560 } });
+      page.on("pageerror", (e) => console.log(`# page error: ${e.message}`));
+      await page.goto(origin + pages[0]);
+      await until("window.QV", async () => page.evaluate(() => Boolean(window.QV && window.QV.getHostTheme)));
+      const names = (await page.evaluate(() => Object.keys(window.QV).filter((k) => typeof window.QV[k] === "function" && k !== "emit"))).sort();
+      const wanted = [...expectedNames].sort();
+      check(JSON.stringify(names) === JSON.stringify(wanted), "QV holds the 147 routes of the checked-in list",
+        `${names.length} names; missing ${wanted.filter((n) => !names.includes(n)).join(",")}; extra ${names.filter((n) => !wanted.includes(n)).join(",")}`);
+
+      const call = async (name, arg) => page.evaluate(([n, a]) => window.QV[n](a), [name, JSON.stringify(arg)]);
+
+      const info = JSON.parse(await call("getProjectInfo", {}));
+      check(info.ok === true && info.data.version === "0.5.41" && info.data.addOn === "Quorvia" && info.data.ready === true,
+        "getProjectInfo answers the add-on and the project", JSON.stringify(info));
+
+      const mapText = await call("mapFeatures", {});
+      const map = JSON.parse(mapText);
+      check(map.ok === true && map.data.type === "FeatureCollection", "mapFeatures answers a FeatureCollection", mapText.slice(0, 200));
+      const mapFile = path.join(work, "map.geojson");
+      const collection = { type: "FeatureCollection", features: map.data.features };
+      writeFileSync(mapFile, JSON.stringify(collection));
+      const ogr = execFileSync("ogrinfo", ["-ro", "-al", "-so", mapFile], { encoding: "utf8" });
+      const ogrCount = Number((/Feature Count: (\d+)/.exec(ogr) || [0, -1])[1]);
+      const store = findStore(dataRoot);
+      check(store !== null, "the demo's working store exists");
+      // The map lists the active features of the pinned template's layers (the store marks a
+      // template's layers with its version); a project without a pinned rule pack, like the demo
+      // until rule packs are installed, has an empty map.
+      const sql = "SELECT count(*) FROM qv_features f JOIN qv_schema_layers l USING (layer_id) " +
+        "WHERE f.state = 'active' AND l.template_version <> ''";
+      const storeCount = Number(execFileSync("sqlite3", [store, sql], { encoding: "utf8" }).trim());
+      check(ogrCount === storeCount, "ogrinfo counts as many map features as sqlite3 counts active template features in work.gpkg",
+        `ogrinfo ${ogrCount}, sqlite3 ${storeCount}`);
+      const allActive = Number(execFileSync("sqlite3", [store, "SELECT count(*) FROM qv_features WHERE state = 'active'"], { encoding: "utf8" }).trim());
+      check(allActive === 4, "the demo's four adopted zones are in the store", String(allActive));
+
+      const selected = JSON.parse(await call("selectFeature", { featureUuid: L1A }));
+      check(selected.ok === true && selected.data.featureUuid === L1A, "selectFeature selects the demo's L1a zone", JSON.stringify(selected));
+      const selection = JSON.parse(await call("getSelection", {}));
+      check(selection.ok === true && selection.data.features.length === 1 && selection.data.features[0].featureUuid === L1A &&
+        selection.data.selectedTotal === 1, "getSelection answers the selected feature", JSON.stringify(selection));
+
+      const box = { minX: EAST + PARCEL[0], minY: NORTH + PARCEL[1], maxX: EAST + PARCEL[2], maxY: NORTH + PARCEL[3], epsg: 3844 };
+      const zoomText = await call("zoomToBox", box);
+      check(zoomText === '{"data":{"zoomed":true},"ok":true}', "zoomToBox frames a demo parcel's Stereo 70 box", zoomText);
+      const wrongEpsg = await call("zoomToBox", { ...box, epsg: 3844.5 });
+      check(JSON.parse(wrongEpsg).error?.code === "E_UNSUPPORTED", "zoomToBox refuses an epsg that is not a whole number", wrongEpsg);
+
+      const placeholder = await call("racLint", {});
+      check(placeholder === '{"error":{"code":"E_UNAVAILABLE","message":"racLint is not available in this build"},"ok":false}',
+        "a route of a later part answers E_UNAVAILABLE", placeholder);
+
+      const previewText = await call("geomPreview", { kind: "splitByLine", features: [L1A], geometries: [{ type: "LineString", coordinates: [[0, 0], [0, 60]] }] });
+      const preview = JSON.parse(previewText);
+      const previewFile = path.join(work, "preview.json");
+      writeFileSync(previewFile, previewText);
+      let areaOk = false;
+      let detail = previewText.slice(0, 300);
+      if (preview.ok === true && preview.data.items.length === 2) {
+        const script = `
+import json, sys
+from shapely.geometry import shape, box
+from shapely.ops import unary_union
+items = json.load(open(sys.argv[1]))["data"]["items"]
+got = unary_union([shape(i["geometry"]) for i in items]).area
+want = box(${L1A_BOX.join(",")}).area
+print(abs(got - want) <= 1e-6, got, want)
+`;
+        const out = execFileSync("/usr/bin/python3", ["-c", script, previewFile], { encoding: "utf8" }).trim();
+        areaOk = out.startsWith("True");
+        detail = out;
+      }
+      check(areaOk, "geomPreview of a split demo zone: the pieces' union has the zone's area (shapely)", detail);
+      await page.screenshot({ path: path.join(outDir, "palette.png") });
+
+      // The surface window through its own hook; a route that is not a "#/" route is refused.
+      child.stdin.write("open-surface #/parcela\n");
+      const surface = await until("the surface window's page", async () => {
+        const p = pagesOf(await state(ui)).filter((a) => a.endsWith("#/parcela"));
+        return p.length && p;
+      }).catch(() => null);
+      check(Boolean(surface), "open-surface opens the surface window at its route");
+      child.stdin.write("open-palette atribute\n");
+      await until("the refusal", async () => hostErr.includes("test hook refused: 'open-palette atribute'"), 10000).catch(() => null);
+      check(hostErr.includes("test hook refused: 'open-palette atribute'"), "open-palette refuses a route without \"#/\"");
+    } finally {
+      await browser.close();
+    }
+  } finally {
+    await stopHost(child);
+  }
+} catch (e) {
+  console.log(`not ok - ${e.message}`);
+  failures.push(e.message);
+} finally {
+  rmSync(work, { recursive: true, force: true });
+}
+console.log(failures.length ? `${failures.length} failed` : "all passed");
+process.exit(failures.length ? 1 : 0);
