@@ -19,6 +19,8 @@ set(QV_UNITY_ALONE
   src/addon/import/ImportService.cpp
   src/addon/scene/Iconite.cpp
   src/addon/scene/PictorPal.cpp
+  src/addon/ui/RuteFeatures.cpp
+  src/addon/ui/Utilitare.cpp
   src/import/GeoJsonContextSource.cpp
   src/rules/RulePackVerifier.cpp
   src/rules/exec/GeometrySupport.cpp

@@ -254,15 +254,16 @@ async function run(work) {
       check(true, "OK closes the alert");
     }
 
-    // The Window menu lists the add-on's palettes; choosing one asks its owner to open it (the
-    // host's palette message), and the add-on answers.
+    // The Window menu lists the add-on's palettes; choosing the main one opens it at "#/home" as
+    // the add-on's own commands do.
     await page.click("#menutitle-window");
     const entry = page.locator("#menu-window button", { hasText: "Atribute Quorvia" });
     if (check((await entry.count()) === 1, "the Window menu lists the main palette")) {
       const answered = page.waitForResponse((r) => /\/palette\/-?\d+\/open$/.test(r.url()));
       await entry.click();
       const reply = await (await answered).json();
-      check(reply.ok === true, "the add-on answers the Window menu's open message", JSON.stringify(reply));
+      check(reply.ok === true && reply.opened === true, "the Window menu opens the main palette at its start page",
+        JSON.stringify(reply));
       await screenshot(page, "window-menu");
     }
 

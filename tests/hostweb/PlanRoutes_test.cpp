@@ -342,9 +342,34 @@ TEST_F(PlanTest, windowMenuOpensARegisteredPaletteThroughItsOwner) {
     for (const auto& x : state["palettes"])
         if (x["refId"] == 777) listed = x["title"] == "Paleta Quorvia" && !x["visible"].get<bool>();
     EXPECT_TRUE(listed) << state["palettes"].dump();
-    EXPECT_TRUE(postJson("palette/777/open", "")["ok"].get<bool>());
+    // An owner that does not open on the "open" event gets the palette message.
+    json reply = postJson("palette/777/open", "");
+    EXPECT_TRUE(reply["ok"].get<bool>());
+    EXPECT_FALSE(reply["opened"].get<bool>());
     EXPECT_EQ((std::vector<std::int32_t>{PaletteMessage::Open}), messages);
     EXPECT_EQ(404, post(at("palette/778/open"), "").status);
+
+    // One that does opens at its start page, and no message follows.
+    std::vector<std::string> routes;
+    UiWindow q;
+    q.refId = 778;
+    q.title = "Atribute Quorvia";
+    ASSERT_EQ(kOk, host.windows().registerWindow(q,
+                                                 [&](const UiEvent& e, UiReply& answer) {
+                                                     if (e.kind == "open") {
+                                                         routes.push_back(e.value);
+                                                         answer.flag = true;
+                                                     }
+                                                     return kOk;
+                                                 },
+                                                 [&](std::int32_t m, UiReply&) {
+                                                     messages.push_back(m);
+                                                     return kOk;
+                                                 }));
+    reply = postJson("palette/778/open", "");
+    EXPECT_TRUE(reply["opened"].get<bool>()) << reply.dump();
+    EXPECT_EQ((std::vector<std::string>{"#/home"}), routes);
+    EXPECT_EQ(1u, messages.size());
 }
 
 TEST_F(PlanTest, tooltipIsTheOwnersAnswer) {

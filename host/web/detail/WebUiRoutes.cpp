@@ -175,14 +175,18 @@ WebReply icon(Host& host, std::string_view id) {
     return WebReply{200, found->mediaType, std::string(found->bytes.begin(), found->bytes.end()), {}, {}};
 }
 
-// The Window menu's choice: the host asks the palette's owner to open it.
+// The Window menu's choice: the host asks the palette's owner to open it at its start page, the
+// way the add-on's own commands open it ("open" on the window, made on first use); an owner that
+// does not take that event gets the host's palette message instead.
 WebReply openPalette(Host& host, std::string_view ref) {
     auto r = number<std::int32_t>(ref);
     if (!r) return notFound();
     auto win = host.windows().window(*r);
     if (!win || win->type != WindowType::Palette) return notFound();
+    auto opened = host.windows().fire(UiEvent{*r, 0, "open", "#/home"});
+    if (opened && opened->flag) return jsonReply({{"ok", true}, {"code", codeName(kOk)}, {"opened", true}});
     auto reply = host.windows().sendPaletteMessage(*r, PaletteMessage::Open);
-    return jsonReply({{"ok", reply.has_value()}, {"code", codeName(reply ? kOk : reply.error())}});
+    return jsonReply({{"ok", reply.has_value()}, {"code", codeName(reply ? kOk : reply.error())}, {"opened", false}});
 }
 
 WebReply answerAlert(ShellContext& shell, std::string_view id, const std::string& body) {
