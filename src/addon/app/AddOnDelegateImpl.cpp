@@ -7,6 +7,7 @@
 #include "addon/app/Application.hpp"
 #include "addon/app/ComenziFereastra.hpp"
 #include "addon/features/SyncCoordinator.hpp"
+#include "addon/regulations/ComenziRegulament.hpp"
 #include "addon/svc/RegistrarCuCopie.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "core/Limba.hpp"
@@ -44,6 +45,9 @@ Core::Status AddOnDelegateImpl::inregistreaza(const AcBridge::HostServices& serv
                           "AddOnDelegateImpl::inregistreaza");
     Svc::RegistrarCuCopie copiere(*services.commands, std::set<std::string>{});
     if (auto r = InregistreazaComenziFereastra(copiere, services); !r) return r;
+    // Read commands go to the host's own registrar: nothing keeps a copy of them.
+    if (auto r = Svc::RegisterReadRegulation(*services.commands, aplicatie_->regulation(), aplicatie_->project()); !r)
+        return r;
     if (!services.observers)
         return Core::fail(Core::ErrorCode::State, "host services table lacks observers", "AddOnDelegateImpl::inregistreaza");
     // From here on the host's notifications reach the sync coordinator.
