@@ -138,7 +138,8 @@ struct Application::Membri {
         // new or opened project by then), and every flush that followed an undo or redo.
         sync->setProjectEventObserver([this](AcBridge::ProjectEvent event) { followUp->onProjectEvent(event); });
         sync->setOnModelChanged([this] { followUp->refreshRegulation("anulare"); });
-        materializer = std::make_unique<Svc::ElementMaterializer>(*services.elements, *services.host, *services.geoRef);
+        materializer = std::make_unique<Svc::ElementMaterializer>(*services.elements, *services.host, *services.geoRef,
+                                                                      *services.addOnObjects);
         imports = std::make_unique<Svc::ImportService>(
             *materializer, store, *project, *journalService, Svc::ImportService::defaultSourceFactory(),
             reproiectareCuTransformatorPropriu(),
