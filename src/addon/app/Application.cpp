@@ -27,6 +27,7 @@
 #include "addon/import/ImportService.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
+#include "addon/validation/InventarService.hpp"
 #include "core/Ceas.hpp"
 #include "core/Dosare.hpp"
 #include "import/CoordTransformer.hpp"
@@ -145,6 +146,8 @@ struct Application::Membri {
             reproiectareCuTransformatorPropriu(),
             IncarcatorSchemaSablon(pins, *services.host),
             attachScan);
+        inventar = std::make_unique<Svc::InventarService>(*services.host, *services.elements, *services.geoRef,
+                                                          *services.propertyWriter, reproiectareCuTransformatorPropriu());
         endpoints = CitesteEndpointurile(dinMediu);
         services.geoRef->setTransformer(reproiectareCuTransformatorPropriu());
         router = std::make_unique<Ui::JsBridgeRouter>();
@@ -191,6 +194,7 @@ struct Application::Membri {
     std::unique_ptr<Svc::ProjectFollowUp> followUp;
     std::unique_ptr<Svc::ElementMaterializer> materializer;
     std::unique_ptr<Svc::ImportService> imports;
+    std::unique_ptr<Svc::InventarService> inventar;
     EndpointConfig endpoints;
     std::unique_ptr<Ui::JsBridgeRouter> router;
 };
@@ -222,6 +226,8 @@ Svc::ReconcileService& Application::reconcile() { return *m_->reconcile; }
 
 Svc::ProjectFollowUp& Application::followUp() { return *m_->followUp; }
 Svc::ImportService& Application::imports() { return *m_->imports; }
+
+Svc::InventarService& Application::inventar() { return *m_->inventar; }
 
 void Application::markChanged(const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
     m_->markChanged(element, cause);

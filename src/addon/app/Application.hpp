@@ -17,6 +17,7 @@ class CalcSyncService;
 class FeatureService;
 class GeometryOpsService;
 class ImportService;
+class InventarService;
 class ProjectFollowUp;
 class ProjectService;
 class ReconcileService;
@@ -59,6 +60,7 @@ public:
     Svc::ReconcileService& reconcile();
     Svc::ProjectFollowUp& followUp();
     Svc::ImportService& imports();
+    Svc::InventarService& inventar();
     Ui::JsBridgeRouter& router();
     const EndpointConfig& endpoints() const;
     // The rule executors, the record the validation runs are built from, and the one rule runner
