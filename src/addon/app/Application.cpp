@@ -229,6 +229,8 @@ Svc::ImportService& Application::imports() { return *m_->imports; }
 
 Svc::InventarService& Application::inventar() { return *m_->inventar; }
 
+Store::WorkingStore& Application::store() { return m_->store; }
+
 void Application::markChanged(const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
     m_->markChanged(element, cause);
 }

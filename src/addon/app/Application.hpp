@@ -35,6 +35,7 @@ class RuleRunner;
 }
 namespace QV::Store {
 struct RunScope;
+class WorkingStore;
 }
 
 namespace QV::Addon {
@@ -61,6 +62,8 @@ public:
     Svc::ProjectFollowUp& followUp();
     Svc::ImportService& imports();
     Svc::InventarService& inventar();
+    // The working store, open while a project is open.
+    Store::WorkingStore& store();
     Ui::JsBridgeRouter& router();
     const EndpointConfig& endpoints() const;
     // The rule executors, the record the validation runs are built from, and the one rule runner

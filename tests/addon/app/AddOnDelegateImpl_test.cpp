@@ -79,10 +79,12 @@ TEST_F(DelegateTest, initializeRegistersTheWindowCommandsInOrderAndStopsAtTheFir
         const char* refuse;
         std::size_t attempted;  // registrations tried, the refused one included
     };
-    // The window commands, then the read command that goes to the host's registrar directly.
+    // The window commands, then the read commands that go to the host's registrar directly.
     std::vector<std::string> all(kWindowCommands.begin(), kWindowCommands.end());
     all.push_back("ReadRegulation");
-    const Case cases[] = {{"", 10}, {"SemnareStare", 1}, {"FilmPorneste", 4}, {"TraseuVehicul", 9}, {"ReadRegulation", 10}};
+    all.push_back("ReadProjectChecks");
+    const Case cases[] = {{"", 11},           {"SemnareStare", 1},    {"FilmPorneste", 4},
+                          {"TraseuVehicul", 9}, {"ReadRegulation", 10}, {"ReadProjectChecks", 11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refuse);
         AppTest::RecordingRegistrar recorder;
@@ -190,7 +192,7 @@ TEST_F(DelegateTest, windowCommandsWithoutTheirHookAnswerUnavailableWithTheirTex
     };
     AddOnDelegateImpl delegate;
     ASSERT_TRUE(delegate.initialize(services));
-    ASSERT_EQ(std::size(cases) + 1, registrar.handlers.size());  // and ReadRegulation
+    ASSERT_EQ(std::size(cases) + 2, registrar.handlers.size());  // and the two read commands
     for (const Case& c : cases) {
         EXPECT_EQ(std::string(R"({"error":{"code":"E_UNAVAILABLE","message":")") + c.message + R"("},"ok":false})",
                   registrar.run(c.command, json{{"x", 1}}))

@@ -95,11 +95,13 @@ protected:
         return 0;
     }
 
-    // POSTs ReadRegulation with curl and runs jq's filter over the answer; jq -e's exit code.
-    int askAndCheck(int port, const std::string& filter, std::string* answer) {
+    // POSTs the add-on command with curl and runs jq's filter over the answer; jq -e's exit code.
+    int askAndCheck(int port, const std::string& filter, std::string* answer,
+                    const std::string& command = "ReadRegulation", const std::string& parameters = "{}") {
         writeFile(data.path() / "request.json",
                   R"({"command":"API.ExecuteAddOnCommand","parameters":{"addOnCommandId":)"
-                  R"({"commandNamespace":"Quorvia","commandName":"ReadRegulation"},"addOnCommandParameters":{}}})");
+                  R"({"commandNamespace":"Quorvia","commandName":")" +
+                      command + R"("},"addOnCommandParameters":)" + parameters + "}}");
         writeFile(data.path() / "filter.jq", filter);
         const std::string body = (data.path() / "answer.json").string();
         if (runCommand("curl -sS -o '" + body + "' -H 'Content-Type: application/json' --data-binary @'" +
@@ -143,6 +145,16 @@ TEST_F(ReadRegulationHostTest, answersTheReadableRowsAndNamesTheDamagedObject) {
         and (.result.addOnCommandResponse.data.rlud | map([.cod, .detailed])) == [["L1a", true]]
     )", &answer);
     EXPECT_EQ(0, checked) << answer;
+
+    // The project check names the damaged object beside the rows it could read.
+    EXPECT_EQ(0, askAndCheck(port, R"(
+        .result.addOnCommandResponse.ok == true
+        and (.result.addOnCommandResponse.data.errors.hg525 | contains("\"Quorvia.RLU.ZF11\""))
+        and (.result.addOnCommandResponse.data.regulation.rlu | map(.cod)) == ["ZF10"]
+        and (.result.addOnCommandResponse.data.regulation.rlud | map(.cod)) == ["L1a"]
+        and .result.addOnCommandResponse.data.identity.schemaVersion == null
+        and (.result.addOnCommandResponse.data | has("zones") | not)
+    )", &answer, "ReadProjectChecks", R"({"sources":["hg525"]})")) << answer;
 }
 
 TEST_F(ReadRegulationHostTest, aProjectWithoutRowsAnswersTwoEmptyLists) {
