@@ -71,7 +71,7 @@ bool teamworkRefusal(ErrorCode code) {
     return code == ErrorCode::TeamworkForbidden || code == ErrorCode::TeamworkLocked || code == ErrorCode::TeamworkOffline;
 }
 
-std::string textAttribute(const Core::Model::AttributeMap& attributes, std::string_view key) {
+std::string materializedText(const Core::Model::AttributeMap& attributes, std::string_view key) {
     const auto* v = attributes.find(key);
     const auto* text = v ? std::get_if<std::string>(v) : nullptr;
     return text ? *text : std::string();
@@ -81,7 +81,7 @@ std::string textAttribute(const Core::Model::AttributeMap& attributes, std::stri
 std::optional<Store::RegulationRow> regulationRowOf(const Core::Model::Feature& f) {
     const bool detailed = f.layer == "RegulamentLocalUrbanismDetaliat";
     if (!detailed && f.layer != "RegulamentLocalUrbanism") return std::nullopt;
-    const std::string cod = textAttribute(f.attributes, detailed ? "Cod_SZF_ZRS_D" : "Cod_ZF_ZRS");
+    const std::string cod = materializedText(f.attributes, detailed ? "Cod_SZF_ZRS_D" : "Cod_ZF_ZRS");
     if (cod.empty()) return std::nullopt;
     Store::RegulationRow row;
     row.featureUuid = f.uuid;
@@ -95,26 +95,26 @@ std::optional<Store::RegulationRow> regulationRowOf(const Core::Model::Feature& 
     return row;
 }
 
-struct PendingRow {
+struct MaterializedRow {
     Store::RegulationRow row;
     std::string layer;
 };
 
-struct PlacedFeature {
+struct PlacedContextFeature {
     std::array<std::uint8_t, 32> hash{};
     std::vector<AcBridge::AcGuid> elements;
 };
 
-struct ModelBox {
+struct MaterializedBox {
     double minX, minY, maxX, maxY;
 };
 
-std::optional<ModelBox> modelBoxOf(const Geometry& g) {
-    std::optional<ModelBox> box;
+std::optional<MaterializedBox> materializedBoxOf(const Geometry& g) {
+    std::optional<MaterializedBox> box;
     for (const auto& part : g.parts())
         for (const auto& ring : part)
             for (const auto& p : ring) {
-                if (!box) box = ModelBox{p.x, p.y, p.x, p.y};
+                if (!box) box = MaterializedBox{p.x, p.y, p.x, p.y};
                 box->minX = std::min(box->minX, p.x);
                 box->minY = std::min(box->minY, p.y);
                 box->maxX = std::max(box->maxX, p.x);
@@ -123,17 +123,17 @@ std::optional<ModelBox> modelBoxOf(const Geometry& g) {
     return box;
 }
 
-bool usable(const ModelBox& b) {
+bool materializedBoxUsable(const MaterializedBox& b) {
     return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY) &&
            b.minX <= b.maxX && b.minY <= b.maxY;
 }
 
-ModelBox unite(const ModelBox& a, const ModelBox& b) {
+MaterializedBox materializedBoxUnion(const MaterializedBox& a, const MaterializedBox& b) {
     return {std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
 }
 
 // 0 inside the box.
-double distanceToBox(const Core::Geom::Point& p, const ModelBox& b) {
+double materializedBoxDistance(const Core::Geom::Point& p, const MaterializedBox& b) {
     const double dx = std::max({b.minX - p.x, 0.0, p.x - b.maxX});
     const double dy = std::max({b.minY - p.y, 0.0, p.y - b.maxY});
     return std::hypot(dx, dy);
@@ -178,7 +178,7 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
     }
 
     // Regulation rows from the features without geometry; their names stay reserved until the end.
-    std::vector<PendingRow> rows;
+    std::vector<MaterializedRow> rows;
     std::set<std::string> rowFeatures;
     for (const auto& f : features)
         if (f.geometry.isEmpty())
@@ -210,18 +210,18 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
     Core::Geom::Point batchPoint;
     const std::set<std::string> ids(requestIds.begin(), requestIds.end());
     if (context && radius > 0 && !ids.empty()) {
-        std::optional<ModelBox> around;
+        std::optional<MaterializedBox> around;
         for (const auto& f : features) {
-            if (f.geometry.isEmpty() || !ids.contains(textAttribute(f.attributes, "id"))) continue;
-            const auto box = modelBoxOf(Core::Geom::mapVertices(f.geometry, toModel));
-            if (!box || !usable(*box)) continue;
-            around = around ? unite(*around, *box) : *box;
+            if (f.geometry.isEmpty() || !ids.contains(materializedText(f.attributes, "id"))) continue;
+            const auto box = materializedBoxOf(Core::Geom::mapVertices(f.geometry, toModel));
+            if (!box || !materializedBoxUsable(*box)) continue;
+            around = around ? materializedBoxUnion(*around, *box) : *box;
         }
         if (around) batchPoint = {(around->minX + around->maxX) / 2, (around->minY + around->maxY) / 2};
     }
 
     // What the plan already holds of each context feature: its hash and its elements.
-    std::map<std::string, PlacedFeature> placed;
+    std::map<std::string, PlacedContextFeature> placed;
     if (context) {
         for (const auto& g : elements_.contextElements()) {
             auto record = elements_.read(g);
@@ -299,13 +299,13 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
                 identity.attributes.set(std::string(kRadiusKey), radius);
             }
             const Geometry model = Core::Geom::mapVertices(f.geometry, toModel);
-            const std::string cadastralRef = textAttribute(f.attributes, "cadastralRef");
+            const std::string cadastralRef = materializedText(f.attributes, "cadastralRef");
             bool zone = false;
             if (context && !cadastralRef.empty() &&
                 (f.geometry.kind() == Kind::Polygon || f.geometry.kind() == Kind::MultiPolygon)) {
-                const auto box = modelBoxOf(model);
-                zone = ids.contains(textAttribute(f.attributes, "id")) ||
-                       (radius > 0 && box && distanceToBox(batchPoint, *box) <= radius);
+                const auto box = materializedBoxOf(model);
+                zone = ids.contains(materializedText(f.attributes, "id")) ||
+                       (radius > 0 && box && materializedBoxDistance(batchPoint, *box) <= radius);
             }
             bool createdAny = false;
             for (auto& part : singleParts(model)) {

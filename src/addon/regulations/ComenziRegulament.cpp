@@ -30,14 +30,14 @@ namespace QV::Addon::Svc {
 
 namespace {
 
-nlohmann::json readFailedReply(std::string_view message, nlohmann::json data) {
+nlohmann::json regulationFailedReply(std::string_view message, nlohmann::json data) {
     nlohmann::json reply = Ui::errorReply("E_READ_FAILED", message);
     reply["data"] = std::move(data);
     return reply;
 }
 
 // "the regulation object "Quorvia.RLU.X" does not decode: <reason>", one clause per object.
-std::string skippedMessage(const std::vector<RandSarit>& skipped) {
+std::string regulationSkippedMessage(const std::vector<RandSarit>& skipped) {
     std::string text;
     for (const auto& s : skipped) {
         if (!text.empty()) text += "; ";
@@ -53,14 +53,14 @@ Core::Status RegisterReadRegulation(AcBridge::ICommandRegistrar& registrar, Regu
     return registrar.registerJsonCommand("ReadRegulation", [&regulation, &project](const nlohmann::json&) {
         nlohmann::json data = ProjectIdentityJson(project);
         auto rlu = regulation.readRows(RegulationService::kRluPrefix);
-        if (!rlu) return readFailedReply(rlu.error().message, std::move(data));
+        if (!rlu) return regulationFailedReply(rlu.error().message, std::move(data));
         auto rlud = regulation.readRows(RegulationService::kRludPrefix);
-        if (!rlud) return readFailedReply(rlud.error().message, std::move(data));
+        if (!rlud) return regulationFailedReply(rlud.error().message, std::move(data));
         data["rlu"] = RegulationService::rowsJson(rlu->randuri);
         data["rlud"] = RegulationService::rowsJson(rlud->randuri);
         std::vector<RandSarit> skipped = std::move(rlu->sarite);
         skipped.insert(skipped.end(), rlud->sarite.begin(), rlud->sarite.end());
-        if (!skipped.empty()) return readFailedReply(skippedMessage(skipped), std::move(data));
+        if (!skipped.empty()) return regulationFailedReply(regulationSkippedMessage(skipped), std::move(data));
         return Ui::okReply(std::move(data));
     });
 }
@@ -81,7 +81,7 @@ const char* checksText(const char* engleza, const char* romana) {
 
 constexpr std::size_t kMaxReferinte = 60;
 
-json failedReply(std::string_view code, std::string_view message, json data) {
+json checksFailedReply(std::string_view code, std::string_view message, json data) {
     json reply = Ui::errorReply(code, message);
     reply["data"] = std::move(data);
     return reply;
@@ -89,7 +89,7 @@ json failedReply(std::string_view code, std::string_view message, json data) {
 
 // A table of legal grounds shipped with the packs: "_shared/temeiuri/<name>" of the first root
 // where it opens; null when none does or the first that opens does not parse.
-json readSharedTable(const std::vector<std::filesystem::path>& roots, const char* name) {
+json checksSharedTable(const std::vector<std::filesystem::path>& roots, const char* name) {
     for (const auto& root : roots) {
         std::ifstream in(root / "_shared" / "temeiuri" / name, std::ios::binary);
         if (!in) continue;
@@ -100,7 +100,7 @@ json readSharedTable(const std::vector<std::filesystem::path>& roots, const char
     return nullptr;
 }
 
-json featureJson(const Store::LayerFeatureRow& row, const std::string& layer) {
+json checksFeatureJson(const Store::LayerFeatureRow& row, const std::string& layer) {
     json geometry = nullptr;
     if (!row.geometry.empty())
         if (auto view = Core::Import::parseGpkgGeometryBlob(row.geometry))
@@ -111,7 +111,7 @@ json featureJson(const Store::LayerFeatureRow& row, const std::string& layer) {
                 {"geometry", std::move(geometry)}};
 }
 
-std::string skippedObjects(const std::vector<RandSarit>& skipped) {
+std::string checksSkippedObjects(const std::vector<RandSarit>& skipped) {
     std::string text;
     for (const auto& s : skipped) {
         if (!text.empty()) text += "; ";
@@ -132,7 +132,7 @@ struct ChecksCommand {
         try {
             return build(request, answer);
         } catch (const std::exception&) {
-            return failedReply("E_READ_FAILED",
+            return checksFailedReply("E_READ_FAILED",
                                checksText("The data of the check could not be read in full.",
                                           "Datele verificarii nu au putut fi citite integral."),
                                std::move(answer));
@@ -140,7 +140,7 @@ struct ChecksCommand {
     }
 
     json build(const json& request, json& answer) const {
-        const json invalid = failedReply("E_INVALID",
+        const json invalid = checksFailedReply("E_INVALID",
                                          checksText("The parameters of the project snapshot are invalid.",
                                                     "Parametrii fotografiei proiectului sunt invalizi."),
                                          answer);
@@ -168,7 +168,7 @@ struct ChecksCommand {
 
         const json state = status ? status() : json(nullptr);
         if (!state.is_object() || state.value("ready", json(false)) != json(true))
-            return failedReply("E_NOT_READY",
+            return checksFailedReply("E_NOT_READY",
                                checksText("The state of the project could not be read, or the add-on is not ready.",
                                           "Starea proiectului nu a putut fi citita sau add-on-ul nu este pregatit."),
                                answer);
@@ -203,7 +203,7 @@ struct ChecksCommand {
                 answer["packId"] = (*pack)->packId;
                 if (asks("mdlpa")) {
                     answer["rules"] = Json::parseOrNull((*pack)->fileText("reguli_date_gpkg.json"));
-                    answer["tables"]["mdlpa"] = readSharedTable(packRoots, "mdlpa.json");
+                    answer["tables"]["mdlpa"] = checksSharedTable(packRoots, "mdlpa.json");
                     if (answer["rules"].is_array() && answer["tables"]["mdlpa"].is_object()) {
                         auto run = tier1 ? tier1()
                                          : Core::Result<json>(Core::fail(Core::ErrorCode::State,
@@ -222,7 +222,7 @@ struct ChecksCommand {
         }
 
         if (asks("hg525")) {
-            answer["tables"]["hg525"] = readSharedTable(packRoots, "hg525.json");
+            answer["tables"]["hg525"] = checksSharedTable(packRoots, "hg525.json");
             auto rlu = regulation.readRows(RegulationService::kRluPrefix);
             auto rlud = regulation.readRows(RegulationService::kRludPrefix);
             if (!rlu || !rlud) {
@@ -233,12 +233,12 @@ struct ChecksCommand {
                 // Objects that do not decode are named beside the rows that could be read.
                 std::vector<RandSarit> skipped = std::move(rlu->sarite);
                 skipped.insert(skipped.end(), rlud->sarite.begin(), rlud->sarite.end());
-                if (!skipped.empty()) errors["hg525"] = skippedObjects(skipped);
+                if (!skipped.empty()) errors["hg525"] = checksSkippedObjects(skipped);
             }
         }
 
         if (asks("protection")) {
-            answer["tables"]["protection"] = readSharedTable(packRoots, "protectie.json");
+            answer["tables"]["protection"] = checksSharedTable(packRoots, "protectie.json");
             if (!answer["tables"]["protection"].is_object())
                 errors["protection"] = checksText("The table of the ZRS links could not be read.",
                                                   "Tabelul legaturilor ZRS nu a putut fi citit.");
@@ -271,8 +271,8 @@ struct ChecksCommand {
                             break;
                         }
                         for (const auto& row : *rows) {
-                            if (zrs) answer["zones"].push_back(featureJson(row, layer));
-                            if (references.contains(row.featureUuid)) answer["references"].push_back(featureJson(row, layer));
+                            if (zrs) answer["zones"].push_back(checksFeatureJson(row, layer));
+                            if (references.contains(row.featureUuid)) answer["references"].push_back(checksFeatureJson(row, layer));
                         }
                     }
                 }

@@ -55,7 +55,7 @@ std::optional<AriaUtilizare> ariaStereo70() {
     return aria;
 }
 
-Geometry toWorld(const Geometry& g, const AcBridge::IGeoRef& geo) {
+Geometry inventarToWorld(const Geometry& g, const AcBridge::IGeoRef& geo) {
     if (g.isEmpty()) return g;
     Geometry out = g;
     for (auto& part : out.parts())
@@ -66,7 +66,7 @@ Geometry toWorld(const Geometry& g, const AcBridge::IGeoRef& geo) {
     return out;
 }
 
-AcBridge::ElementSpec drawingSpec(Geometry geometry) {
+AcBridge::ElementSpec inventarSpec(Geometry geometry) {
     AcBridge::ElementSpec spec;
     spec.schemaLayer = "inventar";
     spec.layerName = kInventarLayer;
@@ -75,7 +75,7 @@ AcBridge::ElementSpec drawingSpec(Geometry geometry) {
     return spec;
 }
 
-struct Cutie {
+struct CutieInventar {
     double minX = std::numeric_limits<double>::infinity(), minY = minX;
     double maxX = -std::numeric_limits<double>::infinity(), maxY = maxX;
     void adauga(const Geometry& g) {
@@ -134,7 +134,7 @@ Core::Result<InventarRezultat> InventarService::pentruSelectie() {
     auto record = elements_.read(parcela);
     if (!record) return std::unexpected(std::move(record.error()));
 
-    const Geometry world = toWorld(record->geometry, geoRef_);
+    const Geometry world = inventarToWorld(record->geometry, geoRef_);
     const Inv::Rezultat inv = Inv::Puncte(world);
     if (!inv.ok) return Core::fail(ErrorCode::Invalid, inv.mesaj, kInventarWhere);
 
@@ -169,12 +169,12 @@ Core::Result<InventarRezultat> InventarService::pentruSelectie() {
 
     const auto model = [this](Point p) { return geoRef_.worldToModel(p); };
     const auto line = [&](const Site::SegmentPlansa& s) {
-        auto spec = drawingSpec(Geometry::fromLine({model(s.inceput), model(s.sfarsit)}));
+        auto spec = inventarSpec(Geometry::fromLine({model(s.inceput), model(s.sfarsit)}));
         spec.lineTool = true;
         return spec;
     };
     const auto text = [&](Point at, const std::string& t, double size) {
-        auto spec = drawingSpec(Geometry::fromPoint(model(at)));
+        auto spec = inventarSpec(Geometry::fromPoint(model(at)));
         spec.text = t;
         spec.textSize = size;
         return spec;
@@ -209,7 +209,7 @@ Core::Result<InventarRezultat> InventarService::pentruSelectie() {
     out.elementeDesenate = static_cast<std::uint32_t>(created.size());
     out.grupat = created.size() >= 2;
 
-    Cutie cutie;
+    CutieInventar cutie;
     for (const auto& spec : specs) cutie.adauga(spec.geometry);
     cutie.adauga(record->geometry);
     if (!cutie.goala()) (void)host_.zoomToModelRect({cutie.minX, cutie.minY, cutie.maxX, cutie.maxY});
