@@ -232,6 +232,29 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
         }
     }
 
+    // Context features are drawn nearest first: by distance band (200, 500, 1000 m, beyond) from
+    // the centre of all their boxes, the input order kept within a band.
+    std::vector<std::size_t> order(features.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (context) {
+        std::vector<std::optional<MaterializedBox>> boxes;
+        std::optional<MaterializedBox> all;
+        for (const auto& f : features) {
+            boxes.push_back(materializedBoxOf(f.geometry));
+            if (boxes.back()) all = all ? materializedBoxUnion(*all, *boxes.back()) : *boxes.back();
+        }
+        if (all) {
+            const Core::Geom::Point centre{(all->minX + all->maxX) / 2, (all->minY + all->maxY) / 2};
+            std::vector<int> band(features.size(), 0);
+            for (std::size_t i = 0; i < features.size(); ++i) {
+                if (!boxes[i]) continue;
+                const double d = materializedBoxDistance(centre, *boxes[i]);
+                band[i] = d <= 200 ? 0 : d <= 500 ? 1 : d <= 1000 ? 2 : 3;
+            }
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return band[a] < band[b]; });
+        }
+    }
+
     host_.startProgress(context ? "Quorvia: Import" : "Quorvia, import: Import",
                         static_cast<std::int32_t>(std::min<std::size_t>(std::max<std::size_t>(features.size(), 1), INT32_MAX)));
     std::set<std::string> writtenNames;
@@ -260,13 +283,13 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
 
     const auto body = [&]() -> Core::Status {
         std::set<std::string> seen;
-        for (std::size_t i = 0; i < features.size(); ++i) {
+        for (std::size_t i = 0; i < order.size(); ++i) {
             if (batchSize > 0 && i % batchSize == 0) {
                 if (cancel.isCancelled() || host_.progressCancelled())
                     return Core::fail(ErrorCode::Cancelled, "import cancelled", kMaterialize);
                 host_.stepProgress(static_cast<std::int32_t>(std::min<std::size_t>(i, INT32_MAX)));
             }
-            const auto& f = features[i];
+            const auto& f = features[order[i]];
             const std::string uuidText = f.uuid.toString();
             if (f.geometry.isEmpty()) {
                 if (!rowFeatures.contains(uuidText)) {

@@ -220,3 +220,26 @@ TEST_F(MaterializerRowsTest, zonesAreDecidedAroundTheRequestedParcelsInModelCoor
 }
 
 }  // namespace QV::Addon::Svc::ImportTest
+
+namespace QV::Addon::Svc::ImportTest {
+
+TEST_F(MaterializerRowsTest, contextFeaturesAreDrawnNearestTheirCentreFirst) {
+    // The union of the boxes spans 0 to 2010 m: its centre lies in the middle feature.
+    const std::vector<Feature> features = {square(0, 0, {}, "drumuri"), square(2000, 0, {}, "drumuri"),
+                                           square(1000, 0, {}, "drumuri"), square(1400, 0, {}, "drumuri")};
+    auto stats = materializer.materialize(features, 1000, {}, true, false, {}, 50.0, Core::Uuid::random());
+    ASSERT_TRUE(stats) << describe(stats.error());
+    std::vector<double> drawnFrom;
+    for (const auto& g : stats->elements) drawnFrom.push_back(elements.read(g)->geometry.parts()[0][0][0].x);
+    // 1000 m: inside (band 0); 1400 m: 395 m away (band 1); 0 and 2000 m: 995 m (band 2), input order.
+    EXPECT_EQ(drawnFrom, (std::vector<double>{1000, 1400, 0, 2000}));
+
+    // A plan import keeps the input order.
+    auto plan = materializer.materialize(features, 1000, {}, false, false, {}, 50.0, Core::Uuid{});
+    ASSERT_TRUE(plan);
+    drawnFrom.clear();
+    for (const auto& g : plan->elements) drawnFrom.push_back(elements.read(g)->geometry.parts()[0][0][0].x);
+    EXPECT_EQ(drawnFrom, (std::vector<double>{0, 2000, 1000, 1400}));
+}
+
+}  // namespace QV::Addon::Svc::ImportTest
