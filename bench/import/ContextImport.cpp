@@ -58,7 +58,7 @@ void BM_ContextImportIntoStandIn(benchmark::State& state) {
         Store::Journal journal;
         Addon::Svc::JournalService journalService{journal, objects};
         Addon::Svc::ProjectService project{objects, geo};
-        Addon::Svc::ElementMaterializer materializer{elements, acHost, geo};
+        Addon::Svc::ElementMaterializer materializer{elements, acHost, geo, objects};
         auto transformer = std::make_shared<Core::Geom::CoordTransformer>();
         Addon::Svc::ImportService service{
             materializer, store, project, journalService, Addon::Svc::ImportService::defaultSourceFactory(),

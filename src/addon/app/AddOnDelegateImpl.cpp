@@ -1,12 +1,18 @@
 #include "addon/app/AddOnDelegateImpl.hpp"
 
 #include <exception>
+
+#include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
 
 #include "addon/app/Application.hpp"
 #include "addon/app/ComenziFereastra.hpp"
+#include "addon/app/PacheteReguli.hpp"
+#include "addon/features/ProjectFollowUp.hpp"
 #include "addon/features/SyncCoordinator.hpp"
+#include "addon/regulations/ComenziRegulament.hpp"
+#include "addon/svc/ProjectService.hpp"
 #include "addon/svc/RegistrarCuCopie.hpp"
 #include "acbridge/pane/EndpointPane.hpp"
 #include "addon/ui/InventarEndpoint.hpp"
@@ -15,6 +21,27 @@
 #include "core/Setari.hpp"
 
 namespace QV::Addon {
+
+namespace {
+
+// The project status the read commands start from: the identity, "ready" (the application is
+// built), and "uat": the SIRUTA code of the UAT anchor, else of the compliance anchor.
+Svc::StatusFn StareProiect(Application& aplicatie) {
+    return [&aplicatie]() {
+        nlohmann::json stare = Svc::ProjectIdentityJson(aplicatie.project());
+        stare["ready"] = true;
+        stare["uat"] = nullptr;
+        if (auto ancora = aplicatie.project().uatAnchor(); ancora && *ancora && !(*ancora)->siruta.empty()) {
+            stare["uat"] = {{"siruta", (*ancora)->siruta}, {"sursa", "ancora UAT"}};
+        } else if (auto conformare = aplicatie.project().loadComplianceAnchor();
+                   conformare && *conformare && !(*conformare)->siruta.empty()) {
+            stare["uat"] = {{"siruta", (*conformare)->siruta}, {"sursa", "conformare"}};
+        }
+        return stare;
+    };
+}
+
+}  // namespace
 
 AddOnDelegateImpl::AddOnDelegateImpl()
     : AddOnDelegateImpl([](const AcBridge::HostServices& s) { return std::make_unique<Application>(s); }) {}
@@ -48,6 +75,17 @@ Core::Status AddOnDelegateImpl::inregistreaza(const AcBridge::HostServices& serv
                           "AddOnDelegateImpl::inregistreaza");
     Svc::RegistrarCuCopie copiere(*services.commands, std::set<std::string>{});
     if (auto r = InregistreazaComenziFereastra(copiere, services); !r) return r;
+    // Read commands go to the host's own registrar: nothing keeps a copy of them.
+    if (auto r = Svc::RegisterReadRegulation(*services.commands, aplicatie_->regulation(), aplicatie_->project()); !r)
+        return r;
+    if (!services.host)
+        return Core::fail(Core::ErrorCode::State, "host services table lacks the host", "AddOnDelegateImpl::inregistreaza");
+    // The tier-1 run of the check comes with the validation service's tier-1 runs; until then
+    // the "mdlpa" source reports that it has none.
+    if (auto r = Svc::RegisterReadProjectChecks(*services.commands, StareProiect(*aplicatie_), aplicatie_->regulation(),
+                                                {}, aplicatie_->store(), RadaciniPacheteGazda(*services.host));
+        !r)
+        return r;
     if (!services.observers)
         return Core::fail(Core::ErrorCode::State, "host services table lacks observers", "AddOnDelegateImpl::inregistreaza");
     // From here on the host's notifications reach the sync coordinator.

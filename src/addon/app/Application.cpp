@@ -27,6 +27,7 @@
 #include "addon/import/ImportService.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
+#include "addon/validation/InventarService.hpp"
 #include "core/Ceas.hpp"
 #include "core/Dosare.hpp"
 #include "import/CoordTransformer.hpp"
@@ -138,12 +139,15 @@ struct Application::Membri {
         // new or opened project by then), and every flush that followed an undo or redo.
         sync->setProjectEventObserver([this](AcBridge::ProjectEvent event) { followUp->onProjectEvent(event); });
         sync->setOnModelChanged([this] { followUp->refreshRegulation("anulare"); });
-        materializer = std::make_unique<Svc::ElementMaterializer>(*services.elements, *services.host, *services.geoRef);
+        materializer = std::make_unique<Svc::ElementMaterializer>(*services.elements, *services.host, *services.geoRef,
+                                                                      *services.addOnObjects);
         imports = std::make_unique<Svc::ImportService>(
             *materializer, store, *project, *journalService, Svc::ImportService::defaultSourceFactory(),
             reproiectareCuTransformatorPropriu(),
             IncarcatorSchemaSablon(pins, *services.host),
             attachScan);
+        inventar = std::make_unique<Svc::InventarService>(*services.host, *services.elements, *services.geoRef,
+                                                          *services.propertyWriter, reproiectareCuTransformatorPropriu());
         endpoints = CitesteEndpointurile(dinMediu);
         // Step 31: the geo-reference and the router each get a transformer of their own.
         services.geoRef->setTransformer(reproiectareCuTransformatorPropriu());
@@ -213,6 +217,7 @@ struct Application::Membri {
     std::unique_ptr<Svc::ProjectFollowUp> followUp;
     std::unique_ptr<Svc::ElementMaterializer> materializer;
     std::unique_ptr<Svc::ImportService> imports;
+    std::unique_ptr<Svc::InventarService> inventar;
     EndpointConfig endpoints;
     std::unique_ptr<Ui::JsBridgeRouter> router;
 };
@@ -244,6 +249,10 @@ Svc::ReconcileService& Application::reconcile() { return *m_->reconcile; }
 
 Svc::ProjectFollowUp& Application::followUp() { return *m_->followUp; }
 Svc::ImportService& Application::imports() { return *m_->imports; }
+
+Svc::InventarService& Application::inventar() { return *m_->inventar; }
+
+Store::WorkingStore& Application::store() { return m_->store; }
 
 void Application::markChanged(const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
     m_->markChanged(element, cause);

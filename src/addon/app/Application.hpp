@@ -17,6 +17,7 @@ class CalcSyncService;
 class FeatureService;
 class GeometryOpsService;
 class ImportService;
+class InventarService;
 class ProjectFollowUp;
 class ProjectService;
 class ReconcileService;
@@ -34,6 +35,7 @@ class RuleRunner;
 }
 namespace QV::Store {
 struct RunScope;
+class WorkingStore;
 }
 
 namespace QV::Addon {
@@ -59,6 +61,9 @@ public:
     Svc::ReconcileService& reconcile();
     Svc::ProjectFollowUp& followUp();
     Svc::ImportService& imports();
+    Svc::InventarService& inventar();
+    // The working store, open while a project is open.
+    Store::WorkingStore& store();
     Ui::JsBridgeRouter& router();
     const EndpointConfig& endpoints() const;
     // The rule executors, the record the validation runs are built from, and the one rule runner

@@ -10,6 +10,7 @@
 #include "acbridge/common/AddOnObjectStore.hpp"
 #include "core/AttrsJson.hpp"
 #include "core/Geometry.hpp"
+#include "core/Log.hpp"
 #include "store/Feature.hpp"
 #include "store/FeatureHash.hpp"
 #include "store/ReadSnapshot.hpp"
@@ -45,17 +46,28 @@ RegulationService::RegulationService(AcBridge::IAddOnObjectStore& objects, Journ
                                      Store::WorkingStore& store)
     : objects_(objects), journal_(journal), store_(store) {}
 
-Core::Result<std::vector<RegulationService::Row>> RegulationService::rowsWithPrefix(std::string_view prefix) {
+Core::Result<RanduriCitite> RegulationService::readRows(std::string_view prefix) {
     auto listed = objects_.listByPrefix(prefix);
     if (!listed) return std::unexpected(std::move(listed.error()));
-    std::vector<Row> rows;
-    rows.reserve(listed->size());
+    RanduriCitite out;
+    out.randuri.reserve(listed->size());
     for (const auto& entry : *listed) {
         auto decoded = Row::fromCbor(entry.contents);
-        if (!decoded) return std::unexpected(std::move(decoded.error()));
-        rows.push_back(std::move(*decoded));
+        if (decoded) {
+            out.randuri.push_back(std::move(*decoded));
+            continue;
+        }
+        Log::warn("RegulationService", "skipped the regulation object \"" + entry.name +
+                                           "\", which does not decode: " + decoded.error().message);
+        out.sarite.push_back({entry.name, decoded.error().message});
     }
-    return rows;
+    return out;
+}
+
+Core::Result<std::vector<RegulationService::Row>> RegulationService::rowsWithPrefix(std::string_view prefix) {
+    auto read = readRows(prefix);
+    if (!read) return std::unexpected(std::move(read.error()));
+    return std::move(read->randuri);
 }
 
 Core::Result<std::vector<RegulationService::Row>> RegulationService::rluRows() { return rowsWithPrefix(kRluPrefix); }
@@ -110,10 +122,11 @@ Core::Status RegulationService::releaseRows(const std::vector<Row>& rows) {
 Core::Result<RefacereRegulament> RegulationService::remirrorAll() {
     constexpr const char* kWhere = "RegulationService::remirrorAll";
     if (!store_.isOpen()) return Core::fail(Core::ErrorCode::NotFound, "no working store open", kWhere);
-    auto rlu = rluRows();
+    auto rlu = readRows(kRluPrefix);
     if (!rlu) return std::unexpected(std::move(rlu.error()));
-    auto rlud = rludRows();
+    auto rlud = readRows(kRludPrefix);
     if (!rlud) return std::unexpected(std::move(rlud.error()));
+    const bool skippedAny = !rlu->sarite.empty() || !rlud->sarite.empty();
 
     std::unordered_map<std::string, Store::FeatureHash::Hash> stored;
     {
@@ -128,7 +141,7 @@ Core::Result<RefacereRegulament> RegulationService::remirrorAll() {
 
     RefacereRegulament counts;
     std::unordered_set<std::string> seen;
-    for (const auto* rows : {&*rlu, &*rlud}) {
+    for (const auto* rows : {&rlu->randuri, &rlud->randuri}) {
         for (const auto& r : *rows) {
             std::string key = r.featureUuid.toString();
             seen.insert(key);
@@ -144,6 +157,8 @@ Core::Result<RefacereRegulament> RegulationService::remirrorAll() {
                 ++counts.actualizate;
         }
     }
+    // A skipped object may be the row of any unseen feature: orphaning none keeps its mirror.
+    if (skippedAny) return counts;
     for (const auto& [key, hash] : stored) {
         if (seen.contains(key)) continue;
         auto uuid = Core::Uuid::parse(key);

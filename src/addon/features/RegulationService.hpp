@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,19 @@ struct RefacereRegulament {
     friend bool operator==(const RefacereRegulament&, const RefacereRegulament&) = default;
 };
 
+// One row object that could not be decoded: its name and the decoder's message.
+struct RandSarit {
+    std::string obiect;
+    std::string mesaj;
+    friend bool operator==(const RandSarit&, const RandSarit&) = default;
+};
+
+// The rows read under one prefix, and the objects skipped because they do not decode.
+struct RanduriCitite {
+    std::vector<Store::RegulationRow> randuri;
+    std::vector<RandSarit> sarite;
+};
+
 class RegulationService {
 public:
     using Row = Store::RegulationRow;
@@ -59,8 +73,11 @@ public:
     std::function<void()> onChanged;
 
     // The rows of every non-empty object whose name begins with the prefix, in the host's order.
-    // The first object that does not decode fails the whole call (code 7): no partial list.
+    // An object that does not decode is skipped with a warning in the log naming it, so that one
+    // damaged object cannot hide the others; only a failed listing fails the call.
     Core::Result<std::vector<Row>> rowsWithPrefix(std::string_view prefix);
+    // The same, with the skipped objects named, for callers that report them.
+    Core::Result<RanduriCitite> readRows(std::string_view prefix);
     Core::Result<std::vector<Row>> rluRows();
     Core::Result<std::vector<Row>> rludRows();
     // The first RLU row whose code equals `cod` byte for byte; code 9 "no RLU row for the given
@@ -82,7 +99,9 @@ public:
 
     // Brings the store's two regulation layers in step with the objects: rows missing or changed
     // in the store are mirrored, features whose row is gone are orphaned. Never deletes a store
-    // row. Code 9 while no store is open. A failure halfway keeps what was mirrored so far.
+    // row. Code 9 while no store is open. A failure halfway keeps what was mirrored so far. While
+    // any row object was skipped as undecodable nothing is orphaned: its feature cannot be told
+    // from one whose row is really gone.
     Core::Result<RefacereRegulament> remirrorAll();
     // remirrorAll with onChanged called once at the end when anything changed, not per row.
     Core::Result<RefacereRegulament> remirrorAllQuiet();

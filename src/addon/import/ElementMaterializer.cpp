@@ -1,14 +1,18 @@
 #include "addon/import/ElementMaterializer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
 #include <variant>
 
+#include "acbridge/common/AddOnObjectStore.hpp"
 #include "acbridge/common/GeoRef.hpp"
 #include "acbridge/common/IAcHost.hpp"
 #include "acbridge/common/IElementStore.hpp"
 #include "core/Log.hpp"
 #include "import/MapVertices.hpp"
+#include "store/RegulationRow.hpp"
 
 namespace QV::Addon::Svc {
 
@@ -67,6 +71,74 @@ bool teamworkRefusal(ErrorCode code) {
     return code == ErrorCode::TeamworkForbidden || code == ErrorCode::TeamworkLocked || code == ErrorCode::TeamworkOffline;
 }
 
+std::string materializedText(const Core::Model::AttributeMap& attributes, std::string_view key) {
+    const auto* v = attributes.find(key);
+    const auto* text = v ? std::get_if<std::string>(v) : nullptr;
+    return text ? *text : std::string();
+}
+
+// A feature without geometry on a regulation layer, with a code, is a regulation row.
+std::optional<Store::RegulationRow> regulationRowOf(const Core::Model::Feature& f) {
+    const bool detailed = f.layer == "RegulamentLocalUrbanismDetaliat";
+    if (!detailed && f.layer != "RegulamentLocalUrbanism") return std::nullopt;
+    const std::string cod = materializedText(f.attributes, detailed ? "Cod_SZF_ZRS_D" : "Cod_ZF_ZRS");
+    if (cod.empty()) return std::nullopt;
+    Store::RegulationRow row;
+    row.featureUuid = f.uuid;
+    row.cod = cod;
+    row.detailed = detailed;
+    row.attrs = f.attributes;
+    if (const auto* pot = f.attributes.find("POT"))
+        if (const auto* i = std::get_if<std::int64_t>(pot)) row.pot = static_cast<std::int32_t>(*i);
+    if (const auto* cut = f.attributes.find("CUT"))
+        if (const auto* d = std::get_if<double>(cut)) row.cut = *d;
+    return row;
+}
+
+struct MaterializedRow {
+    Store::RegulationRow row;
+    std::string layer;
+};
+
+struct PlacedContextFeature {
+    std::array<std::uint8_t, 32> hash{};
+    std::vector<AcBridge::AcGuid> elements;
+};
+
+struct MaterializedBox {
+    double minX, minY, maxX, maxY;
+};
+
+std::optional<MaterializedBox> materializedBoxOf(const Geometry& g) {
+    std::optional<MaterializedBox> box;
+    for (const auto& part : g.parts())
+        for (const auto& ring : part)
+            for (const auto& p : ring) {
+                if (!box) box = MaterializedBox{p.x, p.y, p.x, p.y};
+                box->minX = std::min(box->minX, p.x);
+                box->minY = std::min(box->minY, p.y);
+                box->maxX = std::max(box->maxX, p.x);
+                box->maxY = std::max(box->maxY, p.y);
+            }
+    return box;
+}
+
+bool materializedBoxUsable(const MaterializedBox& b) {
+    return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY) &&
+           b.minX <= b.maxX && b.minY <= b.maxY;
+}
+
+MaterializedBox materializedBoxUnion(const MaterializedBox& a, const MaterializedBox& b) {
+    return {std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
+}
+
+// 0 inside the box.
+double materializedBoxDistance(const Core::Geom::Point& p, const MaterializedBox& b) {
+    const double dx = std::max({b.minX - p.x, 0.0, p.x - b.maxX});
+    const double dy = std::max({b.minY - p.y, 0.0, p.y - b.maxY});
+    return std::hypot(dx, dy);
+}
+
 std::optional<double> numberOf(const Core::Model::AttributeValue* v) {
     if (!v) return std::nullopt;
     if (const auto* d = std::get_if<double>(v)) return *d;
@@ -77,35 +149,167 @@ std::optional<double> numberOf(const Core::Model::AttributeValue* v) {
 }  // namespace
 
 ElementMaterializer::ElementMaterializer(AcBridge::IElementStore& elements, AcBridge::IAcHost& host,
-                                         AcBridge::IGeoRef& geoRef)
-    : elements_(elements), host_(host), geoRef_(geoRef) {}
+                                         AcBridge::IGeoRef& geoRef, AcBridge::IAddOnObjectStore& objects)
+    : elements_(elements), host_(host), geoRef_(geoRef), objects_(objects) {}
 
 Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vector<Core::Model::Feature>& features,
                                                                 std::uint64_t batchSize,
                                                                 const Core::Threads::CancelToken& cancel, bool context,
                                                                 bool /*cadastralLabels*/,
-                                                                const std::vector<std::string>& /*requestIds*/,
+                                                                const std::vector<std::string>& requestIds,
                                                                 double radius, const Core::Uuid& batchId) {
-    if (batchSize == 0) batchSize = 1;
+    using Lockable = AcBridge::IAcHost::Lockable;
     MaterializeStats stats;
+
+    // Teamwork: a shared project needs its server, and the layer settings and zone categories
+    // stay reserved for the whole call.
+    const auto teamwork = host_.teamworkState();
+    if (teamwork.partajat && !teamwork.conectat)
+        return Core::fail(ErrorCode::TeamworkOffline, "Teamwork server unreachable", kMaterialize);
+    std::vector<Lockable> reserved;
+    if (teamwork.partajat) {
+        for (Lockable l : {Lockable::LayerSettingsDialog, Lockable::ZoneCategories}) {
+            if (auto r = host_.reserveLockable(l); !r) {
+                for (auto it = reserved.rbegin(); it != reserved.rend(); ++it) (void)host_.releaseLockable(*it);
+                return std::unexpected(std::move(r.error()));
+            }
+            reserved.push_back(l);
+        }
+    }
+
+    // Regulation rows from the features without geometry; their names stay reserved until the end.
+    std::vector<MaterializedRow> rows;
+    std::set<std::string> rowFeatures;
+    for (const auto& f : features)
+        if (f.geometry.isEmpty())
+            if (auto r = regulationRowOf(f)) {
+                rowFeatures.insert(f.uuid.toString());
+                rows.push_back({std::move(*r), f.layer});
+            }
+    std::vector<std::string> rowNames;
+    for (const auto& r : rows) rowNames.push_back(Store::RegulationRow::objectId(r.row));
+    bool rowsPending = !rows.empty();
+    if (rowsPending) {
+        if (auto r = objects_.reserve(rowNames); !r) {
+            for (const auto& pending : rows) {
+                ++stats.failed;
+                ++countsOf(stats, pending.layer).failed;
+                stats.failures.push_back({pending.layer, {}, r.error().code, r.error().message, {}});
+            }
+            rowsPending = false;
+        }
+    }
+    const bool solo = !host_.teamworkState().partajat;
+
     const auto toModel = [this](std::pair<double, double> v) {
         const auto p = geoRef_.worldToModel({v.first, v.second});
         return std::pair<double, double>(p.x, p.y);
     };
-    host_.startProgress("Import", static_cast<std::int32_t>(std::min<std::size_t>(features.size(), INT32_MAX)));
+
+    // The batch point, in model coordinates like every box it is compared with.
+    Core::Geom::Point batchPoint;
+    const std::set<std::string> ids(requestIds.begin(), requestIds.end());
+    if (context && radius > 0 && !ids.empty()) {
+        std::optional<MaterializedBox> around;
+        for (const auto& f : features) {
+            if (f.geometry.isEmpty() || !ids.contains(materializedText(f.attributes, "id"))) continue;
+            const auto box = materializedBoxOf(Core::Geom::mapVertices(f.geometry, toModel));
+            if (!box || !materializedBoxUsable(*box)) continue;
+            around = around ? materializedBoxUnion(*around, *box) : *box;
+        }
+        if (around) batchPoint = {(around->minX + around->maxX) / 2, (around->minY + around->maxY) / 2};
+    }
+
+    // What the plan already holds of each context feature: its hash and its elements.
+    std::map<std::string, PlacedContextFeature> placed;
+    if (context) {
+        for (const auto& g : elements_.contextElements()) {
+            auto record = elements_.read(g);
+            if (!record || !record->userData) continue;
+            auto& p = placed[record->userData->featureUuid.toString()];
+            p.hash = record->userData->contentHash;
+            p.elements.push_back(g);
+        }
+    }
+
+    // Context features are drawn nearest first: by distance band (200, 500, 1000 m, beyond) from
+    // the centre of all their boxes, the input order kept within a band.
+    std::vector<std::size_t> order(features.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (context) {
+        std::vector<std::optional<MaterializedBox>> boxes;
+        std::optional<MaterializedBox> all;
+        for (const auto& f : features) {
+            boxes.push_back(materializedBoxOf(f.geometry));
+            if (boxes.back()) all = all ? materializedBoxUnion(*all, *boxes.back()) : *boxes.back();
+        }
+        if (all) {
+            const Core::Geom::Point centre{(all->minX + all->maxX) / 2, (all->minY + all->maxY) / 2};
+            std::vector<int> band(features.size(), 0);
+            for (std::size_t i = 0; i < features.size(); ++i) {
+                if (!boxes[i]) continue;
+                const double d = materializedBoxDistance(centre, *boxes[i]);
+                band[i] = d <= 200 ? 0 : d <= 500 ? 1 : d <= 1000 ? 2 : 3;
+            }
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return band[a] < band[b]; });
+        }
+    }
+
+    host_.startProgress(context ? "Quorvia: Import" : "Quorvia, import: Import",
+                        static_cast<std::int32_t>(std::min<std::size_t>(std::max<std::size_t>(features.size(), 1), INT32_MAX)));
+    std::set<std::string> writtenNames;
+    const auto writeRows = [&] {
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const auto& pending = rows[k];
+            auto& counts = countsOf(stats, pending.layer);
+            if (!writtenNames.insert(rowNames[k]).second) {
+                ++stats.failed;
+                ++counts.failed;
+                stats.failures.push_back({pending.layer, {}, ErrorCode::Conflict,
+                                          "duplicate regulation code refused: " + pending.row.cod, {}});
+                continue;
+            }
+            const auto bytes = Store::RegulationRow::toCbor(pending.row);
+            if (auto w = objects_.write(rowNames[k], bytes); !w) {
+                ++stats.failed;
+                ++counts.failed;
+                stats.failures.push_back({pending.layer, {}, w.error().code, w.error().message, {}});
+                continue;
+            }
+            ++stats.aspatialObjects;
+            ++counts.aspatialObjects;
+        }
+    };
+
     const auto body = [&]() -> Core::Status {
-        for (std::size_t i = 0; i < features.size(); ++i) {
-            if (i % batchSize == 0) {
-                host_.stepProgress(static_cast<std::int32_t>(std::min<std::size_t>(i, INT32_MAX)));
+        std::set<std::string> seen;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (batchSize > 0 && i % batchSize == 0) {
                 if (cancel.isCancelled() || host_.progressCancelled())
                     return Core::fail(ErrorCode::Cancelled, "import cancelled", kMaterialize);
+                host_.stepProgress(static_cast<std::int32_t>(std::min<std::size_t>(i, INT32_MAX)));
             }
-            const auto& f = features[i];
-            auto& counts = countsOf(stats, f.layer);
+            const auto& f = features[order[i]];
+            const std::string uuidText = f.uuid.toString();
             if (f.geometry.isEmpty()) {
-                ++stats.aspatialObjects;
-                ++counts.aspatialObjects;
+                if (!rowFeatures.contains(uuidText)) {
+                    ++stats.skipped;
+                    ++countsOf(stats, f.layer).skipped;
+                }
                 continue;
+            }
+            auto& counts = countsOf(stats, f.layer);
+            bool replacing = false;
+            if (context && f.uuid != Core::Uuid{}) {
+                if (!seen.insert(uuidText).second) continue;
+                if (const auto old = placed.find(uuidText); old != placed.end()) {
+                    if (old->second.hash == f.contentHash) {
+                        ++stats.unchangedFeatures;
+                        continue;
+                    }
+                    (void)elements_.remove(old->second.elements);
+                    replacing = true;
+                }
             }
             Core::UserData identity;
             identity.featureUuid = f.uuid;
@@ -113,18 +317,32 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
             identity.generation = std::max<std::uint64_t>(f.generation, 1);
             identity.contentHash = f.contentHash;
             identity.attributes = f.attributes;
-            if (context) {
+            if (context && batchId != Core::Uuid{}) {
                 identity.attributes.set(std::string(kBatchKey), batchId.toString());
                 identity.attributes.set(std::string(kRadiusKey), radius);
             }
+            const Geometry model = Core::Geom::mapVertices(f.geometry, toModel);
+            const std::string cadastralRef = materializedText(f.attributes, "cadastralRef");
+            bool zone = false;
+            if (context && !cadastralRef.empty() &&
+                (f.geometry.kind() == Kind::Polygon || f.geometry.kind() == Kind::MultiPolygon)) {
+                const auto box = materializedBoxOf(model);
+                zone = ids.contains(materializedText(f.attributes, "id")) ||
+                       (radius > 0 && box && materializedBoxDistance(batchPoint, *box) <= radius);
+            }
             bool createdAny = false;
-            for (auto& part : singleParts(Core::Geom::mapVertices(f.geometry, toModel))) {
+            for (auto& part : singleParts(model)) {
                 AcBridge::ElementSpec spec;
                 spec.schemaLayer = f.layer;
                 spec.geometry = std::move(part);
                 spec.attributes = f.attributes;
                 spec.userData = identity;
                 spec.context = context;
+                if (zone) {
+                    spec.contextAsZone = true;
+                    spec.attributes.set("zone:roomNoStr", cadastralRef);
+                    spec.attributes.set("zone:roomName", std::string(f.layer == "cladiri" ? "Clădire" : "Parcela"));
+                }
                 auto made = elements_.create(spec);
                 if (!made) {
                     if (teamworkRefusal(made.error().code)) return std::unexpected(std::move(made.error()));
@@ -142,12 +360,22 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
                     if (ring.ring > 0) stats.holesDropped.push_back({f.layer, ring.area, ring.reason});
                 if (const auto fixes = elements_.lastCreateFixCount(); fixes > 0) stats.spikeFixes.push_back({f.layer, fixes});
             }
-            if (createdAny) ++stats.newFeatures;
+            if (context && createdAny) {
+                if (replacing)
+                    ++stats.updatedFeatures;
+                else
+                    ++stats.newFeatures;
+            }
         }
+        if (rowsPending && solo) writeRows();
         return {};
     };
     auto done = host_.runUndoable("Import GeoPackage", body);
+    // Shared projects keep the rows out of the undo step; a cancelled or failed step writes none.
+    if (done && rowsPending && !solo) writeRows();
     host_.endProgress();
+    if (!rowNames.empty() && rowsPending) (void)objects_.release(rowNames);
+    for (auto it = reserved.begin(); it != reserved.end(); ++it) (void)host_.releaseLockable(*it);
     if (!done) return std::unexpected(std::move(done.error()));
     return stats;
 }

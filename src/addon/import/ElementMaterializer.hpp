@@ -21,6 +21,7 @@
 
 namespace QV::AcBridge {
 class IAcHost;
+class IAddOnObjectStore;
 class IElementStore;
 class IGeoRef;
 }  // namespace QV::AcBridge
@@ -80,13 +81,26 @@ inline constexpr std::string_view kRadiusKey = "qv:raza";
 
 class ElementMaterializer {
 public:
-    ElementMaterializer(AcBridge::IElementStore& elements, AcBridge::IAcHost& host, AcBridge::IGeoRef& geoRef);
+    ElementMaterializer(AcBridge::IElementStore& elements, AcBridge::IAcHost& host, AcBridge::IGeoRef& geoRef,
+                        AcBridge::IAddOnObjectStore& objects);
 
     // Features (Stereo 70) drawn in one undo step "Import GeoPackage" with a progress window;
-    // every `batchSize` features the token and the window's cancel button are read, and a cancel
-    // answers code 11 "import cancelled" (the undo step then takes back what was drawn). A
-    // feature the host refuses is a failure of the statistics, except Teamwork refusals (17, 18,
-    // 19), which end the run.
+    // every `batchSize` features the token and the window's cancel button are read (never when
+    // it is 0), and a cancel answers code 11 "import cancelled" (the undo step then takes back
+    // what was drawn, and no regulation row is written). A feature the host refuses is a failure
+    // of the statistics, except Teamwork refusals (17, 18, 19), which end the run.
+    //
+    // In a shared project the server must be reachable (code 19 otherwise) and the layer
+    // settings and zone categories are reserved for the call. Features without geometry on the
+    // two regulation layers become regulation rows ("Quorvia.RLU.<cod>", "Quorvia.RLUD.<cod>"),
+    // written inside the undo step in a solo project and after it in a shared one; a code met
+    // twice in one call is refused (code 10). Other features without geometry are skipped.
+    //
+    // Context import: a feature met twice is drawn once; one already in the plan with the same
+    // content hash is left as it is (unchanged), with another hash its old elements are replaced
+    // (updated). A polygon with a "cadastralRef" becomes a zone when its "id" is one of
+    // `requestIds` or its model box lies within `radius` of the batch point: the centre of the
+    // model boxes of the features named by `requestIds`, the model origin without them.
     Core::Result<MaterializeStats> materialize(const std::vector<Core::Model::Feature>& features, std::uint64_t batchSize,
                                                const Core::Threads::CancelToken& cancel, bool context,
                                                bool cadastralLabels, const std::vector<std::string>& requestIds,
@@ -104,6 +118,7 @@ private:
     AcBridge::IElementStore& elements_;
     AcBridge::IAcHost& host_;
     AcBridge::IGeoRef& geoRef_;
+    AcBridge::IAddOnObjectStore& objects_;
 };
 
 }  // namespace QV::Addon::Svc

@@ -79,7 +79,12 @@ TEST_F(DelegateTest, initializeRegistersTheWindowCommandsInOrderAndStopsAtTheFir
         const char* refuse;
         std::size_t attempted;  // registrations tried, the refused one included
     };
-    const Case cases[] = {{"", 9}, {"SemnareStare", 1}, {"FilmPorneste", 4}, {"TraseuVehicul", 9}};
+    // The window commands, then the read commands that go to the host's registrar directly.
+    std::vector<std::string> all(kWindowCommands.begin(), kWindowCommands.end());
+    all.push_back("ReadRegulation");
+    all.push_back("ReadProjectChecks");
+    const Case cases[] = {{"", 11},           {"SemnareStare", 1},    {"FilmPorneste", 4},
+                          {"TraseuVehicul", 9}, {"ReadRegulation", 10}, {"ReadProjectChecks", 11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refuse);
         AppTest::RecordingRegistrar recorder;
@@ -93,7 +98,7 @@ TEST_F(DelegateTest, initializeRegistersTheWindowCommandsInOrderAndStopsAtTheFir
         if (!r) {
             EXPECT_EQ("refused " + std::string(c.refuse), r.error().message);
         }
-        EXPECT_EQ(std::vector<std::string>(kWindowCommands.begin(), kWindowCommands.begin() + c.attempted),
+        EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.attempted)),
                   recorder.names);
 
         // A refused command leaves the application in place: the panes still get their routes.
@@ -188,7 +193,7 @@ TEST_F(DelegateTest, windowCommandsWithoutTheirHookAnswerUnavailableWithTheirTex
     };
     AddOnDelegateImpl delegate;
     ASSERT_TRUE(delegate.initialize(services));
-    ASSERT_EQ(std::size(cases), registrar.handlers.size());
+    ASSERT_EQ(std::size(cases) + 2, registrar.handlers.size());  // and the two read commands
     for (const Case& c : cases) {
         EXPECT_EQ(std::string(R"({"error":{"code":"E_UNAVAILABLE","message":")") + c.message + R"("},"ok":false})",
                   registrar.run(c.command, json{{"x", 1}}))

@@ -378,22 +378,21 @@ TEST_F(GeometryOpsApplyTest, aMirrorThatFailsIsLoggedAndRepairedByTheRebuild) {
     EXPECT_EQ(rebuilt->inserate, 1u);
 }
 
-TEST_F(GeometryOpsApplyTest, anUnreadableRegulationRowStopsTheCallBeforeTheStep) {
-    // An RLU object whose content is not a row: the look-up fails, and nothing may change.
+TEST_F(GeometryOpsApplyTest, anUnreadableRegulationRowOfAnotherCodeDoesNotStopTheCall) {
+    // An RLU object whose content is not a row is skipped by the look-up: the seeded row is
+    // written beside it and the unreadable object stays as it was.
     const std::vector<std::uint8_t> junk = {0xff, 0x00, 0x13};
     ASSERT_TRUE(objects.write("Quorvia.RLU.ZF99", junk));
-    const auto count = elementCount();
-    const auto names = undoNames();
-    auto failed = ops.apply(Req{.kind = 1,
-                                .geometries = {square(0, 0, 5), square(5, 0, 5)},
-                                .targetLayer = "ZFPropusa",
-                                .prefill = attrs({{"Cod_ZF", std::string("ZF10")}}),
-                                .regulationSeed = attrs({{"POT", std::int64_t{35}}})});
-    ASSERT_FALSE(failed.has_value());
-    EXPECT_EQ(failed.error().code, Core::ErrorCode::Parse);
-    EXPECT_EQ(elementCount(), count);
-    EXPECT_EQ(undoNames(), names);
-    EXPECT_TRUE(marked.empty());
+    auto done = ops.apply(Req{.kind = 1,
+                              .geometries = {square(0, 0, 5), square(5, 0, 5)},
+                              .targetLayer = "ZFPropusa",
+                              .prefill = attrs({{"Cod_ZF", std::string("ZF10")}}),
+                              .regulationSeed = attrs({{"POT", std::int64_t{35}}})});
+    ASSERT_TRUE(done.has_value()) << done.error().message;
+    EXPECT_EQ(objects.read("Quorvia.RLU.ZF99").value(), junk);
+    auto seeded = Store::RegulationRow::fromCbor(objects.read("Quorvia.RLU.ZF10").value());
+    ASSERT_TRUE(seeded.has_value());
+    EXPECT_EQ(seeded->cod, "ZF10");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "addon/features/RegulationService.hpp"
 #include "api/Host.hpp"
 #include "core/Cbor.hpp"
+#include "core/Dosare.hpp"
 #include "store/Journal.hpp"
 #include "store/ReadSnapshot.hpp"
 #include "store/WorkingStore.hpp"
@@ -104,22 +105,63 @@ TEST_F(RegulationServiceTest, rowsAreListedByKindAndFoundByExactCode) {
     EXPECT_EQ(service.row("ZF10")->attrs, zf10.attrs);
 }
 
-TEST_F(RegulationServiceTest, oneUndecodableObjectFailsTheWholeListing) {
-    put(makeRow("ZF10"));
+// A row object whose featureUuid is one byte short: it does not decode.
+std::vector<std::uint8_t> damagedRow(std::string cod) {
     Cbor::Writer w;
     w.beginMap(2);
     w.writeText("cod");
-    w.writeText("ZF12");
+    w.writeText(cod);
     w.writeText("featureUuid");
     w.writeBytes(std::vector<std::uint8_t>(15, 1));
-    ASSERT_TRUE(objects.write("Quorvia.RLU.ZF12", w.take()));
+    return w.take();
+}
 
+TEST_F(RegulationServiceTest, anUndecodableObjectIsSkippedWithAWarningAndHidesNoOtherRow) {
+    const auto zf10 = makeRow("ZF10"), zf11 = makeRow("ZF11");
+    put(zf10);
+    put(zf11);
+    ASSERT_TRUE(objects.write("Quorvia.RLU.ZF105", damagedRow("ZF105")));
+
+    auto read = service.readRows(RegulationService::kRluPrefix);
+    ASSERT_TRUE(read.has_value()) << read.error().message;
+    EXPECT_EQ(read->randuri, (std::vector<RegulationRow>{zf10, zf11}));
+    EXPECT_EQ(read->sarite, (std::vector<Addon::Svc::RandSarit>{{"Quorvia.RLU.ZF105", "featureUuid must be 16 bytes"}}));
     auto rows = service.rluRows();
-    ASSERT_FALSE(rows.has_value());
-    EXPECT_EQ(rows.error().code, Core::ErrorCode::Parse);
-    EXPECT_EQ(rows.error().message, "featureUuid must be 16 bytes");
-    EXPECT_FALSE(service.row("ZF10").has_value());
-    EXPECT_TRUE(service.rludRows().has_value());  // the other kind is unaffected
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(rows->size(), 2u);
+    auto found = service.row("ZF11");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, zf11);
+    EXPECT_TRUE(service.rludRows().has_value());
+
+    const auto log = readFile(Dosare::FisierulDeLog());
+    const std::string text(log.begin(), log.end());
+    EXPECT_NE(text.find("WARN RegulationService skipped the regulation object \"Quorvia.RLU.ZF105\""), std::string::npos)
+        << text;
+}
+
+TEST_F(RegulationServiceTest, aRebuildWithASkippedObjectMirrorsTheRestAndOrphansNothing) {
+    // The damaged object's row was mirrored while it was still readable; another row is gone.
+    const auto damaged = makeRow("ZF12"), gone = makeRow("ZF13"), kept = makeRow("ZF10");
+    for (const auto& r : {damaged, gone, kept}) ASSERT_TRUE(service.mirrorRowToStore(r));
+    put(kept);
+    const auto fresh = makeRow("L1a", true);
+    put(fresh);
+    ASSERT_TRUE(objects.write(RegulationRow::objectId(damaged), damagedRow("ZF12")));
+
+    auto first = service.remirrorAll();
+    ASSERT_TRUE(first.has_value()) << first.error().message;
+    EXPECT_EQ(*first, (RefacereRegulament{.inserate = 1, .neschimbate = 1}));
+    EXPECT_EQ(generation(damaged.featureUuid), 1);
+    EXPECT_EQ(generation(gone.featureUuid), 1);
+    EXPECT_EQ(active("RegulamentLocalUrbanismDetaliat"), std::vector<std::string>{fresh.featureUuid.toString()});
+
+    // Once the damaged object is mended, the rebuild orphans what is really gone.
+    put(damaged);
+    auto second = service.remirrorAll();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(*second, (RefacereRegulament{.orfane = 1, .neschimbate = 3}));
+    EXPECT_EQ(generation(gone.featureUuid), 0);
 }
 
 TEST_F(RegulationServiceTest, anEmptyCodeIsRefusedAndWritesNothing) {

@@ -34,7 +34,8 @@ TEST_F(ImportServiceTest, materializedBatchesAreReadBackAndAdoptedElementsStay) 
     auto second = materializer.materialize(more, 1000, {}, true, false, {}, 100.0, batch);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->created, 2u);
-    EXPECT_EQ(second->aspatialObjects, 1u);
+    EXPECT_EQ(second->aspatialObjects, 0u);
+    EXPECT_EQ(second->skipped, 1u);  // no geometry and not a regulation row
     EXPECT_EQ(second->newFeatures, 1u);
 
     auto index = materializer.contextIndex();

@@ -68,7 +68,9 @@ TEST_F(ImportServiceTest, broughtFeaturesAcrossBatches) {
     // Imports within one second list by batch id.
     std::map<std::string, ContextBatchInfo> byId;
     for (const auto& info : *listed) byId[info.id] = info;
-    EXPECT_EQ(byId[a->sourceId].inPlan, 2u);
+    // A1 came again with batch b, moved: b redrew it in place of a's element.
+    EXPECT_EQ(byId[a->sourceId].inPlan, 1u);
+    EXPECT_EQ(b->updatedFeatures, 1u);
     EXPECT_EQ(byId[a->sourceId].fileState, 1);
     EXPECT_EQ(byId[b->sourceId].fileState, 0);
     EXPECT_EQ(byId[c->sourceId].inPlan, 0u);

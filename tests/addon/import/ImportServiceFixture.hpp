@@ -60,7 +60,7 @@ protected:
     Store::Journal journal;
     JournalService journalService{journal, objects};
     ProjectService project{objects, geo};
-    ElementMaterializer materializer{elements, acHost, geo};
+    ElementMaterializer materializer{elements, acHost, geo, objects};
     std::shared_ptr<Core::Geom::CoordTransformer> transformer = std::make_shared<Core::Geom::CoordTransformer>();
     std::optional<Core::Model::SchemaModel> schema;
     int attachScans = 0;
