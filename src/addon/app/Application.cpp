@@ -13,6 +13,7 @@
 #include "acbridge/common/WideText.hpp"
 #include "acbridge/pane/IPaletteHost.hpp"
 #include "addon/app/PacheteReguli.hpp"
+#include "addon/coverage/AcoperireService.hpp"
 #include "addon/features/CalcSyncService.hpp"
 #include "addon/features/FeatureService.hpp"
 #include "addon/features/GeometryOpsService.hpp"
@@ -144,6 +145,7 @@ struct Application::Membri {
             reproiectareCuTransformatorPropriu(),
             IncarcatorSchemaSablon(pins, *services.host),
             attachScan);
+        acoperire = std::make_unique<Svc::AcoperireService>(store, *project, *journalService, services.geoRef);
         endpoints = CitesteEndpointurile(dinMediu);
         services.geoRef->setTransformer(reproiectareCuTransformatorPropriu());
         router = std::make_unique<Ui::JsBridgeRouter>();
@@ -190,6 +192,7 @@ struct Application::Membri {
     std::unique_ptr<Svc::ProjectFollowUp> followUp;
     std::unique_ptr<Svc::ElementMaterializer> materializer;
     std::unique_ptr<Svc::ImportService> imports;
+    std::unique_ptr<Svc::AcoperireService> acoperire;
     EndpointConfig endpoints;
     std::unique_ptr<Ui::JsBridgeRouter> router;
 };
@@ -221,6 +224,8 @@ Svc::ReconcileService& Application::reconcile() { return *m_->reconcile; }
 
 Svc::ProjectFollowUp& Application::followUp() { return *m_->followUp; }
 Svc::ImportService& Application::imports() { return *m_->imports; }
+
+Svc::AcoperireService& Application::acoperire() { return *m_->acoperire; }
 
 void Application::markChanged(const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
     m_->markChanged(element, cause);

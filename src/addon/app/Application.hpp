@@ -13,6 +13,7 @@
 #include "acbridge/common/ObserverHub.hpp"
 
 namespace QV::Addon::Svc {
+class AcoperireService;
 class CalcSyncService;
 class FeatureService;
 class GeometryOpsService;
@@ -59,6 +60,8 @@ public:
     Svc::ReconcileService& reconcile();
     Svc::ProjectFollowUp& followUp();
     Svc::ImportService& imports();
+    // The coverage analysis kept from the validation runs, and its repairs.
+    Svc::AcoperireService& acoperire();
     Ui::JsBridgeRouter& router();
     const EndpointConfig& endpoints() const;
     // The rule executors, the record the validation runs are built from, and the one rule runner
