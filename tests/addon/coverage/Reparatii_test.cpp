@@ -1,6 +1,7 @@
 // Loop and overlap repairs, the verification every repair ends with, and the number text of
 // their messages (against Python's '%.9g').
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -166,5 +167,47 @@ TEST(Reparatii, verificationRefusals) {
         auto r = Repair::VerificaReparatia(geos, c0.inainte, c0.dupa, c0.atinse, c0.schimbare, {});
         ASSERT_TRUE(r.has_value()) << r.error().message;
         EXPECT_EQ(*r, c0.asteptat) << (r->has_value() ? r->value().text : std::string("accepted"));
+    }
+}
+
+TEST(Reparatii, outlineShiftIsTheHausdorffDistanceOfTheOutlines) {
+    Core::GeosContext geos;
+    const std::vector<std::pair<Geometry, Geometry>> perechi{
+        {polygon({box(0, 0, 10, 10)}), polygon({box(0.3, 0, 10.3, 10)})},
+        {polygon({box(0, 0, 10, 10)}), polygon({{{0, 0}, {10, 0}, {10, 10}, {5, 10.07}, {0, 10}, {0, 0}}})},
+        {polygon({box(0, 0, 40, 3)}), polygon({box(0, 0, 40, 3), QV::Test::Geo::reversed(box(10, 1, 12, 2))})},
+    };
+    std::vector<double> ale;
+    std::string perechiHex;
+    for (const auto& [a, b] : perechi) {
+        auto ga = Core::GeosGeometry::fromGeometry(geos, a);
+        auto gb = Core::GeosGeometry::fromGeometry(geos, b);
+        ASSERT_TRUE(ga && gb);
+        auto d = Repair::DeplasareaConturului(geos, *ga, *gb);
+        ASSERT_TRUE(d.has_value()) << d.error().message;
+        ale.push_back(*d);
+        perechiHex += QV::Test::hex(Core::Geom::toWkb(a)) + " " + QV::Test::hex(Core::Geom::toWkb(b)) + "\n";
+    }
+    EXPECT_NEAR(ale[0], 0.3, 1e-12);
+
+    QV_NEEDS(QV::Test::missingPython("shapely"));
+    QV::Test::TempDir dir;
+    QV::Test::writeFile(dir / "pairs.txt", perechiHex);
+    QV::Test::writeFile(dir / "check.py",
+                        "import sys\n"
+                        "from shapely import wkb\n"
+                        "for line in open(sys.argv[1]):\n"
+                        "    a, b = (wkb.loads(bytes.fromhex(h)) for h in line.split())\n"
+                        "    print(repr(a.boundary.hausdorff_distance(b.boundary)))\n");
+    std::string out;
+    ASSERT_EQ(QV::Test::runCommand(QV::Test::systemPython() + " " + (dir / "check.py").string() + " " +
+                                       (dir / "pairs.txt").string(),
+                                   &out),
+              0);
+    std::istringstream linii(out);
+    for (double d : ale) {
+        double lor = -1;
+        linii >> lor;
+        EXPECT_NEAR(d, lor, 1e-12);
     }
 }
