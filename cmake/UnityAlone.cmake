@@ -16,6 +16,7 @@ set(QV_UNITY_ALONE
   src/addon/PaletaToolbar.cpp
   src/addon/Palete.cpp
   src/addon/features/GeometryOpsPlan.cpp
+  src/addon/features/ReconcileService.cpp
   src/addon/import/ImportService.cpp
   src/addon/scene/Iconite.cpp
   src/addon/scene/PictorPal.cpp

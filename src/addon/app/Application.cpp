@@ -13,6 +13,7 @@
 #include "acbridge/common/WideText.hpp"
 #include "acbridge/pane/IPaletteHost.hpp"
 #include "addon/app/PacheteReguli.hpp"
+#include "addon/coverage/AcoperireService.hpp"
 #include "addon/features/CalcSyncService.hpp"
 #include "addon/features/FeatureService.hpp"
 #include "addon/features/GeometryOpsService.hpp"
@@ -148,6 +149,7 @@ struct Application::Membri {
             attachScan);
         inventar = std::make_unique<Svc::InventarService>(*services.host, *services.elements, *services.geoRef,
                                                           *services.propertyWriter, reproiectareCuTransformatorPropriu());
+        acoperire = std::make_unique<Svc::AcoperireService>(store, *project, *journalService, services.geoRef);
         endpoints = CitesteEndpointurile(dinMediu);
         // Step 31: the geo-reference and the router each get a transformer of their own.
         services.geoRef->setTransformer(reproiectareCuTransformatorPropriu());
@@ -218,6 +220,7 @@ struct Application::Membri {
     std::unique_ptr<Svc::ElementMaterializer> materializer;
     std::unique_ptr<Svc::ImportService> imports;
     std::unique_ptr<Svc::InventarService> inventar;
+    std::unique_ptr<Svc::AcoperireService> acoperire;
     EndpointConfig endpoints;
     std::unique_ptr<Ui::JsBridgeRouter> router;
 };
@@ -253,6 +256,8 @@ Svc::ImportService& Application::imports() { return *m_->imports; }
 Svc::InventarService& Application::inventar() { return *m_->inventar; }
 
 Store::WorkingStore& Application::store() { return m_->store; }
+
+Svc::AcoperireService& Application::acoperire() { return *m_->acoperire; }
 
 void Application::markChanged(const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
     m_->markChanged(element, cause);

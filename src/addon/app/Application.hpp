@@ -13,6 +13,7 @@
 #include "acbridge/common/ObserverHub.hpp"
 
 namespace QV::Addon::Svc {
+class AcoperireService;
 class CalcSyncService;
 class FeatureService;
 class GeometryOpsService;
@@ -64,6 +65,8 @@ public:
     Svc::InventarService& inventar();
     // The working store, open while a project is open.
     Store::WorkingStore& store();
+    // The coverage analysis kept from the validation runs, and its repairs.
+    Svc::AcoperireService& acoperire();
     Ui::JsBridgeRouter& router();
     const EndpointConfig& endpoints() const;
     // The rule executors, the record the validation runs are built from, and the one rule runner

@@ -86,7 +86,17 @@
     X(GEOSSTRtree_insert_r)                  \
     X(GEOSSTRtree_query_r)                   \
     X(GEOSSTRtree_destroy_r)                 \
-    X(GEOSGeom_createRectangle_r)
+    X(GEOSGeom_createRectangle_r)            \
+    X(GEOSGeomToWKB_buf_r)                   \
+    X(GEOSGeomFromWKB_buf_r)                 \
+    X(GEOSPreparedIntersects_r)              \
+    X(GEOSPreparedDistance_r)                \
+    X(GEOSHausdorffDistance_r)               \
+    X(GEOSGeom_createPointFromXY_r)          \
+    X(GEOSVoronoiDiagram_r)                  \
+    X(GEOSMakeValid_r)                       \
+    X(GEOSSTRtree_nearest_generic_r)         \
+    X(GEOSSTRtree_iterate_r)
 
 // Functions newer than Debian's GEOS 3.11: null when the library lacks them, and every use goes
 // through the fallback below. Their prototypes are written here (as the newer headers declare
