@@ -8,7 +8,10 @@ if(QV_SANITIZE_ADDRESS AND QV_SANITIZE_THREAD)
   message(FATAL_ERROR "QV_SANITIZE_ADDRESS and QV_SANITIZE_THREAD cannot be combined")
 endif()
 if(QV_SANITIZE_ADDRESS)
-  target_compile_options(qv_sanitizers INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # As under the thread sanitizer, GCC 12 reports uninitialised reads inside std::function and
+  # std::regex that the instrumentation makes up.
+  target_compile_options(qv_sanitizers INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+                         -Wno-maybe-uninitialized)
   target_link_options(qv_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
 if(QV_SANITIZE_THREAD)
