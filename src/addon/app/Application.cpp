@@ -161,6 +161,7 @@ struct Application::Membri {
             .sync = *sync,
             .features = *features,
             .validation = *validation,
+            .reconcile = reconcile.get(),
             .regulation = *regulation,
             .geometryOps = *geometryOps,
             .inventory = services.inventory,

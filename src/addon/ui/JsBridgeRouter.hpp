@@ -181,6 +181,9 @@ public:
     // ---- navigation, selection and listing ----
     nlohmann::json handleZoomTo(const nlohmann::json& request);
     nlohmann::json handleZoomToBox(const nlohmann::json& request);
+    nlohmann::json handleReconcileAudit(const nlohmann::json& request);
+    nlohmann::json handleReconcile(const nlohmann::json& request);
+    nlohmann::json handleFormeFaraIdentitate(const nlohmann::json& request);
     nlohmann::json handlePickFolder(const nlohmann::json& request);
     nlohmann::json handlePickFile(const nlohmann::json& request);
     nlohmann::json handleGetSelection(const nlohmann::json& request);

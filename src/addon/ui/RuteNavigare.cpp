@@ -14,6 +14,7 @@
 #include "acbridge/common/IAcHost.hpp"
 #include "acbridge/common/WideText.hpp"
 #include "addon/features/FeatureService.hpp"
+#include "addon/features/ReconcileService.hpp"
 #include "addon/features/SyncCoordinator.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
@@ -90,6 +91,47 @@ json JsBridgeRouter::handleZoomTo(const json& request) {
         return errorReply(c == 9 ? "E_NOT_FOUND" : c == 12 ? "E_UNSUPPORTED" : "E_INTERNAL", r.error().message);
     }
     return okReply(json{{"zoomed", true}, {"dreptunghi", json::array({r->minX, r->minY, r->maxX, r->maxY})}});
+}
+
+// The comparison of the working store with the model, in the report's order.
+json reconcileReportJson(const Svc::ReconcileReport& r) {
+    return json{{"checked", r.checked},
+                {"mismatched", r.mismatched},
+                {"metadataStale", r.metadataStale},
+                {"orphanedRows", r.orphanedRows},
+                {"unsynced", r.unsynced},
+                {"unadopted", r.unadopted},
+                {"unadoptedShapes", r.unadoptedShapes},
+                {"multiPartSkipped", r.multiPartSkipped},
+                {"readErrors", r.readErrors},
+                {"requeued", r.requeued},
+                {"orphanQueued", r.orphanQueued}};
+}
+
+namespace {
+
+json reconcileReply(const Core::Result<Svc::ReconcileReport>& r) {
+    if (!r) return errorReply(r.error().codeNumber() == 9 ? "E_NOT_READY" : "E_INTERNAL", r.error().message);
+    return okReply(reconcileReportJson(*r));
+}
+
+}  // namespace
+
+json JsBridgeRouter::handleReconcileAudit(const json&) {
+    if (!in_.reconcile) return placeholderReply("reconcileAudit");
+    return reconcileReply(in_.reconcile->audit());
+}
+
+json JsBridgeRouter::handleReconcile(const json&) {
+    if (!in_.reconcile) return placeholderReply("reconcile");
+    return reconcileReply(in_.reconcile->reconcile());
+}
+
+json JsBridgeRouter::handleFormeFaraIdentitate(const json&) {
+    if (!in_.reconcile) return placeholderReply("formeFaraIdentitate");
+    auto n = in_.reconcile->unadoptedShapes();
+    if (!n) return errorReply("E_INTERNAL", n.error().message);
+    return okReply(json{{"formeFaraIdentitate", static_cast<std::uint64_t>(*n)}});
 }
 
 json JsBridgeRouter::handleZoomToBox(const json& request) {

@@ -5,7 +5,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+namespace QV::Addon::Svc {
+struct ReconcileReport;
+}
+
 namespace QV::Addon::Ui {
+
+// The reply object of "reconcileAudit" and "reconcile": the report's eleven counts in its order.
+nlohmann::json reconcileReportJson(const Svc::ReconcileReport& report);
 
 // The "epsg" member of a framing request: absent, not a number or 0 means model coordinates; a
 // whole number within 32 bits is a code; any other number (3844.5, 1e300, 2^40) is refused.
