@@ -123,7 +123,57 @@ def geojson():
     put("fuzz_geojson_context", "empty.geojson", '{"type":"FeatureCollection","features":[]}')
 
 
+def rulepack(built):
+    """The demo pack of the build tree (scripts/make-rulepacks.py made it) in the sectioned layout of
+    fuzz_rulepack: "=== <name>" lines, each followed by the file's bytes. Texts only."""
+    pack = os.path.join(built, "quorvia-demo-puz")
+    if not os.path.isdir(pack):
+        print("make-seeds: no built pack at %s, rule pack seeds left as they are" % pack)
+        return
+
+    def sections(files):
+        out = b""
+        for name, path in files:
+            with open(path, "rb") as f:
+                out += b"=== " + name.encode() + b"\n" + f.read() + b"\n"
+        return out
+
+    texts = []
+    for dirpath, _, names in os.walk(pack):
+        for n in sorted(names):
+            if n.endswith(".json") or n.endswith(".sha256"):
+                full = os.path.join(dirpath, n)
+                texts.append((os.path.relpath(full, pack), full))
+    texts.sort()
+    put("fuzz_rulepack", "demo-pack", sections(texts))
+    put("fuzz_rulepack", "manifest-only", sections([t for t in texts if t[0] == "manifest.json"]))
+    shared = os.path.join(built, "_shared", "vocab")
+    if os.path.isdir(shared):
+        vocab = [("_shared/vocab/" + n, os.path.join(shared, n)) for n in sorted(os.listdir(shared))][:1]
+        put("fuzz_rulepack", "demo-pack-shared", sections(texts + vocab))
+
+
+def json_command():
+    cmds = [
+        {"command": "API.IsAlive"},
+        {"command": "API.GetProductInfo"},
+        {"command": "API.GetAllElements"},
+        {"command": "API.GetSelectedElements", "parameters": {}},
+        {"command": "API.ExecuteAddOnCommand",
+         "parameters": {"addOnCommandId": {"commandNamespace": "Quorvia", "commandName": "Ping"},
+                        "addOnCommandParameters": {"t": "\u0218tirbei Vod\u0103"}}},
+        {"command": "API.Unknown", "parameters": []},
+    ]
+    for i, c in enumerate(cmds):
+        put("fuzz_json_command", "cmd-%d.json" % i, json.dumps(c))
+    put("fuzz_json_command", "deep.json", "[" * 600 + "]" * 600)
+
+
 if __name__ == "__main__":
+    import sys
+    rulepack(sys.argv[1] if len(sys.argv) > 1 else
+             os.path.join(os.path.dirname(ROOT), "..", "build", "src", "rules", "packs", "rulepacks"))
+    json_command()
     userdata()
     checkpoint()
     gpkg_blob()

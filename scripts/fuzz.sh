@@ -32,12 +32,13 @@ dict_of() {
   esac
 }
 
+# Builds the targets named (default: all of them).
 build() {
   if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     CC=clang-16 CXX=clang++-16 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DQV_FUZZ=ON >/dev/null
   fi
-  cmake --build "$BUILD_DIR" -j "$JOBS" --target qv_fuzz_all
+  cmake --build "$BUILD_DIR" -j "$JOBS" --target "${@:-qv_fuzz_all}"
 }
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
@@ -52,7 +53,7 @@ campaign() {
   "$BUILD_DIR/fuzz/$target" "$work" "fuzz/corpus/$target" -max_total_time="$seconds" -timeout=1 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" ${dict:+-dict=$dict} \
     2>"$BUILD_DIR/fuzz-$target.log" || { tail -60 "$BUILD_DIR/fuzz-$target.log"; return 1; }
-  grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb' "$BUILD_DIR/fuzz-$target.log" || true
+  grep -E '^#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb' "$BUILD_DIR/fuzz-$target.log" || true
 }
 
 check() {
@@ -80,7 +81,7 @@ case "$1" in
   *)
     [ $# -eq 2 ] || usage
     targets | grep -qx "$1" || { echo "fuzz: no target $1 (scripts/fuzz.sh list)"; exit 2; }
-    build
+    build "$1"
     campaign "$1" "$2"
     ;;
 esac
