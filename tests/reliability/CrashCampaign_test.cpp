@@ -45,7 +45,7 @@ enum Op : char { kSync = 's', kJournal = 'j', kCheckpoint = 'c', kRestore = 'r' 
 
 // One report from the child: written with one write(2) each, so it arrives whole or not at all.
 struct Report {
-    char tag = 0;  // 'B' begun, 'E' ended well, 'F' failed
+    char tag = 0;  // 'O' both files open, 'B' begun, 'E' ended well, 'F' failed
     char op = 0;
     std::int32_t code = 0;  // F: the error's native code (-1 without one)
     std::int64_t id = 0;    // the batch id; for a checkpoint, the covered seq
@@ -167,6 +167,7 @@ public:
         if (!store_.openDir(paths_.storeDir) || !journal_.open(paths_.journal) ||
             !journal_.setProjectGuid(projectGuid()))
             ::_exit(10);
+        report({'O', 0, 0, 0, 0, true});
         if (opened) opened();
         for (std::uint64_t k = 0; ops == 0 || k < ops; ++k) {
             const auto pick = rng_() % 10;
@@ -468,11 +469,29 @@ enum class Mode { Kill, FailingDisk };
 Tally runCampaign(Mode mode, std::uint64_t rounds, std::uint64_t seed) {
     QV::Test::TempDir dir;
     QV::Test::ScopedEnv dataRoot{"QV_DATA_ROOT", dir.path().string()};
-    const Paths paths(dir.path() / "project");
     std::mt19937_64 rng(seed);
     Tally t;
+    // A fresh project every kProjectRounds rounds keeps the checks' cost per round flat.
+    constexpr std::uint64_t kProjectRounds = 100;
     for (std::uint64_t round = 0; round < rounds; ++round) {
         t.rounds = round + 1;
+        const Paths paths(dir.path() / ("project-" + std::to_string(round / kProjectRounds)));
+        if (round % kProjectRounds == 0) {
+            if (round > 0) {
+                std::filesystem::remove_all(dir.path() / ("project-" + std::to_string(round / kProjectRounds - 1)));
+                std::printf("  after %llu rounds: kills inside a write %llu, writes ended %llu, failed %llu, "
+                            "unclear errors %llu, violations %llu\n",
+                            static_cast<unsigned long long>(round), static_cast<unsigned long long>(t.killedInsideWrite),
+                            static_cast<unsigned long long>(t.writesEnded), static_cast<unsigned long long>(t.writesFailed),
+                            static_cast<unsigned long long>(t.unclearErrors), static_cast<unsigned long long>(t.violations));
+                std::fflush(stdout);
+            }
+            t.committedStore.clear();
+            t.committedJournal.clear();
+            t.failedStore.clear();
+            t.failedJournal.clear();
+            t.checkpointCovered = 0;
+        }
         int fds[2];
         if (::pipe(fds) != 0) {
             ADD_FAILURE() << "pipe";
@@ -496,11 +515,20 @@ Tally runCampaign(Mode mode, std::uint64_t rounds, std::uint64_t seed) {
         }
         ::close(fds[1]);
         int status = 0;
+        std::vector<Report> reports;
         if (mode == Mode::Kill) {
+            // Mostly the delay counts from the moment both files are open, so that the kills land
+            // among the writes however slow the machine; one round in ten it counts from the fork
+            // and may cut the opening short.
+            if (rng() % 10 != 0) {
+                Report opened;
+                if (::read(fds[0], &opened, sizeof opened) == static_cast<ssize_t>(sizeof opened))
+                    reports.push_back(opened);
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 40'000));
             ::kill(pid, SIGKILL);
         }
-        const auto reports = drain(fds[0]);
+        for (const auto& r : drain(fds[0])) reports.push_back(r);
         ::close(fds[0]);
         ::waitpid(pid, &status, 0);
         if (mode == Mode::Kill) {
