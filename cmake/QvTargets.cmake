@@ -2,6 +2,10 @@
 add_library(qv_warnings INTERFACE)
 target_compile_options(qv_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Werror)
+if(QV_FUZZ)
+  # The gcc build holds the line on warnings; clang's own extra ones do not stop the fuzz build.
+  target_compile_options(qv_warnings INTERFACE -Wno-error)
+endif()
 
 add_library(qv_sanitizers INTERFACE)
 if(QV_SANITIZE_ADDRESS AND QV_SANITIZE_THREAD)

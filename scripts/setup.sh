@@ -28,6 +28,9 @@ PACKAGES=(
   python3 python3-cbor2 python3-shapely python3-gdal python3-jsonschema coreutils jq file curl locales zip
   # DXF fixtures for the import cross-checks
   python3-ezdxf
+  # the fuzz targets (scripts/fuzz.sh): clang 16 and its libFuzzer and sanitizer runtimes (clang 14
+  # lacks what libstdc++ 12's <expected> and <variant> need of C++20)
+  clang-16 libclang-rt-16-dev
   # the user interface's browser test: headless chromium driven from node (playwright-core, below)
   chromium nodejs
 )

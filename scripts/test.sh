@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets the machine up when needed, builds everything (benchmarks too, so that they cannot rot;
 # they are not run here) and runs every test. Then builds the core, store, rules, import and add-on test programs and the host's load
-# cycles once more with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+# cycles once more with AddressSanitizer and UndefinedBehaviorSanitizer and runs them, and runs
+# every fuzz target once over its committed corpus (clang build in build-fuzz/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${QV_BUILD_DIR:-build}"
@@ -22,4 +23,8 @@ if [ "${QV_SKIP_ASAN:-0}" != "1" ]; then
   # The add-on loaded and unloaded twice in one process, a palette route called after the second.
   QV_BINARY_DIR="$PWD/$ASAN_DIR" QV_SOURCE_DIR="$PWD" \
     "$ASAN_DIR/tests/qv_host_tests" --gtest_filter='AddOnModuleTest.*'
+fi
+
+if [ "${QV_SKIP_FUZZ:-0}" != "1" ]; then
+  QV_FUZZ_JOBS="$jobs" ./scripts/fuzz.sh check
 fi

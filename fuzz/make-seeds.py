@@ -1,0 +1,183 @@
+#!/usr/bin/python3
+"""Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/ with outside tools
+(cbor2, zlib, hashlib, shapely): valid examples of each format, plus a few near misses. Run again
+after a format changes; the files are committed."""
+import hashlib
+import json
+import os
+import struct
+import uuid
+import zlib
+
+import cbor2
+from shapely import wkb
+from shapely.geometry import LineString, MultiPolygon, Point, Polygon
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+PROJECT = "5b0c1d2e-3f40-4a51-8b62-7c8d9eaf0b1c"
+
+
+def put(target, name, data):
+    d = os.path.join(ROOT, target)
+    os.makedirs(d, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    with open(os.path.join(d, name), "wb") as f:
+        f.write(data)
+
+
+def userdata():
+    attrs = {"Cod_ZF": "L1a", "POT": 35.5, "CUT": 1.2, "Nr": 3, "Data": "2024-05-01", "Nume": None}
+    record = {
+        "attributes": json.dumps(attrs, separators=(",", ":")),
+        "contentHash": bytes(range(32)),
+        "featureUuid": uuid.UUID("2a2a2a2a-2a2a-402a-802a-2a2a2a2a2a01").bytes,
+        "generation": 7,
+        "lastValidatedRulepackId": "ro-puz@1.0.0",
+        "schemaLayerId": "ZFPropusa",
+        "udVersion": 1,
+    }
+    put("fuzz_userdata", "full.cbor", cbor2.dumps(record, canonical=True))
+    put("fuzz_userdata", "empty-attrs.cbor", cbor2.dumps({**record, "attributes": "{}"}, canonical=True))
+    put("fuzz_userdata", "short-uuid.cbor", cbor2.dumps({**record, "featureUuid": b"\x01\x02"}, canonical=True))
+
+
+def checkpoint():
+    def row(seq, kind="geometry", new=b""):
+        r = {"author": '{"display":"Ana Pop","tw":null,"machine":""}', "cause": "Dirty", "gen": 1,
+             "kind": kind, "seq": seq, "ts": "2025-03-01T10:00:00Z",
+             "uuid": "2a2a2a2a-2a2a-402a-802a-2a2a2a2a2a0%d" % (seq % 10)}
+        if new:
+            r["new"] = new
+        return r
+
+    rows = [row(1, new=b"\x01" * 40), row(2, "attributes"), row(3, new=b"\x00\x01\x02")]
+    raw = cbor2.dumps(rows, canonical=True)
+    seg = {"data": zlib.compress(raw), "firstSeq": 1, "lastSeq": 3, "rawSize": len(raw),
+           "segmentId": "seg-1", "sha256": hashlib.sha256(raw).digest()}
+    payload = {"checkpointId": "cp-1", "compactionHorizon": 0, "prevCheckpointId": None,
+               "projectGuid": PROJECT,
+               "streams": [{"instanceId": "11111111-2222-4333-8444-555555555555", "segments": [seg]}],
+               "udVersion": 1}
+    # Byte 0 even: the rest goes to the restore; odd: the rest is one segment's raw rows.
+    put("fuzz_checkpoint", "restore-one-stream", b"\x00" + cbor2.dumps(payload, canonical=True))
+    put("fuzz_checkpoint", "restore-other-project",
+        b"\x00" + cbor2.dumps({**payload, "projectGuid": str(uuid.UUID(int=1))}, canonical=True))
+    put("fuzz_checkpoint", "rows", b"\x01" + raw)
+    put("fuzz_checkpoint", "rows-missing-seq", b"\x01" + cbor2.dumps([{"uuid": "x", "kind": "k"}]))
+
+
+def gpkg_blob():
+    shapes = {
+        "polygon": Polygon([(0, 0), (10, 0), (10, 10), (0, 10)], [[(2, 2), (4, 2), (4, 4), (2, 2)]]),
+        "multipolygon": MultiPolygon([Polygon([(0, 0), (1, 0), (1, 1)]), Polygon([(5, 5), (6, 5), (6, 6)])]),
+        "line": LineString([(0, 0), (3, 4), (5, 5)]),
+        "point": Point(1, 2),
+    }
+    for name, g in shapes.items():
+        body = wkb.dumps(g, big_endian=False)
+        # GeoPackage header: magic, version 0, flags (little-endian, envelope 1 = xy), SRS id.
+        minx, miny, maxx, maxy = g.bounds
+        header = b"GP\x00\x03" + struct.pack("<i", 3844) + struct.pack("<4d", minx, maxx, miny, maxy)
+        put("fuzz_gpkg_blob", name + ".gpkg", header + body)
+        put("fuzz_gpkg_blob", name + "-be.wkb", wkb.dumps(g, big_endian=True))
+
+
+def pasted_points():
+    put("fuzz_pasted_points", "tab", "X\tY\n500000.12\t400000.5\n500010\t400000\n500010\t400010\n")
+    put("fuzz_pasted_points", "comma-decimal", "1;500000,5;400000,25\n2;500010,0;400000,0\n3;500010;400010\n")
+    put("fuzz_pasted_points", "spaces", "  500000 400000\n500010   400000\n\n500010 400010 12.5\n")
+
+
+def image_size():
+    import base64
+    png = base64.b64decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==")
+    put("fuzz_image_size", "one.png", png)
+    jpeg = bytes.fromhex(
+        "ffd8ffe000104a46494600010100000100010000ffdb004300080606070605080707070909080a0c140d0c0b0b0c1912130f"
+        "141d1a1f1e1d1a1c1c20242e2720222c231c1c2837292c30313434341f27393d38323c2e333432ffc0000b080002000301011100"
+        "ffc4001f0000010501010101010100000000000000000102030405060708090a0bffda0008010100003f00d2cf20ffd9")
+    put("fuzz_image_size", "small.jpg", jpeg)
+
+
+def settings():
+    put("fuzz_settings", "full.json", json.dumps({
+        "limba": "en", "ghid": {"mod": "expert"}, "traseu": {"ghidProfil": True},
+        "randare": {"ultimulDosar": "/home/ana/randari", "dosarMereu": ""}, "altceva": [1, 2, 3]}))
+    put("fuzz_settings", "empty.json", "{}")
+    put("fuzz_settings", "wrong-types.json", '{"limba": 1, "ghid": "expert", "traseu": [], "randare": null}')
+
+
+def geojson():
+    fc = {"type": "FeatureCollection", "features": [
+        {"type": "Feature", "id": "ctx-1", "properties": {"layer": "parcele", "nr_cad": "123", "suprafata": 512.5},
+         "geometry": {"type": "Polygon", "coordinates": [[[500000, 400000], [500010, 400000], [500010, 400010],
+                                                           [500000, 400000]]]}},
+        {"type": "Feature", "id": "ctx-2", "properties": {"layer": "strazi", "nume": "Str. Lunga"},
+         "geometry": {"type": "LineString", "coordinates": [[500000, 400000], [500100, 400050]]}},
+        {"type": "Feature", "id": 3, "properties": {"layer": "parcele"},
+         "geometry": {"type": "MultiPolygon", "coordinates": [[[[0, 0], [1, 0], [1, 1], [0, 0]]]]}},
+    ]}
+    put("fuzz_geojson_context", "two-layers.geojson", json.dumps(fc))
+    put("fuzz_geojson_context", "empty.geojson", '{"type":"FeatureCollection","features":[]}')
+
+
+def rulepack(built):
+    """The demo pack of the build tree (scripts/make-rulepacks.py made it) in the sectioned layout of
+    fuzz_rulepack: "=== <name>" lines, each followed by the file's bytes. Texts only."""
+    pack = os.path.join(built, "quorvia-demo-puz")
+    if not os.path.isdir(pack):
+        print("make-seeds: no built pack at %s, rule pack seeds left as they are" % pack)
+        return
+
+    def sections(files):
+        out = b""
+        for name, path in files:
+            with open(path, "rb") as f:
+                out += b"=== " + name.encode() + b"\n" + f.read() + b"\n"
+        return out
+
+    texts = []
+    for dirpath, _, names in os.walk(pack):
+        for n in sorted(names):
+            if n.endswith(".json") or n.endswith(".sha256"):
+                full = os.path.join(dirpath, n)
+                texts.append((os.path.relpath(full, pack), full))
+    texts.sort()
+    put("fuzz_rulepack", "demo-pack", sections(texts))
+    put("fuzz_rulepack", "manifest-only", sections([t for t in texts if t[0] == "manifest.json"]))
+    shared = os.path.join(built, "_shared", "vocab")
+    if os.path.isdir(shared):
+        vocab = [("_shared/vocab/" + n, os.path.join(shared, n)) for n in sorted(os.listdir(shared))][:1]
+        put("fuzz_rulepack", "demo-pack-shared", sections(texts + vocab))
+
+
+def json_command():
+    cmds = [
+        {"command": "API.IsAlive"},
+        {"command": "API.GetProductInfo"},
+        {"command": "API.GetAllElements"},
+        {"command": "API.GetSelectedElements", "parameters": {}},
+        {"command": "API.ExecuteAddOnCommand",
+         "parameters": {"addOnCommandId": {"commandNamespace": "Quorvia", "commandName": "Ping"},
+                        "addOnCommandParameters": {"t": "\u0218tirbei Vod\u0103"}}},
+        {"command": "API.Unknown", "parameters": []},
+    ]
+    for i, c in enumerate(cmds):
+        put("fuzz_json_command", "cmd-%d.json" % i, json.dumps(c))
+    put("fuzz_json_command", "deep.json", "[" * 600 + "]" * 600)
+
+
+if __name__ == "__main__":
+    import sys
+    rulepack(sys.argv[1] if len(sys.argv) > 1 else
+             os.path.join(os.path.dirname(ROOT), "..", "build", "src", "rules", "packs", "rulepacks"))
+    json_command()
+    userdata()
+    checkpoint()
+    gpkg_blob()
+    pasted_points()
+    image_size()
+    settings()
+    geojson()

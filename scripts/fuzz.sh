@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The fuzz targets (fuzz/): built with clang 16, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer in a build folder of their own (build-fuzz/, QV_FUZZ_BUILD_DIR).
+#
+#   scripts/fuzz.sh TARGET SECONDS   one campaign (fuzz_userdata, fuzz_checkpoint, ...)
+#   scripts/fuzz.sh all SECONDS      every target in turn
+#   scripts/fuzz.sh check            every target over its committed corpus once, no new inputs (CI)
+#   scripts/fuzz.sh list             the targets
+#
+# A campaign reads the committed seeds (fuzz/corpus/TARGET) and keeps what it finds in
+# build-fuzz/corpus/TARGET; crashes, hangs (over 1 s per input) and out-of-memory (over 2 GiB) land
+# in build-fuzz/findings/TARGET. A finding is fixed in the product, then its input is added to
+# fuzz/corpus/TARGET and to a regression test. QV_FUZZ_JOBS sets the build's jobs (2).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${QV_FUZZ_BUILD_DIR:-build-fuzz}"
+JOBS="${QV_FUZZ_JOBS:-2}"
+
+usage() {
+  sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+  exit 2
+}
+
+targets() { sed -n 's/^qv_add_fuzzer(\([a-z_]*\).*/\1/p' fuzz/CMakeLists.txt; }
+
+dict_of() {
+  case "$1" in
+    fuzz_userdata | fuzz_checkpoint) echo fuzz/dict/cbor.dict ;;
+    fuzz_settings | fuzz_geojson_context) echo fuzz/dict/json.dict ;;
+    fuzz_gpkg_blob) echo fuzz/dict/wkb.dict ;;
+    *) echo "" ;;
+  esac
+}
+
+# Builds the targets named (default: all of them).
+build() {
+  if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    CC=clang-16 CXX=clang++-16 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DQV_FUZZ=ON >/dev/null
+  fi
+  cmake --build "$BUILD_DIR" -j "$JOBS" --target "${@:-qv_fuzz_all}"
+}
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+campaign() {
+  local target="$1" seconds="$2"
+  local work="$BUILD_DIR/corpus/$target" findings="$BUILD_DIR/findings/$target" dict
+  mkdir -p "$work" "$findings"
+  dict="$(dict_of "$target")"
+  echo "fuzz: $target for ${seconds}s"
+  "$BUILD_DIR/fuzz/$target" "$work" "fuzz/corpus/$target" -max_total_time="$seconds" -timeout=1 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" ${dict:+-dict=$dict} \
+    2>"$BUILD_DIR/fuzz-$target.log" || { tail -60 "$BUILD_DIR/fuzz-$target.log"; return 1; }
+  grep -E '^#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb' "$BUILD_DIR/fuzz-$target.log" || true
+}
+
+check() {
+  local target="$1" dict
+  "$BUILD_DIR/fuzz/$target" -runs=0 -timeout=5 -rss_limit_mb=2048 "fuzz/corpus/$target" \
+    >"$BUILD_DIR/check-$target.log" 2>&1 || { tail -60 "$BUILD_DIR/check-$target.log"; echo "fuzz: $target FAILED"; return 1; }
+  echo "fuzz: $target: $(ls "fuzz/corpus/$target" | wc -l) inputs, $(grep -oE 'cov: [0-9]+' "$BUILD_DIR/check-$target.log" | tail -1)"
+}
+
+[ $# -ge 1 ] || usage
+case "$1" in
+  list) targets ;;
+  check)
+    build
+    failed=0
+    for t in $(targets); do check "$t" || failed=1; done
+    exit $failed
+    ;;
+  all)
+    [ $# -eq 2 ] || usage
+    build
+    for t in $(targets); do campaign "$t" "$2"; done
+    ;;
+  -h | --help) usage ;;
+  *)
+    [ $# -eq 2 ] || usage
+    targets | grep -qx "$1" || { echo "fuzz: no target $1 (scripts/fuzz.sh list)"; exit 2; }
+    build "$1"
+    campaign "$1" "$2"
+    ;;
+esac
