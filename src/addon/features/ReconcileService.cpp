@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "acbridge/common/AcGuid.hpp"
 #include "acbridge/common/IElementStore.hpp"
 #include "addon/features/SyncCoordinator.hpp"
 #include "core/Ceas.hpp"
@@ -24,19 +25,6 @@ struct ModelEntry {
     std::size_t elements = 0;
 };
 
-// The lowercase 8-4-4-4-12 text the store keeps element GUIDs in.
-bool isCanonicalGuidText(std::string_view text) {
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != '-') return false;
-        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -169,7 +157,7 @@ Core::Result<ReconcileReport> ReconcileService::reconcile() {
         ++r.requeued;
     }
     for (const auto& text : c->orphanLinks) {
-        const auto guid = isCanonicalGuidText(text) ? AcBridge::GuidDinText(text) : std::nullopt;
+        const auto guid = AcBridge::GuidDinText(text);
         if (!guid) {
             ++r.readErrors;
             continue;

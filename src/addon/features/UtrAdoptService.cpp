@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "acbridge/common/AcGuid.hpp"
 #include "acbridge/common/GeoRef.hpp"
 #include "acbridge/common/IElementStore.hpp"
 #include "addon/features/GeometryOpsService.hpp"
@@ -40,19 +41,6 @@ auto refuse(ErrorCode code, std::string message) { return Core::fail(code, std::
 
 bool isAreal(const Geometry& g) { return !g.isEmpty() && (g.kind() == Kind::Polygon || g.kind() == Kind::MultiPolygon); }
 
-// The lowercase 8-4-4-4-12 text the store keeps element GUIDs in.
-bool isCanonicalGuidText(std::string_view text) {
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != '-') return false;
-        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Only a regular file is read: the path names a context file, never a device or a folder.
 std::optional<std::string> readRegularFile(const fs::path& path) {
@@ -210,7 +198,6 @@ Core::Result<UtrAdoptResult> UtrAdoptService::adopt(const UtrAdoptRequest& reque
             auto guids = Store::ContextSourceRepo::elementsOf(*db, source.sourceId);
             if (!guids) return std::unexpected(std::move(guids.error()));
             for (const auto& text : *guids) {
-                if (!isCanonicalGuidText(text)) continue;
                 const auto guid = AcBridge::GuidDinText(text);
                 if (!guid) continue;
                 auto element = elements_.read(*guid);

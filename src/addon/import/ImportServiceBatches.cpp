@@ -27,19 +27,6 @@ namespace {
 constexpr std::uintmax_t kMaxContextFile = 64ull * 1024 * 1024;
 constexpr std::size_t kMaxShapes = 20000;
 
-// Only the canonical lowercase form the import writes names an element of a batch.
-bool canonicalGuidText(std::string_view s) {
-    if (s.size() != 36) return false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != '-') return false;
-        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -98,7 +85,6 @@ Core::Status ImportService::removeContextBatch(const Core::Uuid& batch, std::str
     std::vector<AcBridge::AcGuid> doomed;
     std::set<std::string> seen;
     for (const auto& t : *texts) {
-        if (!canonicalGuidText(t)) continue;
         if (auto g = AcBridge::GuidDinText(t)) {
             doomed.push_back(*g);
             seen.insert(t);
@@ -140,7 +126,7 @@ Core::Result<std::uint64_t> ImportService::countBroughtFeatures(const Store::Con
     auto texts = Store::ContextSourceRepo::elementsOf(*db, row.sourceId);
     if (!texts) return std::unexpected(std::move(texts.error()));
     for (const auto& t : *texts) {
-        if (!canonicalGuidText(t)) continue;
+        if (!AcBridge::GuidDinText(t).has_value()) continue;
         if (auto it = index.featureOfElement.find(t); it != index.featureOfElement.end()) ids.insert(it->second);
     }
     return ids.size();
