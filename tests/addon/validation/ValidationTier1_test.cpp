@@ -54,10 +54,10 @@ TEST_F(ValidationTier1, aGreenRunWritesTheReportTheArchiveAndTheStoreRows) {
     std::string out;
     ASSERT_EQ(0, ::QV::Test::runCommand(::QV::Test::systemPython() +
                                             " -c \"import csv,sys; r=list(csv.reader(open(sys.argv[1], newline='')));"
-                                            " print(len(r), r[1][0], r[1][2], r[2][0], r[2][2])\" " +
+                                            " print(len(r), r[0][1], r[1][0], r[1][1], r[1][2], r[2][0], r[2][1], r[2][2])\" " +
                                             shellQuote(summary->reportPath),
                                         &out));
-    EXPECT_EQ("4 20 Pass 31 Pass\n", out);
+    EXPECT_EQ("4 Status 20 Pass Blocker 31 Pass Warning\n", out);
 
     // The run summary is exactly what Python writes with sorted keys and an indent of two.
     ASSERT_EQ(0, ::QV::Test::runCommand(
