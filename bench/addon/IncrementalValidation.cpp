@@ -115,7 +115,7 @@ void BM_IncrementalAfterOneEdit(benchmark::State& state) {
     pins.projectGuid = benchUuid(-1);
     pins.rulepackId = "bench";
     ValidationService::ChangeSet changes{{"ZFPropusa", {benchUuid(zones / 2)}}};
-    const auto scope = ValidationService::decideScope(changes, pins, {false, &kept, pins.projectGuid, 2000});
+    const auto scope = ValidationService::decideScope(changes, pins, {false, &kept, pins.projectGuid, "bench", 2000});
     if (!scope || scope->size() != 3) {
         state.SkipWithError("the full run's rows give no scope for every rule");
         return;

@@ -43,6 +43,7 @@ struct ValidationService::RevalJob {
     std::shared_ptr<const Tier0Scope> scope;
     bool hasScope = false;
     Core::Uuid projectGuid;
+    std::string pin;
     std::uint64_t generation = 0;
     AfterRunHook afterRunHook;
 };
@@ -173,7 +174,7 @@ void ValidationService::kickRevalidate() {
     try {
         std::weak_ptr<int> alive = aliveToken_;
         workerPool_->submit([this, alive, job, ticket](Core::Threads::WorkerContext& context) {
-            revalidateOnWorker(job, context.token());
+            revalidateOnWorker(job, alive, context.token());
             ticket->end();
         });
         ticket.reset();
@@ -200,7 +201,8 @@ std::shared_ptr<const ValidationService::RevalJob> ValidationService::prepareRev
 
     const ChangeSet changes = drainChanges();
     auto scope = decideScope(changes, *pins,
-                             {needFullRun_, keptResult_ ? &*keptResult_ : nullptr, keptResultProject_, maxScopedChanges});
+                             {needFullRun_, keptResult_ ? &*keptResult_ : nullptr, keptResultProject_, keptResultPin_,
+                              maxScopedChanges});
 
     auto snapshot = std::make_shared<Store::ReadSnapshot>(Store::ReadSnapshot::open(store_->databasePath()));
     if (!snapshot->isOpen()) {
@@ -211,6 +213,7 @@ std::shared_ptr<const ValidationService::RevalJob> ValidationService::prepareRev
     job->pack = std::move(*pack);
     job->snapshot = std::move(snapshot);
     job->projectGuid = pins->projectGuid;
+    job->pin = pins->rulepackId;
     job->anchor = std::move(anchor);
     job->runDate = localTimestamp();
     auto cursor = job->snapshot->generationSum();
@@ -224,11 +227,11 @@ std::shared_ptr<const ValidationService::RevalJob> ValidationService::prepareRev
     return job;
 }
 
-void ValidationService::revalidateOnWorker(const std::shared_ptr<const RevalJob>& job,
+void ValidationService::revalidateOnWorker(const std::shared_ptr<const RevalJob>& job, const std::weak_ptr<int>& alive,
                                            Core::Threads::CancelToken cancel) {
-    std::weak_ptr<int> alive = aliveToken_;
     Core::Threads::IMainThreadExecutor& main = *mainExecutor_;
     const Core::Uuid project = job->projectGuid;
+    const std::string pin = job->pin;
     const std::uint64_t generation = job->generation;
     try {
         Rules::ReportSink sink;
@@ -249,9 +252,9 @@ void ValidationService::revalidateOnWorker(const std::shared_ptr<const RevalJob>
 
         bool resultPosted = false;
         try {
-            main.post([this, alive, summary, project, generation] {
+            main.post([this, alive, summary, project, pin, generation] {
                 if (alive.expired()) return;
-                keepResult(*summary, project, generation);
+                keepResult(*summary, project, pin, generation);
                 if (onResultKept) onResultKept();
             });
             resultPosted = true;
@@ -266,17 +269,17 @@ void ValidationService::revalidateOnWorker(const std::shared_ptr<const RevalJob>
                 Log::error(kValidationLog, "after-run hook failed");
             }
         }
-        main.post([this, alive, summary, shrunk, project, generation, resultPosted] {
+        main.post([this, alive, summary, shrunk, project, pin, generation, resultPosted] {
             if (alive.expired()) return;
             if (store_->isOpen()) (void)store_->writeShrunkCache(*shrunk);
-            finishRun(summary.get(), project, generation);
+            finishRun(summary.get(), project, pin, generation);
             if (!resultPosted && onResultKept) onResultKept();
         });
     } catch (...) {
         try {
-            main.post([this, alive, project, generation] {
+            main.post([this, alive, project, pin, generation] {
                 if (alive.expired()) return;
-                finishRun(nullptr, project, generation);
+                finishRun(nullptr, project, pin, generation);
             });
         } catch (...) {
             Log::error(kValidationLog, "could not hand a failed run back to the main thread");
@@ -284,17 +287,20 @@ void ValidationService::revalidateOnWorker(const std::shared_ptr<const RevalJob>
     }
 }
 
-void ValidationService::keepResult(const Tier1Summary& summary, const Core::Uuid& project, std::uint64_t generation) {
+void ValidationService::keepResult(const Tier1Summary& summary, const Core::Uuid& project, const std::string& pin,
+                                   std::uint64_t generation) {
     if (generation < acceptedGeneration_) return;
     keptResult_ = summary;
     keptResultProject_ = project;
+    keptResultPin_ = pin;
     acceptedGeneration_ = generation;
     resultStale_ = false;
 }
 
-void ValidationService::finishRun(const Tier1Summary* summary, const Core::Uuid& project, std::uint64_t generation) {
+void ValidationService::finishRun(const Tier1Summary* summary, const Core::Uuid& project, const std::string& pin,
+                                  std::uint64_t generation) {
     running_ = false;
-    if (summary) keepResult(*summary, project, generation);
+    if (summary) keepResult(*summary, project, pin, generation);
     else needFullRun_ = true;
     if (onRunFinished_) onRunFinished_(summary);
     if (rerunRequested_ && !stopping_) {
@@ -366,7 +372,7 @@ Core::Result<Rules::RulePackPtr> ValidationService::pinnedPack(std::string_view 
 std::shared_ptr<const ValidationService::Tier0Scope> ValidationService::decideScope(
     const ChangeSet& changes, const Core::Model::ProjectPins& pins, const ScopeInputs& state) {
     if (state.needFullRun || !state.kept) return nullptr;
-    if (state.keptProject != pins.projectGuid || state.kept->packId != pins.rulepackId || changes.empty())
+    if (state.keptProject != pins.projectGuid || state.keptPin != pins.rulepackId || changes.empty())
         return nullptr;
     auto ids = std::make_shared<Rules::FeatureSet>();
     bool wide = false;

@@ -144,6 +144,9 @@ public:
         bool needFullRun = true;
         const Tier1Summary* kept = nullptr;
         Core::Uuid keptProject{};
+        // The pin the kept result was made under: a pack's folder name may differ from the id
+        // its manifest gives the summary.
+        std::string keptPin;
         std::uint64_t maxScopedChanges = 2000;
     };
     static std::shared_ptr<const Tier0Scope> decideScope(const ChangeSet& changes, const Core::Model::ProjectPins& pins,
@@ -200,9 +203,12 @@ private:
     void debounceCheck();
     void kickRevalidate();
     std::shared_ptr<const RevalJob> prepareRevalJob();
-    void revalidateOnWorker(const std::shared_ptr<const RevalJob>& job, Core::Threads::CancelToken cancel);
-    void keepResult(const Tier1Summary& summary, const Core::Uuid& project, std::uint64_t generation);
-    void finishRun(const Tier1Summary* summary, const Core::Uuid& project, std::uint64_t generation);
+    void revalidateOnWorker(const std::shared_ptr<const RevalJob>& job, const std::weak_ptr<int>& alive,
+                            Core::Threads::CancelToken cancel);
+    void keepResult(const Tier1Summary& summary, const Core::Uuid& project, const std::string& pin,
+                    std::uint64_t generation);
+    void finishRun(const Tier1Summary* summary, const Core::Uuid& project, const std::string& pin,
+                   std::uint64_t generation);
     static Tier1Summary buildSummary(std::uint64_t runNumber, const Rules::RulePack& pack,
                                      const Rules::ReportSink& sink, std::uint64_t cursor);
     void jobEnded();
@@ -238,6 +244,7 @@ private:
     bool resultStale_ = false;
     std::optional<Tier1Summary> keptResult_;
     Core::Uuid keptResultProject_{};
+    std::string keptResultPin_;
     std::uint64_t generation_ = 0;
     std::uint64_t acceptedGeneration_ = 0;
 };

@@ -148,7 +148,7 @@ Core::Result<Tier1Summary> ValidationService::runTier1(std::vector<Rules::Report
 
     if (rowsOut) rowsOut->assign(sink.model().rows().begin(), sink.model().rows().end());
     if (anchorOut) *anchorOut = *anchorAndDate;
-    keepResult(summary, pins->projectGuid, runGeneration);
+    keepResult(summary, pins->projectGuid, pins->rulepackId, runGeneration);
     changes_.clear();
     needFullRun_ = false;
     return summary;
@@ -182,6 +182,7 @@ Core::Status ValidationService::reloadPinnedPack() {
     if (auto pack = pinnedPack(pins->rulepackId); !pack) return Core::fail(std::move(pack.error()));
     keptResult_.reset();
     keptResultProject_ = Core::Uuid();
+    keptResultPin_.clear();
     acceptedGeneration_ = ++generation_;
     needFullRun_ = true;
     try {

@@ -43,7 +43,8 @@ ValidationService::ChangeSet changesOn(const std::string& layer, std::initialize
 
 TEST(ValidationScope, decidesBetweenAFullRunAndAScope) {
     const Tier1Summary result = kept({row("20", "Pass")});
-    const Tier1Summary otherPack = kept({row("20", "Pass")}, "alt");
+    // The manifest may name the pack otherwise than its folder; the pin decides.
+    const Tier1Summary renamed = kept({row("20", "Pass")}, "mic-2026.1");
     struct Case {
         const char* what;
         ValidationService::ChangeSet changes;
@@ -51,13 +52,16 @@ TEST(ValidationScope, decidesBetweenAFullRunAndAScope) {
         const Tier1Summary* kept;
         Core::Uuid keptProject;
         bool scoped;
+        std::string keptPin = "mic";
     };
     const Case cases[] = {
         {"a change, a kept result", changesOn("ZFPropusa", {1}), false, &result, kScopeProject, true},
         {"no kept result yet", changesOn("ZFPropusa", {1}), false, nullptr, kScopeProject, false},
         {"a full run asked for", changesOn("ZFPropusa", {1}), true, &result, kScopeProject, false},
         {"kept for another project", changesOn("ZFPropusa", {1}), false, &result, uuidOf(0xB0), false},
-        {"kept for another pack", changesOn("ZFPropusa", {1}), false, &otherPack, kScopeProject, false},
+        {"kept under another pin", changesOn("ZFPropusa", {1}), false, &result, kScopeProject, false, "alt"},
+        {"a pack whose manifest id differs from its pin", changesOn("ZFPropusa", {1}), false, &renamed, kScopeProject,
+         true},
         {"no recorded changes", {}, false, &result, kScopeProject, false},
         {"the study area changed", changesOn("PlanSpatial", {1}), false, &result, kScopeProject, false},
         {"a limit layer changed", changesOn("LimitaIntravilanPropusa", {1}), false, &result, kScopeProject, false},
@@ -67,7 +71,7 @@ TEST(ValidationScope, decidesBetweenAFullRunAndAScope) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto scope = ValidationService::decideScope(c.changes, pinsOf(),
-                                                          {c.needFullRun, c.kept, c.keptProject, 2000});
+                                                          {c.needFullRun, c.kept, c.keptProject, c.keptPin, 2000});
         EXPECT_EQ(c.scoped, scope != nullptr);
     }
 }
@@ -83,9 +87,9 @@ TEST(ValidationScope, twoThousandChangesStillScopeAndOneMoreDoesNot) {
         changes["ZFPropusa"].insert(Core::Uuid::fromBytes(b));
         changes["ZFExistenta"].insert(Core::Uuid::fromBytes(b));
     }
-    EXPECT_NE(nullptr, ValidationService::decideScope(changes, pinsOf(), {false, &result, kScopeProject, 2000}));
+    EXPECT_NE(nullptr, ValidationService::decideScope(changes, pinsOf(), {false, &result, kScopeProject, "mic", 2000}));
     changes["ZFPropusa"].insert(uuidOf(0xFF));
-    EXPECT_EQ(nullptr, ValidationService::decideScope(changes, pinsOf(), {false, &result, kScopeProject, 2000}));
+    EXPECT_EQ(nullptr, ValidationService::decideScope(changes, pinsOf(), {false, &result, kScopeProject, "mic", 2000}));
 }
 
 TEST(ValidationScope, eachRuleReChecksTheChangedFeaturesAndItsOwnFailures) {
@@ -107,7 +111,7 @@ TEST(ValidationScope, eachRuleReChecksTheChangedFeaturesAndItsOwnFailures) {
     });
     ValidationService::ChangeSet changes;
     changes["ZFPropusa"].insert(uuidOf(0xCC));
-    const auto scope = ValidationService::decideScope(changes, pinsOf(), {false, &result, kScopeProject, 2000});
+    const auto scope = ValidationService::decideScope(changes, pinsOf(), {false, &result, kScopeProject, "mic", 2000});
     ASSERT_NE(nullptr, scope);
     using Set = Rules::FeatureSet;
     std::map<std::string, Set> got;
