@@ -13,7 +13,7 @@ using nlohmann::json;
 
 class ValidationTier1 : public ValidationFixture {};
 
-std::string shellQuote(const std::string& s) {
+std::string quoteForValShell(const std::string& s) {
     std::string out = "'";
     for (char ch : s) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
     return out + "'";
@@ -55,7 +55,7 @@ TEST_F(ValidationTier1, aGreenRunWritesTheReportTheArchiveAndTheStoreRows) {
     ASSERT_EQ(0, ::QV::Test::runCommand(::QV::Test::systemPython() +
                                             " -c \"import csv,sys; r=list(csv.reader(open(sys.argv[1], newline='')));"
                                             " print(len(r), r[0][1], r[1][0], r[1][1], r[1][2], r[2][0], r[2][1], r[2][2])\" " +
-                                            shellQuote(summary->reportPath),
+                                            quoteForValShell(summary->reportPath),
                                         &out));
     EXPECT_EQ("4 Status 20 Pass Blocker 31 Pass Warning\n", out);
 
@@ -64,13 +64,13 @@ TEST_F(ValidationTier1, aGreenRunWritesTheReportTheArchiveAndTheStoreRows) {
                      ::QV::Test::systemPython() +
                          " -c \"import json,sys; t=open(sys.argv[1]).read(); d=json.loads(t);"
                          " print(t == json.dumps(d, indent=2, sort_keys=True), d['tier'], d['runId'], d['packId'])\" " +
-                         shellQuote((archive / "manifest.json").string()),
+                         quoteForValShell((archive / "manifest.json").string()),
                      &out));
     EXPECT_EQ("True 1 " + std::to_string(summary->runId) + " mic\n", out);
 
     // The run row, read by sqlite3 from the store file.
     QV_NEEDS(::QV::Test::missingProgram("sqlite3"));
-    const std::string db = shellQuote(store.databasePath().string());
+    const std::string db = quoteForValShell(store.databasePath().string());
     ASSERT_EQ(0, ::QV::Test::runCommand("sqlite3 " + db + " \"select tier,scope,status from qv_validation_runs\"", &out));
     EXPECT_EQ("1|full|green\n", out);
     ASSERT_EQ(0, ::QV::Test::runCommand(
@@ -104,7 +104,7 @@ TEST_F(ValidationTier1, theDemoPackRunsAndItsBlockersAreRecorded) {
 
     QV_NEEDS(::QV::Test::missingProgram("sqlite3"));
     std::string out;
-    ASSERT_EQ(0, ::QV::Test::runCommand("sqlite3 " + shellQuote(store.databasePath().string()) +
+    ASSERT_EQ(0, ::QV::Test::runCommand("sqlite3 " + quoteForValShell(store.databasePath().string()) +
                                             " \"select count(distinct run_id), min(status), max(status)"
                                             " from qv_validation_runs\"",
                                         &out));

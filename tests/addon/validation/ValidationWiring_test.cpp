@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingPalettes final : public AcBridge::IPaletteHost {
+class ValRecordingPalettes final : public AcBridge::IPaletteHost {
 public:
     std::vector<std::pair<std::string, std::string>> events;
     int validationNotices = 0;
@@ -53,7 +53,7 @@ TEST_F(ValidationWiring, anEditLeadsToABackgroundRunAndItsPageEvents) {
                                                             runtime.executor().drain();
                                                             return Host::kOk;
                                                         }));
-    RecordingPalettes palettes;
+    ValRecordingPalettes palettes;
     AcBridge::HostServices services = runtime.services();
     services.palettes = &palettes;
     Application app(services);
