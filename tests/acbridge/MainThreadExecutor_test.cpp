@@ -190,5 +190,29 @@ TEST(GsProcessRunner, refusesEveryOperation) {
     }
 }
 
+// Delayed posts wait on the timer thread, not on the main loop: nothing is queued before they are
+// due, earlier ones are posted first, and the ones still waiting at tear-down never run.
+TEST_F(EventLoopExecutorTest, delayedTasksArePostedWhenDueInDueOrder) {
+    std::vector<int> ran;
+    const auto start = std::chrono::steady_clock::now();
+    ex->postAfter(120ms, [&] { ran.push_back(2); });
+    ex->postAfter(40ms, [&] { ran.push_back(1); });
+    ex->postAfter(0ms, [&] { ran.push_back(0); });
+    ex->postAfter(std::chrono::hours(1), [&] { ran.push_back(9); });
+    EXPECT_EQ(1u, ex->queued()) << "only the undelayed task is queued at once";
+    host.loop().runPending();
+    EXPECT_EQ((std::vector<int>{0}), ran);
+    while (ran.size() < 3 && std::chrono::steady_clock::now() - start < 5s) {
+        std::this_thread::sleep_for(5ms);
+        host.loop().runPending();
+    }
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), ran);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 120ms);
+    EXPECT_LE(wakeRequests(), 4u) << "a wake-up per due task, not a busy loop";
+    ex.reset();
+    host.loop().runPending();
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), ran);
+}
+
 }  // namespace
 }  // namespace QV::AcBridge::detail

@@ -2,9 +2,11 @@
 // How worker threads hand work back to the host's user-interface thread, and the process-runner
 // service that the host services table publishes (a stub here: nothing starts processes).
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Error.hpp"
@@ -16,6 +18,13 @@ class IMainThreadExecutor {
 public:
     virtual ~IMainThreadExecutor() = default;
     virtual void post(std::function<void()> task) = 0;
+    // Posts the task once the delay has passed, without holding the main thread meanwhile. An
+    // executor without a timer of its own posts at once: the task then runs early and must check
+    // the time itself.
+    virtual void postAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+        (void)delay;
+        post(std::move(task));
+    }
 };
 
 }  // namespace QV::Core::Threads

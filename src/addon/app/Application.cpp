@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "acbridge/common/GeoRef.hpp"
 #include "acbridge/common/IAcHost.hpp"
 #include "acbridge/common/WideText.hpp"
@@ -27,6 +29,7 @@
 #include "addon/import/ElementMaterializer.hpp"
 #include "addon/import/ImportService.hpp"
 #include "addon/svc/ProjectService.hpp"
+#include "addon/svc/UatAnchorStore.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "addon/validation/InventarService.hpp"
 #include "core/Ceas.hpp"
@@ -99,15 +102,31 @@ struct Application::Membri {
         project = std::make_unique<Svc::ProjectService>(*services.addOnObjects, *services.geoRef);
         // Pinned pack ids follow the replacements of the packs installed now.
         project->setPackIdResolver(RezolvitorIdPachet(*services.host));
-        validation = std::make_unique<Svc::ValidationService>();
+        validation = std::make_unique<Svc::ValidationService>(
+            *services.host, ruleRunner, registry, store, services.processes, *project, services.addOnObjects,
+            *services.mainThread, [this] { return Svc::readUatAnchor(*services.addOnObjects); }, pool);
+        validation->setRunCallbacks(
+            [this] {
+                if (services.palettes) services.palettes->emit("validationProgress", R"({"running":true})");
+            },
+            [this](const Svc::Tier1Summary* summary) {
+                if (!services.palettes) return;
+                if (!summary) {
+                    services.palettes->emit("validationProgress", R"({"running":false})");
+                    return;
+                }
+                nlohmann::json payload = {{"validation", Svc::ValidationService::runResultJson(*summary)}};
+                services.palettes->emit("validationFinished", payload.dump());
+                services.palettes->notifyValidationFinished();
+            });
         sync = std::make_unique<Svc::SyncCoordinator>(*services.elements, *services.host, *services.geoRef,
                                                       *services.propertyReader, store, calc, *validation,
                                                       *journalService, *project, *services.mainThread, pool);
         sync->setOnFlushed([this] { noticeSyncState(); });
-        validation->setBeforeFullRun([this] {
+        validation->beforeTier1 = [this] {
             sync->flushOwnChanges();
             if (followUp) followUp->refreshRegulation("verificare");
-        });
+        };
 
         auto markChanged = [this](const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
             this->markChanged(element, cause);
@@ -133,6 +152,7 @@ struct Application::Membri {
             [this] { return reconcile->reconcile(); },
             [this] { return regulation->remirrorAllQuiet(); },
             [this] {
+                validation->setNeedFullRun(true);
                 validation->setResultStale(true);
                 noticeSyncState();
             }});

@@ -22,7 +22,7 @@ EventLoopExecutor::~EventLoopExecutor() {
     }
     timerCv_.notify_all();
     if (timer_.joinable()) timer_.join();
-    // Queued tasks are destroyed with the queue, never run.
+    // Queued and delayed tasks are destroyed with their containers, never run.
 }
 
 bool EventLoopExecutor::requestWake() {
@@ -42,33 +42,74 @@ void EventLoopExecutor::post(std::function<void()> task) {
     armRetry();
 }
 
+void EventLoopExecutor::postAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+    if (delay <= std::chrono::milliseconds::zero()) {
+        post(std::move(task));
+        return;
+    }
+    {
+        std::lock_guard lock(timerMutex_);
+        if (stopping_) return;
+        delayed_.emplace(std::chrono::steady_clock::now() + delay, std::move(task));
+        startTimerLocked();
+    }
+    timerCv_.notify_all();
+}
+
 void EventLoopExecutor::armRetry() {
     {
         std::lock_guard lock(timerMutex_);
         if (stopping_) return;
         retryArmed_ = true;
-        if (!timer_.joinable()) timer_ = std::thread([this] { retryLoop(); });
+        retryAt_ = std::chrono::steady_clock::now() + retryAfter_;
+        startTimerLocked();
     }
     timerCv_.notify_all();
 }
 
-void EventLoopExecutor::retryLoop() {
+void EventLoopExecutor::startTimerLocked() {
+    if (!timer_.joinable()) timer_ = std::thread([this] { timerLoop(); });
+}
+
+// One thread serves both the wake-up retries and the delayed tasks: it sleeps until the earliest
+// of the two is due.
+void EventLoopExecutor::timerLoop() {
     std::unique_lock lock(timerMutex_);
     while (!stopping_) {
-        timerCv_.wait(lock, [this] { return stopping_ || retryArmed_; });
-        if (stopping_) break;
-        if (timerCv_.wait_for(lock, retryAfter_, [this] { return stopping_; })) break;
-        retryArmed_ = false;
+        if (!retryArmed_ && delayed_.empty()) {
+            timerCv_.wait(lock);
+            continue;
+        }
+        auto due = std::chrono::steady_clock::time_point::max();
+        if (retryArmed_) due = retryAt_;
+        if (!delayed_.empty() && delayed_.begin()->first < due) due = delayed_.begin()->first;
+        if (std::chrono::steady_clock::now() < due) {
+            timerCv_.wait_until(lock, due);
+            continue;  // woken early by a new entry or by stopping: look again
+        }
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<std::function<void()>> ready;
+        while (!delayed_.empty() && delayed_.begin()->first <= now) {
+            ready.push_back(std::move(delayed_.begin()->second));
+            delayed_.erase(delayed_.begin());
+        }
+        const bool retryDue = retryArmed_ && retryAt_ <= now;
+        if (retryDue) retryArmed_ = false;
         lock.unlock();
+        for (auto& task : ready) post(std::move(task));
         bool again = false;
-        if (queued() > 0 && !wakePending_.exchange(true)) {
+        if (retryDue && queued() > 0 && !wakePending_.exchange(true)) {
             if (!requestWake()) {
                 wakePending_.store(false);
                 again = true;  // logged once, by the post that met the refusal
             }
         }
+        ready.clear();
         lock.lock();
-        if (again) retryArmed_ = true;
+        if (again && !retryArmed_) {
+            retryArmed_ = true;
+            retryAt_ = std::chrono::steady_clock::now() + retryAfter_;
+        }
     }
 }
 

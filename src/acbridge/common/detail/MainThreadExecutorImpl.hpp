@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -34,6 +35,9 @@ public:
     EventLoopExecutor& operator=(const EventLoopExecutor&) = delete;
 
     void post(std::function<void()> task) override;
+    // Kept by the timer thread, then posted like any task; a delayed task still waiting when the
+    // executor is destroyed is dropped unrun.
+    void postAfter(std::chrono::milliseconds delay, std::function<void()> task) override;
 
     // Main thread only, from the handler the host calls for kWakeService / kWakeVersion.
     void drain();
@@ -43,7 +47,8 @@ public:
 private:
     bool requestWake();
     void armRetry();
-    void retryLoop();
+    void startTimerLocked();
+    void timerLoop();
 
     Host::EventLoop& loop_;
     const std::chrono::milliseconds retryAfter_;
@@ -55,6 +60,9 @@ private:
     std::mutex timerMutex_;
     std::condition_variable timerCv_;
     bool retryArmed_ = false;
+    std::chrono::steady_clock::time_point retryAt_{};
+    // Delayed tasks by due time; equal times keep their posting order.
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> delayed_;
     bool stopping_ = false;
     std::thread timer_;
 };
