@@ -20,7 +20,8 @@ if(QV_SANITIZE_ADDRESS)
 endif()
 if(QV_SANITIZE_THREAD)
   # GCC 12 sees uninitialised reads through the thread sanitizer's instrumentation that are not there.
-  target_compile_options(qv_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized)
+  # Boost.Asio's fences are outside what the thread sanitizer models; GCC says so for each use.
+  target_compile_options(qv_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized -Wno-tsan)
   target_link_options(qv_sanitizers INTERFACE -fsanitize=thread)
 endif()
 

@@ -11,6 +11,7 @@
 #include "addon/app/PacheteReguli.hpp"
 #include "addon/features/ProjectFollowUp.hpp"
 #include "addon/features/SyncCoordinator.hpp"
+#include "addon/features/ValidationService.hpp"
 #include "addon/regulations/ComenziRegulament.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/svc/RegistrarCuCopie.hpp"
@@ -80,10 +81,14 @@ Core::Status AddOnDelegateImpl::inregistreaza(const AcBridge::HostServices& serv
         return r;
     if (!services.host)
         return Core::fail(Core::ErrorCode::State, "host services table lacks the host", "AddOnDelegateImpl::inregistreaza");
-    // The tier-1 run of the check comes with the validation service's tier-1 runs; until then
-    // the "mdlpa" source reports that it has none.
+    // The "mdlpa" source of the check: a fresh tier-1 run of the plan, answered as its result.
+    Svc::Tier1Fn tier1 = [app = aplicatie_.get()]() -> Core::Result<nlohmann::json> {
+        auto run = app->validation().runTier1();
+        if (!run) return std::unexpected(std::move(run.error()));
+        return Svc::ValidationService::runResultJson(*run);
+    };
     if (auto r = Svc::RegisterReadProjectChecks(*services.commands, StareProiect(*aplicatie_), aplicatie_->regulation(),
-                                                {}, aplicatie_->store(), RadaciniPacheteGazda(*services.host));
+                                                std::move(tier1), aplicatie_->store(), RadaciniPacheteGazda(*services.host));
         !r)
         return r;
     if (!services.observers)

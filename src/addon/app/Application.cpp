@@ -1,5 +1,6 @@
 #include "addon/app/Application.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -110,6 +111,13 @@ struct Application::Membri {
                 if (services.palettes) services.palettes->emit("validationProgress", R"({"running":true})");
             },
             [this](const Svc::Tier1Summary* summary) {
+                // The coverage analysis runs after a run that kept a result; one that ended without
+                // a summary never reaches it, so the coverage service stops waiting for it.
+                if (acoperire) {
+                    auto cursor = validation->currentCursor();
+                    acoperire->rulareTerminata(summary != nullptr,
+                                               cursor ? std::optional<std::uint64_t>(*cursor) : std::nullopt);
+                }
                 if (!services.palettes) return;
                 if (!summary) {
                     services.palettes->emit("validationProgress", R"({"running":false})");
@@ -170,6 +178,19 @@ struct Application::Membri {
         inventar = std::make_unique<Svc::InventarService>(*services.host, *services.elements, *services.geoRef,
                                                           *services.propertyWriter, reproiectareCuTransformatorPropriu());
         acoperire = std::make_unique<Svc::AcoperireService>(store, *project, *journalService, services.geoRef);
+        // On the worker, after each background run: the coverage analysis of the run's snapshot.
+        validation->afterRunHook = [analiza = acoperire->dupaVerificare()](
+                                       const Store::ReadSnapshot& snapshot, const Rules::RulePackPtr& pack,
+                                       const Core::Uuid& projectUuid, std::uint64_t cursor) {
+            std::vector<std::pair<std::string, std::int64_t>> durate;
+            if (!pack) return durate;
+            const auto start = std::chrono::steady_clock::now();
+            analiza(snapshot, *pack, projectUuid, cursor);
+            durate.emplace_back("acoperire", std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::steady_clock::now() - start)
+                                                 .count());
+            return durate;
+        };
         endpoints = CitesteEndpointurile(dinMediu);
         // Step 31: the geo-reference and the router each get a transformer of their own.
         services.geoRef->setTransformer(reproiectareCuTransformatorPropriu());
