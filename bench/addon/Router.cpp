@@ -27,6 +27,7 @@
 #include "addon/ui/InventarEndpoint.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "api/Host.hpp"
+#include "support/OwnZones.hpp"
 #include "core/UserData.hpp"
 #include "core/Uuid.hpp"
 
@@ -61,28 +62,7 @@ struct Rig {
     explicit Rig(int zones) {
         host.test().setLogging(false);
         app = std::make_unique<Application>(runtime.services());
-        const Host::Code c = host.undo().run("bench model", [&] {
-            Host::Attribute layer;
-            layer.type = Host::AttributeType::Layer;
-            layer.name = AcBridge::NumeStratPropriu("ZFPropusa");
-            layer.body = Host::defaultAttributeBody(Host::AttributeType::Layer);
-            if (auto code = host.attributes().create(layer)) return code;
-            Host::Element e = *host.elements().defaults(Host::ElementType::Zone);
-            e.layer = layer.index;
-            for (int i = 0; i < zones; ++i) {
-                const double x = (i % 100) * 20.0, y = (i / 100) * 20.0;
-                auto& z = std::get<Host::ZoneData>(e.body);
-                z.outline = Host::Outline::fromRings({{{x, y}, {x + 15, y}, {x + 15, y + 15}, {x, y + 15}}});
-                z.number = "L1a";
-                Core::UserData identity;
-                identity.featureUuid = Core::Uuid::random();
-                identity.schemaLayerId = "ZFPropusa";
-                identity.generation = 1;
-                e.userData = Host::UserData{1, 0x5757, 0, Core::UserDataCodec::encode(identity)};
-                if (auto r = host.elements().create(e); !r) return r.error();
-            }
-            return Host::kOk;
-        });
+        const Host::Code c = Bench::makeOwnZones(host, zones);
         if (c != Host::kOk) std::abort();
         host.loop().runPending();
         if (!app->sync().openStores()) std::abort();

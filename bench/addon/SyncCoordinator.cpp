@@ -25,6 +25,7 @@
 #include "addon/features/ReconcileService.hpp"
 #include "addon/features/SyncCoordinator.hpp"
 #include "api/Host.hpp"
+#include "support/OwnZones.hpp"
 #include "core/UserData.hpp"
 #include "store/WorkingStore.hpp"
 #include "support/PlainSqliteInsert.hpp"
@@ -68,30 +69,7 @@ struct Rig : Bench::SyncServices {
 
     Rig() {
         host.test().setLogging(false);
-        const Host::Code c = host.undo().run("bench model", [&] {
-            Host::Attribute layer;
-            layer.type = Host::AttributeType::Layer;
-            layer.name = AcBridge::NumeStratPropriu("ZFPropusa");
-            layer.body = Host::defaultAttributeBody(Host::AttributeType::Layer);
-            if (auto code = host.attributes().create(layer)) return code;
-            Host::Element e = *host.elements().defaults(Host::ElementType::Zone);
-            e.layer = layer.index;
-            for (int i = 0; i < kElements; ++i) {
-                const double x = (i % 100) * 20.0, y = (i / 100) * 20.0;
-                auto& z = std::get<Host::ZoneData>(e.body);
-                z.outline = Host::Outline::fromRings({{{x, y}, {x + 15, y}, {x + 15, y + 15}, {x, y + 15}}});
-                z.number = "L1a";
-                Core::UserData identity;
-                identity.featureUuid = Core::Uuid::random();
-                identity.schemaLayerId = "ZFPropusa";
-                identity.generation = 1;
-                e.userData = Host::UserData{1, 0x5757, 0, Core::UserDataCodec::encode(identity)};
-                auto r = host.elements().create(e);
-                if (!r) return r.error();
-                guids.push_back(AcBridge::AcGuid{r->bytes});
-            }
-            return Host::kOk;
-        });
+        const Host::Code c = Bench::makeOwnZones(host, kElements, &guids);
         if (c != Host::kOk) std::abort();
         host.loop().runPending();
         if (!sync->openStores()) std::abort();
