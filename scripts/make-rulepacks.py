@@ -2,12 +2,19 @@
 """Makes the rule packs of the build tree from their text sources in rulepacks/.
 
     make-rulepacks.py SOURCE OUT [--key PEM] [--negatives DIR]
+    make-rulepacks.py SOURCE --fixture FILE
+
 
 OUT receives a pack root: "_shared/vocab" and the demo pack "quorvia-demo-puz" with its
 "template.gpkg" (made with GDAL in EPSG:3844), its manifest (templateSha256 filled, signed with the
 private key PEM when given, as Ed25519 over the canonical manifest text) and "manifest.sha256" in
 sha256sum's form. With --negatives, DIR receives the broken and competing packs the tests load.
 The private key is read, never copied.
+
+With --fixture, FILE receives the test template shared by the export and rule-pack tests
+(tests/fixtures/export/template.gpkg): the demo template plus what the edge cases need (a UNIQUE
+column, an integer column with its "_detaliu" companion, "__versiune" with a row, an "_aux" feature
+table with a spatial index), made from the same layer list.
 """
 import argparse
 import base64
@@ -78,8 +85,10 @@ def make_template(path, spec):
         geometry = GEOMETRY[layer["geometry"]]
         options = ["ASPATIAL_VARIANT=GPKG_ATTRIBUTES"] if geometry == ogr.wkbNone else []
         lyr = ds.CreateLayer(layer["name"], srs if geometry != ogr.wkbNone else None, geometry, options=options)
-        for name, kind in layer["columns"]:
-            lyr.CreateField(ogr.FieldDefn(name, FIELD[kind]))
+        for column in layer["columns"]:
+            field = ogr.FieldDefn(column[0], FIELD[column[1]])
+            field.SetUnique("unique" in column[2:])
+            lyr.CreateField(field)
     # The styles QGIS keeps in a GeoPackage, and a table of our own: the schema reader leaves both out.
     ds.ExecuteSQL(
         "CREATE TABLE layer_styles (id INTEGER PRIMARY KEY AUTOINCREMENT, f_table_catalog TEXT, f_table_schema TEXT,"
@@ -88,11 +97,52 @@ def make_template(path, spec):
     ds.ExecuteSQL(
         "INSERT INTO layer_styles (f_table_name, f_geometry_column, styleName, useAsDefault)"
         " VALUES ('ZFPropusa', 'geom', 'ZFPropusa', 1)")
-    ds.ExecuteSQL("CREATE TABLE sys__quorvia_template (cheie TEXT PRIMARY KEY, valoare TEXT)")
-    ds.ExecuteSQL("INSERT INTO sys__quorvia_template VALUES ('generat_de', 'make-rulepacks.py')")
+    # An attributes table of a GeoPackage has an integer primary key (validate_gpkg.py, req. 119).
+    ds.ExecuteSQL("CREATE TABLE sys__quorvia_template (fid INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,"
+                  " cheie TEXT UNIQUE, valoare TEXT)")
+    ds.ExecuteSQL("INSERT INTO sys__quorvia_template (cheie, valoare) VALUES ('generat_de', 'make-rulepacks.py')")
     for table in ("layer_styles", "sys__quorvia_template"):
         ds.ExecuteSQL("INSERT INTO gpkg_contents (table_name, data_type, identifier) VALUES ('%s', 'attributes', '%s')"
                       % (table, table))
+    ds = None
+
+
+def make_fixture(path, spec):
+    """The demo template plus the tables and columns the staging and export edge cases need."""
+    spec = json.loads(json.dumps(spec))
+    for layer in spec["layers"]:
+        if layer["name"] == "PlanSpatial":
+            layer["columns"].append(["Revizie_detaliu", "String"])
+        if layer["name"] == "ReglementariUrbanisticePunct":
+            layer["columns"] = [c + ["unique"] if c[0] == "ID_RU" else c for c in layer["columns"]]
+    make_template(path, spec)
+    srs = osr.SpatialReference()
+    srs.ImportFromEPSG(spec["srs"])
+    ds = ogr.Open(path, update=1)
+    # An auxiliary feature table of the template's authors, with its R-tree: staging drops it.
+    aux = ds.CreateLayer("_aux", srs, ogr.wkbPolygon, options=["SPATIAL_INDEX=YES"])
+    aux.CreateField(ogr.FieldDefn("nota", ogr.OFTString))
+    feature = ogr.Feature(aux.GetLayerDefn())
+    feature.SetField("nota", "ajutator")
+    feature.SetGeometry(ogr.CreateGeometryFromWkt("POLYGON ((500000 400000,500010 400000,500010 400010,500000 400000))"))
+    aux.CreateFeature(feature)
+    feature = None
+    # Rows left in data tables by the template's authors: staging empties them.
+    zones = ds.GetLayerByName("ZFPropusa")
+    feature = ogr.Feature(zones.GetLayerDefn())
+    feature.SetField("Cod_ZF", "ZF11")
+    feature.SetGeometry(ogr.CreateGeometryFromWkt(
+        "MULTIPOLYGON (((500000 400000,500050 400000,500050 400050,500000 400050,500000 400000)))"))
+    zones.CreateFeature(feature)
+    rules = ds.GetLayerByName("RegulamentLocalUrbanism")
+    feature = ogr.Feature(rules.GetLayerDefn())
+    feature.SetField("Cod_ZF_ZRS", "exemplu")
+    rules.CreateFeature(feature)
+    feature = None
+    ds.ExecuteSQL('CREATE TABLE "__versiune" ("fid" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, "versiune" TEXT,'
+                  ' "tip" TEXT, "data" DATE)')
+    ds.ExecuteSQL("INSERT INTO \"__versiune\" (versiune, tip, data) VALUES ('2.7', 'PUZ', '2024-01-15')")
+    ds.ExecuteSQL("INSERT INTO gpkg_contents (table_name, data_type, identifier) VALUES ('__versiune', 'attributes', '__versiune')")
     ds = None
 
 
@@ -183,11 +233,17 @@ def make_negatives(root, out, key):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("source")
-    parser.add_argument("out")
+    parser.add_argument("out", nargs="?", default="")
     parser.add_argument("--key", default="")
     parser.add_argument("--negatives", default="")
+    parser.add_argument("--fixture", default="")
     args = parser.parse_args()
     gdal.UseExceptions()
+    if args.fixture:
+        with open(os.path.join(args.source, "template-layers.json"), encoding="utf-8") as f:
+            make_fixture(args.fixture, json.load(f))
+    if not args.out:
+        return
     for folder in (args.out, args.negatives):
         if folder and os.path.exists(folder):
             shutil.rmtree(folder)
