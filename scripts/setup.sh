@@ -26,6 +26,8 @@ PACKAGES=(
   # cross-checks against tools we did not write (tests/support/CrossCheck.hpp: a missing one fails
   # its test); locales makes the decimal-comma locale
   python3 python3-cbor2 python3-shapely python3-gdal python3-jsonschema coreutils jq file curl locales zip
+  # the QGIS style documents of the deliverable GeoPackage
+  libxml2-utils
   # DXF fixtures for the import cross-checks
   python3-ezdxf
   # the fuzz targets (scripts/fuzz.sh): clang 16 and its libFuzzer and sanitizer runtimes (clang 14

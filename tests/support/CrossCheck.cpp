@@ -46,6 +46,8 @@ std::string debianPackageOf(std::string_view tool) {
         {"openssl", "openssl"},
         {"jsonschema", "python3-jsonschema"},
         {"zip", "zip"},
+        {"xmllint", "libxml2-utils"},
+        {"validate_gpkg.py", "python3-gdal"},
         {"chromium", "chromium"},
         {"the decimal-comma locale ro_RO.UTF-8", "locales"},
     };
