@@ -31,10 +31,12 @@ constexpr std::string_view kBlankChars = " \t\n\r\f\v";
 
 bool isBlankText(std::string_view text) { return text.find_first_not_of(kBlankChars) == std::string_view::npos; }
 
-// Shortest text that reads back as the same double.
+// Shortest text that reads back as the same double; whole numbers without an exponent.
 std::string realText(double value) {
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char buffer[400];
+    const bool whole = std::isfinite(value) && std::floor(value) == value;
+    const auto written = whole ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                               : std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, written.ptr);
 }
 
@@ -49,6 +51,13 @@ bool isDateField(OGRFieldType type) { return type == OFTDate || type == OFTDateT
 
 // An integral double that an int64 holds exactly: [-2^63, 2^63).
 bool fitsInt64(double value) { return value >= -9223372036854775808.0 && value < 9223372036854775808.0; }
+
+// GDAL clamps what a 32-bit integer column cannot hold to its limits.
+bool clampedBy(OGRFieldType type, double value) {
+    return type == OFTInteger &&
+           (value < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
+            value > static_cast<double>(std::numeric_limits<std::int32_t>::max()));
+}
 
 // The values of one feature being written that its columns could not take.
 using DroppedList = std::vector<DroppedValue>;
@@ -68,6 +77,7 @@ void setField(OGRFeatureH feature, int index, OGRFieldType type, const std::stri
                     OGR_F_SetFieldDouble(feature, index, *number);
                 } else if (type != OFTReal && integral) {
                     OGR_F_SetFieldInteger64(feature, index, static_cast<GIntBig>(*number));
+                    if (clampedBy(type, *number)) dropped.push_back({column, text});
                 } else {
                     OGR_F_SetFieldNull(feature, index);
                     if (!isBlankText(text)) dropped.push_back({column, text});
@@ -80,14 +90,17 @@ void setField(OGRFeatureH feature, int index, OGRFieldType type, const std::stri
                 dropped.push_back({column, text});
             return;
         }
-        case Model::AttributeKind::Integer:
-            OGR_F_SetFieldInteger64(feature, index, static_cast<GIntBig>(std::get<std::int64_t>(value)));
+        case Model::AttributeKind::Integer: {
+            const std::int64_t whole = std::get<std::int64_t>(value);
+            OGR_F_SetFieldInteger64(feature, index, static_cast<GIntBig>(whole));
+            if (clampedBy(type, static_cast<double>(whole))) dropped.push_back({column, std::to_string(whole)});
             return;
+        }
         case Model::AttributeKind::Real: {
             const double real = std::get<double>(value);
             OGR_F_SetFieldDouble(feature, index, real);
             // An integer column keeps only the whole part: the real is kept aside.
-            if (isIntegerField(type) && !(std::isfinite(real) && std::floor(real) == real))
+            if (isIntegerField(type) && (!(std::isfinite(real) && std::floor(real) == real) || clampedBy(type, real)))
                 dropped.push_back({column, realText(real)});
             return;
         }

@@ -32,7 +32,8 @@ class SqliteDb;
 namespace QV::Core::Export {
 
 // A value that its template column could not take: a text no number column reads, a real with a
-// fraction in an integer column, a text GDAL does not read as a date or date-time.
+// fraction in an integer column, a number beyond a 32-bit integer column (GDAL clamps it), a text
+// GDAL does not read as a date or date-time.
 struct DroppedValue {
     std::string column;
     std::string text;

@@ -11,6 +11,11 @@
 #include "store/SqliteDb.hpp"
 
 namespace QV::Core::Export {
+
+void PrintTo(const GpkgExportStats::Dropped& d, std::ostream* os) {
+    *os << d.layer << " FID " << d.fid << " " << d.column << " '" << d.text << "'";
+}
+
 namespace {
 
 using Geom::Geometry;
@@ -145,6 +150,10 @@ TEST_F(GpkgExporterTest, valuesTakeTheirColumnTypesAndWhatAColumnCannotHoldIsKep
         {"Revizie", std::string("99999999999999999999"), {}, "NULL", "99999999999999999999", true},
         {"Revizie", 12.7, {}, "12", "12.7", true},
         {"Revizie", 3.0, {}, "3", "NULL", false},
+        // Revizie is a 32-bit column: GDAL clamps what it cannot hold.
+        {"Revizie", std::int64_t{5000000000}, {}, "2147483647", "5000000000", true},
+        {"Revizie", std::string("-5000000000"), {}, "-2147483648", "-5000000000", true},
+        {"Revizie", 3e10, {}, "2147483647", "30000000000", true},
         {"Revizie", std::int64_t{5}, {}, "5", "NULL", false},
         {"Revizie", true, {}, "1", "NULL", false},
         {"Revizie", std::monostate{}, {}, "NULL", "NULL", false},
@@ -173,14 +182,14 @@ TEST_F(GpkgExporterTest, valuesTakeTheirColumnTypesAndWhatAColumnCannotHoldIsKep
     for (std::size_t i = 0; i < cases.size(); ++i)
         if (cases[i].dropped)
             expectedDropped.push_back({"PlanSpatial", static_cast<std::int64_t>(i + 1), cases[i].column,
-                                       cases[i].column == "Revizie" && cases[i].value.index() == 3
-                                           ? std::string("12.7")
-                                           : std::get<std::string>(cases[i].value)});
+                                       std::holds_alternative<std::string>(cases[i].value)
+                                           ? std::get<std::string>(cases[i].value)
+                                           : cases[i].expectedDetail});
     expectedDropped.push_back({"RegulamentLocalUrbanism", 2, "POT", "mult"});
     EXPECT_EQ(stats->dropped, expectedDropped);
 
     const std::string log = QV::Test::readText(Dosare::FisierulDeLog());
-    EXPECT_NE(log.find("GpkgExporter::exportTo value dropped: layer PlanSpatial, column Data_aprob, FID 19, value "
+    EXPECT_NE(log.find("GpkgExporter::exportTo value dropped: layer PlanSpatial, column Data_aprob, FID 22, value "
                        "'01.05.2024'"),
               std::string::npos)
         << log;
