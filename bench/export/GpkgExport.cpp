@@ -49,12 +49,12 @@ std::filesystem::path fixtureTemplate() {
     return std::filesystem::path(QV_SOURCE_DIR) / "tests" / "fixtures" / "export" / "template.gpkg";
 }
 
-double gExport = 0, gOgr = 0;
+double gExport = 0, gFinish = 0, gOgr = 0;
 
 void BM_GpkgExport(benchmark::State& state) {
     const auto out = Bench::scratch() / "livrabil.gpkg";
     const Calc::ContextCalcul calc;
-    double total = 0;
+    double total = 0, finishing = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (!Core::Export::DeliverableStager::stage(fixtureTemplate(), out)) std::abort();
@@ -62,13 +62,17 @@ void BM_GpkgExport(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         auto stats = Core::Export::GpkgExporter::exportTo(out, cursor, calc, {}, {});
+        const auto written = std::chrono::steady_clock::now();
         if (!stats || stats->features != kZones || !Core::Export::GpkgExporter::finish(out)) {
             std::fprintf(stderr, "export failed\n");
             std::abort();
         }
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto end = std::chrono::steady_clock::now();
+        total += std::chrono::duration<double>(end - start).count();
+        finishing += std::chrono::duration<double>(end - written).count();
     }
     gExport = total / static_cast<double>(state.iterations());
+    gFinish = finishing / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kZones);
 }
 BENCHMARK(BM_GpkgExport)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -93,6 +97,7 @@ void BM_ExportToOgr2ogrRatio(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(gExport);
     state.counters["x_ogr2ogr"] = gExport / gOgr;
     state.counters["export_ms"] = gExport * 1000;
+    state.counters["finish_ms"] = gFinish * 1000;
     state.counters["ogr2ogr_ms"] = gOgr * 1000;
 }
 BENCHMARK(BM_ExportToOgr2ogrRatio)->Iterations(1);
