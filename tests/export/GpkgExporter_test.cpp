@@ -97,7 +97,9 @@ protected:
 TEST_F(GpkgExporterTest, numbersFeaturesByUuidWhateverTheCursorOrderPromotesAndSeals) {
     std::vector<Feature> zones = {
         feature(uuidEndingIn(0x90, 1), "ZFPropusa", square(500000, 400000, 10), {{"Cod_SZF", std::string("c")}}),
-        feature(uuidEndingIn(0x10, 2), "ZFPropusa", square(500020, 400000, 10), {{"Cod_SZF", std::string("a")}}),
+        // A stored area gives way to the calculated one.
+        feature(uuidEndingIn(0x10, 2), "ZFPropusa", square(500020, 400000, 10),
+                {{"Cod_SZF", std::string("a")}, {"Arie_ZF", std::string("999")}}),
         feature(uuidEndingIn(0x50, 3), "ZFPropusa", square(500040, 400000, 20), {{"Cod_SZF", std::string("b")}}),
         feature(uuidEndingIn(0x20, 4), "RegulamentLocalUrbanism", {}, {{"Cod_ZF_ZRS", std::string("R1")}}),
     };
