@@ -107,17 +107,17 @@ def make_template(path, spec):
     ds = None
 
 
-def make_fixture(path, spec):
+def make_fixture(path, layout):
     """The demo template plus the tables and columns the staging and export edge cases need."""
-    spec = json.loads(json.dumps(spec))
-    for layer in spec["layers"]:
+    layout = json.loads(json.dumps(layout))
+    for layer in layout["layers"]:
         if layer["name"] == "PlanSpatial":
             layer["columns"].append(["Revizie_detaliu", "String"])
         if layer["name"] == "ReglementariUrbanisticePunct":
             layer["columns"] = [c + ["unique"] if c[0] == "ID_RU" else c for c in layer["columns"]]
-    make_template(path, spec)
+    make_template(path, layout)
     srs = osr.SpatialReference()
-    srs.ImportFromEPSG(spec["srs"])
+    srs.ImportFromEPSG(layout["srs"])
     ds = ogr.Open(path, update=1)
     # An auxiliary feature table of the template's authors, with its R-tree: staging drops it.
     aux = ds.CreateLayer("_aux", srs, ogr.wkbPolygon, options=["SPATIAL_INDEX=YES"])
