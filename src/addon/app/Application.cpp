@@ -17,6 +17,7 @@
 #include "acbridge/pane/IPaletteHost.hpp"
 #include "addon/app/PacheteReguli.hpp"
 #include "addon/coverage/AcoperireService.hpp"
+#include "addon/export/BilantPastrat.hpp"
 #include "addon/features/CalcSyncService.hpp"
 #include "addon/features/FeatureService.hpp"
 #include "addon/features/GeometryOpsService.hpp"
@@ -38,6 +39,7 @@
 #include "import/CoordTransformer.hpp"
 #include "import/ProjSearchPath.hpp"
 #include "rules/ExecutorRegistry.hpp"
+#include "rules/PackResolver.hpp"
 #include "rules/RuleRunner.hpp"
 #include "rules/RunScope.hpp"
 #include "store/Calc.hpp"
@@ -90,6 +92,15 @@ Core::Geom::ReprojectFn reproiectareCuTransformatorPropriu() {
     auto t = std::make_shared<Core::Geom::CoordTransformer>();
     return [t](Core::Geom::Geometry& g, std::string_view sursa, std::string_view tinta) {
         return t->transform(g, sursa, tinta);
+    };
+}
+
+// The plan type text of a pinned pack, resolved and verified anew; empty when it cannot be.
+Svc::BilantTeritorialService::TipPlanPachet TipPlanDinPachet(const AcBridge::IAcHost& host) {
+    return [&host](const std::string& id) -> std::string {
+        auto pack = Rules::PackResolver::resolve(RadaciniPacheteGazda(host), id);
+        if (!pack || !*pack) return {};
+        return std::string(Rules::planTypeText(static_cast<std::int32_t>((*pack)->planType)));
     };
 }
 
@@ -178,17 +189,27 @@ struct Application::Membri {
         inventar = std::make_unique<Svc::InventarService>(*services.host, *services.elements, *services.geoRef,
                                                           *services.propertyWriter, reproiectareCuTransformatorPropriu());
         acoperire = std::make_unique<Svc::AcoperireService>(store, *project, *journalService, services.geoRef);
-        // On the worker, after each background run: the coverage analysis of the run's snapshot.
-        validation->afterRunHook = [analiza = acoperire->dupaVerificare()](
+        bilant = std::make_unique<Svc::BilantTeritorialService>(store, *project, TipPlanDinPachet(*services.host));
+        // Step 19, on the worker after each background run: the kept territorial balance first,
+        // then the coverage analysis of the run's snapshot. Either may throw without stopping
+        // the other.
+        validation->afterRunHook = [bilantDupa = bilant->bilantDupaVerificare(), analiza = acoperire->dupaVerificare()](
                                        const Store::ReadSnapshot& snapshot, const Rules::RulePackPtr& pack,
                                        const Core::Uuid& projectUuid, std::uint64_t cursor) {
             std::vector<std::pair<std::string, std::int64_t>> durate;
             if (!pack) return durate;
-            const auto start = std::chrono::steady_clock::now();
-            analiza(snapshot, *pack, projectUuid, cursor);
-            durate.emplace_back("acoperire", std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 std::chrono::steady_clock::now() - start)
-                                                 .count());
+            auto cronometrat = [&](const char* nume, const auto& apel) {
+                const auto start = std::chrono::steady_clock::now();
+                try {
+                    apel(snapshot, *pack, projectUuid, cursor);
+                } catch (...) {
+                }
+                durate.emplace_back(nume, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count());
+            };
+            cronometrat("bilant", bilantDupa);
+            cronometrat("acoperire", analiza);
             return durate;
         };
         endpoints = CitesteEndpointurile(dinMediu);
@@ -203,6 +224,7 @@ struct Application::Membri {
             .features = *features,
             .validation = *validation,
             .reconcile = reconcile.get(),
+            .bilant = bilant.get(),
             .regulation = *regulation,
             .geometryOps = *geometryOps,
             .inventory = services.inventory,
@@ -263,6 +285,7 @@ struct Application::Membri {
     std::unique_ptr<Svc::ImportService> imports;
     std::unique_ptr<Svc::InventarService> inventar;
     std::unique_ptr<Svc::AcoperireService> acoperire;
+    std::unique_ptr<Svc::BilantTeritorialService> bilant;
     EndpointConfig endpoints;
     std::unique_ptr<Ui::JsBridgeRouter> router;
 };
@@ -300,6 +323,8 @@ Svc::InventarService& Application::inventar() { return *m_->inventar; }
 Store::WorkingStore& Application::store() { return m_->store; }
 
 Svc::AcoperireService& Application::acoperire() { return *m_->acoperire; }
+
+Svc::BilantTeritorialService& Application::bilant() { return *m_->bilant; }
 
 void Application::markChanged(const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
     m_->markChanged(element, cause);

@@ -14,6 +14,7 @@
 
 namespace QV::Addon::Svc {
 class AcoperireService;
+class BilantTeritorialService;
 class CalcSyncService;
 class FeatureService;
 class GeometryOpsService;
@@ -67,6 +68,7 @@ public:
     Store::WorkingStore& store();
     // The coverage analysis kept from the validation runs, and its repairs.
     Svc::AcoperireService& acoperire();
+    Svc::BilantTeritorialService& bilant();
     Ui::JsBridgeRouter& router();
     const EndpointConfig& endpoints() const;
     // The rule executors, the record the validation runs are built from, and the one rule runner

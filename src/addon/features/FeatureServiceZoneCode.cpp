@@ -26,7 +26,7 @@ constexpr std::string_view kOverride = "setZoneCodeOverride";
 constexpr std::string_view kOverrideKey = "zone:codZfOverride";
 constexpr std::string_view kRoomNo = "zone:roomNoStr";
 
-AcBridge::Rgb rgb(const Simbologie::Rgb& c) { return {c.r, c.g, c.b}; }
+AcBridge::Rgb rgbCodZona(const Simbologie::Rgb& c) { return {c.r, c.g, c.b}; }
 
 // The map without the named keys (the map itself offers no removal).
 AttributeMap without(const AttributeMap& attrs, std::string_view key) {
@@ -166,8 +166,8 @@ Core::Status FeatureService::setZoneCode(const Core::Uuid& feature, std::string_
             AcBridge::ElementChange change;
             change.zoneNumber = plan.code;
             change.zoneName = plan.zoneName;
-            if (plan.colour) change.fillColour = rgb(*plan.colour);
-            if (plan.fill) change.zoneCategory = AcBridge::ZoneCategorySpec{plan.fill->nume, rgb(plan.fill->culoare)};
+            if (plan.colour) change.fillColour = rgbCodZona(*plan.colour);
+            if (plan.fill) change.zoneCategory = AcBridge::ZoneCategorySpec{plan.fill->nume, rgbCodZona(plan.fill->culoare)};
             if (plan.newPen != plan.oldPen) change.pen = static_cast<std::int16_t>(plan.newPen);
             if (plan.newStyle != plan.oldStyle) change.style = plan.newStyle;
             change.userData = std::move(identity);
@@ -277,7 +277,7 @@ Core::Result<std::uint64_t> FeatureService::puneCuloriOficialeZonelor() {
     auto body = [&]() -> Core::Status {
         for (const auto& [guid, fill] : changes) {
             AcBridge::ElementChange change;
-            change.zoneCategory = AcBridge::ZoneCategorySpec{fill.nume, rgb(fill.culoare)};
+            change.zoneCategory = AcBridge::ZoneCategorySpec{fill.nume, rgbCodZona(fill.culoare)};
             if (auto done = elementStore_.change(guid, change); !done) return done;
         }
         return {};

@@ -93,7 +93,7 @@ constexpr Route kRoutes[] = {
         {"attachDocument", nullptr},
         {"listAttachments", nullptr},
         {"listDocumentSlots", nullptr},
-        {"getBilantTeritorial", nullptr},
+        {"getBilantTeritorial", &JsBridgeRouter::handleGetBilantTeritorial},
         {"removeAttachment", nullptr},
         {"zoomTo", &JsBridgeRouter::handleZoomTo},
         {"zoomToBox", &JsBridgeRouter::handleZoomToBox},

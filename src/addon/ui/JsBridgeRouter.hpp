@@ -20,6 +20,7 @@ class IProjectInventory;
 }  // namespace QV::AcBridge
 namespace QV::Addon::Svc {
 class AttachmentService;
+class BilantTeritorialService;
 class CadruService;
 class CaroiajService;
 class ExportService;
@@ -99,6 +100,7 @@ public:
         Svc::ValidationService& validation;
         Svc::ReconcileService* reconcile = nullptr;
         Svc::ExportService* exportService = nullptr;
+        Svc::BilantTeritorialService* bilant = nullptr;
         Svc::ImportService* importService = nullptr;
         Svc::RegulationService& regulation;
         Svc::AttachmentService* attachments = nullptr;
@@ -209,6 +211,9 @@ public:
     nlohmann::json handleGetUrcareNimbara(const nlohmann::json& request);
     nlohmann::json handleUrcareNimbara(const nlohmann::json& request);
     nlohmann::json handleReparaAcoperirea(const nlohmann::json& request);
+
+    // ---- territorial balance ----
+    nlohmann::json handleGetBilantTeritorial(const nlohmann::json& request);
 
     // rulepackIdentity of this router's project.
     nlohmann::json rulepackIdentity();
