@@ -24,8 +24,10 @@ namespace QV::Test::Load {
 
 class HostProgram {
 public:
-    // `extraEnv`: more "NAME=value" entries for the program's environment.
-    explicit HostProgram(const std::filesystem::path& dataRoot, std::vector<std::string> extraEnv = {})
+    // `extraEnv`: more "NAME=value" entries for the program's environment; without `project` the
+    // program opens its demo project.
+    explicit HostProgram(const std::filesystem::path& dataRoot, std::vector<std::string> extraEnv = {},
+                         const std::filesystem::path& project = {})
         : output_(dataRoot / "host-output.txt") {
         const auto program = buildDir() / "host" / "app" / "quorvia-host";
         const auto library = buildDir() / "src" / "addon" / "libquorvia.so";
@@ -49,8 +51,8 @@ public:
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        std::string path = program.string();
-        char* argv[] = {path.data(), nullptr};
+        std::string path = program.string(), file = project.string();
+        char* argv[] = {path.data(), project.empty() ? nullptr : file.data(), nullptr};
         const int r = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
