@@ -5,7 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <list>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -79,33 +79,50 @@ struct ServerCore {
     std::atomic<std::uint16_t> port{0};
 
     // Commands run on threads of their own: a main-thread command may wait for the loop for a
-    // long time, and the connections around it must go on being served meanwhile.
+    // long time, and the connections around it must go on being served meanwhile. A thread whose
+    // command is done waits for the next one (starting a thread costs more than most commands);
+    // there are never more than commands at once, which the connection limit bounds.
     std::mutex workMutex;
-    std::condition_variable workCv;
-    std::list<std::thread> running;
-    std::vector<std::thread> finished;
-    std::size_t active = 0;
+    std::condition_variable workCv;  // a command finished
+    std::condition_variable jobCv;   // a command for an idle thread, or the end
+    std::deque<std::function<void()>> jobs;
+    std::vector<std::thread> workers;
+    std::size_t idle = 0;
+    std::size_t active = 0;  // commands queued or running
+    bool quitting = false;
 
     void runWorker(std::function<void()> job) {
         std::lock_guard lock(workMutex);
-        for (auto& t : finished) t.join();
-        finished.clear();
-        running.emplace_back();
-        auto self = std::prev(running.end());
+        jobs.push_back(std::move(job));
         ++active;
-        // The lock is held until `*self` is assigned, so the thread cannot move itself earlier.
-        *self = std::thread([this, self, job = std::move(job)]() mutable {
+        // Every queued command needs a thread of its own at once.
+        if (idle >= jobs.size())
+            jobCv.notify_one();
+        else
+            workers.emplace_back([this] { work(); });
+    }
+
+    void work() {
+        std::unique_lock lock(workMutex);
+        for (;;) {
+            while (jobs.empty() && !quitting) {
+                ++idle;
+                jobCv.wait(lock);
+                --idle;
+            }
+            if (jobs.empty()) return;
+            std::function<void()> job = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
             try {
                 job();
             } catch (...) {
             }
             job = nullptr;  // drop what the job holds before stop() may tear the server down
-            std::lock_guard done(workMutex);
-            finished.push_back(std::move(*self));
-            running.erase(self);
+            lock.lock();
             --active;
             workCv.notify_all();
-        });
+        }
     }
 
     void accept();
@@ -287,8 +304,14 @@ void ServerCore::stop() {
             workCv.wait_for(lock, std::chrono::milliseconds(onMain ? 1 : 50));
         }
     }
-    for (auto& t : finished) t.join();
-    finished.clear();
+    {
+        std::lock_guard lock(workMutex);
+        quitting = true;
+        jobCv.notify_all();
+    }
+    for (auto& t : workers) t.join();
+    workers.clear();
+    quitting = false;
     // Connections and answers still queued go with the context.
     retryTimer.reset();
     acceptor.reset();
