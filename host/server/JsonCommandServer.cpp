@@ -168,6 +168,8 @@ private:
 
     void onHeader(beast::error_code ec) {
         stopWaiting();
+        // Closed to make room while its header was read: the client has its refusal already.
+        if (!holdsSlot_) return;
         if (ec) return onReadError(ec);
         const auto& req = parser_->get();
         const std::uint16_t port = server_.port.load();
