@@ -15,8 +15,8 @@
 namespace QV::Host {
 
 struct ConnectionLimits {
-    // Open connections at once; each may hold one request body.
-    std::size_t maxConnections = 64;
+    // Open connections at once; each may hold one request body (16 MiB at most for JSON commands).
+    std::size_t maxConnections = 32;
     // Reading one request (a client that sends its header slowly is closed when it is over),
     // writing one answer, and a kept-alive connection's wait for its next request.
     std::chrono::milliseconds ioTimeout{std::chrono::seconds(30)};

@@ -75,7 +75,8 @@ TEST(ServerLoad, sixtyFourConnectionsAndTwentyThousandRequestsAllSucceed) {
     std::vector<std::thread> clients;
     for (int c = 0; c < kConnections; ++c) {
         clients.emplace_back([&, c] {
-            // Half the connections talk to each server; each goes through its server's kinds in turn.
+            // Half the connections talk to each server (32: the limit of each); each goes through
+            // its server's kinds in turn.
             const bool web = c % 2 == 1;
             Client client(web ? host.webPort() : host.jsonPort());
             for (int n = next++, turn = c; n < kRequests; n = next++, ++turn) {
