@@ -22,6 +22,13 @@ namespace {
 constexpr int kConnections = 64;
 constexpr int kRequests = 20'000;
 // What the host may grow by under the load at most: a leak of a kilobyte per request would show.
+// A sanitizer's own bookkeeping (freed memory held in quarantine, shadow memory) grows by far more;
+// the program under test is built like this test.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kResidentSizeMeansLeaks = false;
+#else
+constexpr bool kResidentSizeMeansLeaks = true;
+#endif
 constexpr long kGrowthKiB = 64 * 1024;
 
 // The window and browser of the host's test page ("test-page"), whose page object answers
@@ -108,7 +115,9 @@ TEST(ServerLoad, sixtyFourConnectionsAndTwentyThousandRequestsAllSucceed) {
         if (!f.empty()) ADD_FAILURE() << f;
     for (std::size_t k = 0; k < kinds.size(); ++k) EXPECT_GT(served[k].load(), 1000) << kinds[k].name;
     ASSERT_GT(peakBefore, 0);
-    EXPECT_LT(peakAfter - peakBefore, kGrowthKiB);
+    if (kResidentSizeMeansLeaks) {
+        EXPECT_LT(peakAfter - peakBefore, kGrowthKiB);
+    }
     EXPECT_EQ(0, host.interrupt()) << host.output();
 }
 
