@@ -1,7 +1,7 @@
 // The host program's two servers under load: 64 kept-alive loopback connections sending 20,000
 // requests in all, each figure a throughput ratio against a bare Boost.Beast echo server driven
 // the same way in the same run ("throughput_vs_echo": requests a second of ours over the echo
-// server's; the echo server has one I/O thread, as ours do):
+// server's; the echo server has one I/O thread, as ours do; ours allow the 64 connections):
 // - the JSON command interface: API.IsAlive, an add-on command run on the calling thread and one
 //   run on the main thread, in turn;
 // - the user interface: a page's call of a `window.QV` function and the shell's state, in turn.
@@ -194,8 +194,10 @@ struct Served {
             }
         });
         while (!ready) std::this_thread::yield();
-        json = std::make_unique<JsonCommandServer>(*host, 29823, 100);
-        web = std::make_unique<WebUiServer>(*host, 29923, 100);
+        // Room for every connection of the load on one server.
+        const ConnectionLimits limits{.maxConnections = kConnections};
+        json = std::make_unique<JsonCommandServer>(*host, 29823, 100, limits);
+        web = std::make_unique<WebUiServer>(*host, 29923, 100, limits);
         if (auto p = json->start()) jsonPort = *p;
         if (auto p = web->start()) webPort = *p;
     }
@@ -225,6 +227,7 @@ void measure(benchmark::State& state, std::uint16_t port, const std::vector<std:
     state.counters["req_per_s"] = kRequests / run.seconds;
     state.counters["throughput_vs_echo"] = baseline.seconds / run.seconds;
     state.counters["failed"] = run.failed + baseline.failed;
+    if (run.failed + baseline.failed > 0) state.SkipWithError("requests failed: the figures do not hold");
 }
 
 void BM_JsonCommandsUnderLoad(benchmark::State& state) {
