@@ -203,12 +203,17 @@ TEST_F(HostileClientsTest, aSlowHeaderIsClosedAfterTheReadTimeOut) {
 }
 
 // A thousand connections opened and left idle, on each server: the server keeps no more of them
-// than its limit, answers the ones it closes with its refusal, and serves a good client.
+// than its limit, answers the ones it closes with its refusal, and serves a good client. A
+// kept-alive connection between two requests is closed as an idle one is, without an answer (a
+// browser would take an answer there for that of the request it may be sending at that moment).
 TEST_F(HostileClientsTest, aThousandIdleConnectionsHoldNoMoreThanTheLimit) {
     ASSERT_GE(raiseDescriptorLimit(4096), rlim_t{2200}) << "too few descriptors for the idle clients";
     for (bool toWeb : {false, true}) {
         SCOPED_TRACE(toWeb ? "web" : "json");
         const std::uint16_t port = toWeb ? webPort : jsonPort;
+        Client keptAlive(port);
+        const Reply first = whileDriving([&] { return keptAlive.roundTrip(toWeb ? pageCall(false) : jsonCall("Numara", false)); });
+        ASSERT_EQ(200, first.status) << first.head;
         std::vector<std::unique_ptr<Client>> idle;
         for (int i = 0; i < 1000; ++i) {
             idle.push_back(std::make_unique<Client>(port));
@@ -230,8 +235,10 @@ TEST_F(HostileClientsTest, aThousandIdleConnectionsHoldNoMoreThanTheLimit) {
         }
         EXPECT_LE(open, kLimit);
         EXPECT_EQ(1000u, open + refused);
+        EXPECT_TRUE(keptAlive.closedByServer(0ms));
+        EXPECT_EQ(0, keptAlive.receive(0ms).status);
         bothStillServe();
-        EXPECT_EQ(3, reached.load());
+        EXPECT_EQ(4, reached.load());
         reached = 0;
     }
 }
