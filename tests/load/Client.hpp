@@ -88,6 +88,14 @@ public:
         }
     }
 
+    // Whether `text` arrives within `within` (what is read is kept for `receive`).
+    bool waitForText(std::string_view text, std::chrono::milliseconds within) {
+        const auto until = std::chrono::steady_clock::now() + within;
+        while (pending_.find(text) == std::string::npos)
+            if (fill(until) <= 0) return false;
+        return true;
+    }
+
 private:
     // 1: bytes read; 0: out of time; -1: closed or failed.
     int fill(std::chrono::steady_clock::time_point until) {

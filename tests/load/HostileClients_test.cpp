@@ -246,19 +246,30 @@ TEST_F(HostileClientsTest, aThousandIdleConnectionsHoldNoMoreThanTheLimit) {
 // When every connection is busy with a request, a new one is refused at once, and the busy ones
 // are answered as soon as the main thread gets to them.
 TEST_F(HostileClientsTest, whenEveryConnectionIsBusyTheNextIsRefusedClearly) {
+    auto waitUntil = [](auto done) {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+        return done();
+    };
     for (bool toWeb : {false, true}) {
         SCOPED_TRACE(toWeb ? "web" : "json");
         const std::uint16_t port = toWeb ? webPort : jsonPort;
-        std::vector<std::unique_ptr<Client>> busy;
-        for (std::size_t i = 0; i < kLimit; ++i) {
+        // Requests that wait for the main thread, which does not run: each JSON command on a
+        // thread of its own; the user interface's calls on its four threads, and beside them
+        // event streams, whose head is sent before they first wait.
+        const std::size_t calls = toWeb ? 4 : kLimit;
+        std::vector<std::unique_ptr<Client>> busy, streams;
+        for (std::size_t i = 0; i < calls; ++i) {
             busy.push_back(std::make_unique<Client>(port));
             ASSERT_TRUE(busy.back()->send(toWeb ? pageCall() : jsonCall("NumaraPrincipal")));
         }
-        // Every request has been read and now waits for the main thread, which does not run.
-        const auto until = std::chrono::steady_clock::now() + 10s;
-        while (host.loop().pending() < (toWeb ? 4u : kLimit) && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(1ms);
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(waitUntil([&] { return host.loop().pending() == calls; }));
+        for (std::size_t i = calls; i < kLimit; ++i) {
+            streams.push_back(std::make_unique<Client>(port));
+            ASSERT_TRUE(streams.back()->send("GET /" + secret + "/events?since=0&state=0&doc=0 HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                             std::to_string(port) + "\r\n\r\n"));
+            ASSERT_TRUE(streams.back()->waitForText("text/event-stream", 10s));
+        }
         Client late(port);
         Reply refused = late.roundTrip(toWeb ? pageCall() : jsonCall("NumaraPrincipal"), 5s);
         EXPECT_EQ(503, refused.status) << refused.head;
@@ -269,7 +280,7 @@ TEST_F(HostileClientsTest, whenEveryConnectionIsBusyTheNextIsRefusedClearly) {
             Reply r = whileDriving([&] { return c->receive(10s); });
             EXPECT_EQ(200, r.status) << r.head << r.body;
         }
-        EXPECT_EQ(static_cast<int>(kLimit), reached.load());
+        EXPECT_EQ(static_cast<int>(calls), reached.load());
         reached = 0;
     }
 }
