@@ -6,8 +6,16 @@
 //   run on the main thread, in turn;
 // - the user interface: a page's call of a `window.QV` function and the shell's state, in turn.
 // The host's main thread is a thread of its own that keeps driving the loop. "failed" must be 0.
+// - quorvia-host itself, with the add-on of the build tree: half the connections on each server
+//   (as many as each allows), JSON commands answered by the server and by the add-on on the
+//   calling and on the main thread, page calls and the shell's state. Its main thread sleeps a
+//   little whenever its loop is empty, as the program does.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -16,7 +24,12 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -141,16 +154,19 @@ struct Run {
 };
 
 // kConnections threads, each on a connection of its own, send kRequests in all; the requests of
-// `mix` in turn.
-Run load(std::uint16_t port, const std::vector<std::string>& mix) {
+// `mix` in turn. With `otherPort`, the odd connections go there with the requests of `otherMix`.
+Run load(std::uint16_t port, const std::vector<std::string>& mix, std::uint16_t otherPort = 0,
+         const std::vector<std::string>& otherMix = {}) {
     std::atomic<int> next{0}, failed{0};
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<std::thread> clients;
     for (int c = 0; c < kConnections; ++c)
         clients.emplace_back([&, c] {
-            Client client(port);
+            const bool other = otherPort != 0 && c % 2 == 1;
+            const auto& requests = other ? otherMix : mix;
+            Client client(other ? otherPort : port);
             for (int n = next++, turn = c; n < kRequests; n = next++, ++turn)
-                if (!client.call(mix[static_cast<std::size_t>(turn) % mix.size()])) ++failed;
+                if (!client.call(requests[static_cast<std::size_t>(turn) % requests.size()])) ++failed;
         });
     for (auto& t : clients) t.join();
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), failed.load()};
@@ -257,7 +273,117 @@ void BM_PageCallsUnderLoad(benchmark::State& state) {
     measure(state, p, ours, echoed);
 }
 
+// quorvia-host of this build tree (beside bench/ in the same build folder) on a data root of its
+// own, with its test hooks fed through a pipe.
+class HostProgram {
+public:
+    HostProgram() {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::path build = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path().parent_path();
+        const fs::path program = build / "host" / "app" / "quorvia-host";
+        const fs::path library = build / "src" / "addon" / "libquorvia.so";
+        char pattern[] = "/tmp/qv-bench-host-XXXXXX";
+        if (!::mkdtemp(pattern)) return;
+        root_ = pattern;
+        output_ = root_ / "output.txt";
+        std::vector<std::string> env = {"QV_DATA_ROOT=" + root_.string(), "QV_ADDON_PATH=" + library.string(),
+                                        "HOME=" + root_.string(), "PATH=/usr/bin:/bin", "QV_HOST_TEST_HOOKS=1"};
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        int in[2];
+        if (::pipe2(in, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        std::string path = program.string();
+        char* argv[] = {path.data(), nullptr};
+        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        hooks_ = in[1];
+        std::smatch m;
+        if (pid_ == 0 || !waitFor(R"(JSON commands: http://127\.0\.0\.1:(\d+)/)", &m)) return;
+        jsonPort = static_cast<std::uint16_t>(std::stoi(m[1]));
+        if (!waitFor(R"(user interface: http://127\.0\.0\.1:(\d+)/([0-9a-f]{32})/)", &m)) return;
+        webPort = static_cast<std::uint16_t>(std::stoi(m[1]));
+        secret = m[2];
+        const std::string hook = "test-page\n";
+        ready = ::write(hooks_, hook.data(), hook.size()) == static_cast<ssize_t>(hook.size()) && waitFor("hook: test-page\n");
+    }
+    ~HostProgram() {
+        if (hooks_ >= 0) ::close(hooks_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        std::error_code ec;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+    }
+
+    bool ready = false;
+    std::uint16_t jsonPort = 0, webPort = 0;
+    std::string secret;
+
+private:
+    bool waitFor(const std::string& pattern, std::smatch* match = nullptr) {
+        const std::regex re(pattern);
+        for (int i = 0; i < 1200; ++i) {
+            std::ifstream in(output_);
+            text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            std::smatch m;
+            if (std::regex_search(text_, m, re)) {
+                if (match) *match = m;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::filesystem::path root_, output_;
+    pid_t pid_ = 0;
+    int hooks_ = -1;
+    std::string text_;
+};
+
+void BM_HostProgramUnderLoad(benchmark::State& state) {
+    HostProgram host;
+    if (!host.ready) return state.SkipWithError("quorvia-host did not start (is it built beside bench/?)");
+    auto addOn = [](const char* name) {
+        return std::string(R"({"command":"API.ExecuteAddOnCommand","parameters":{"addOnCommandId":)") +
+               R"({"commandNamespace":"Quorvia","commandName":")" + name + R"("},"addOnCommandParameters":{}}})";
+    };
+    const std::uint16_t jp = host.jsonPort, wp = host.webPort;
+    const std::vector<std::string> bodies = {R"({"command":"API.IsAlive"})", R"({"command":"API.GetProductInfo"})",
+                                             addOn("AsistentCine"), addOn("ReadRegulation")};
+    std::vector<std::string> json, jsonEchoed;
+    for (const auto& b : bodies) {
+        json.push_back(post("/", jp, b));
+        jsonEchoed.push_back(post("/", jp, b));
+    }
+    const std::string base = "/" + host.secret;
+    const std::vector<std::string> pages = {post(base + "/pane/" + std::to_string(0x51A7E) + "/1/call/getHostTheme", wp, "{}"),
+                                            "GET " + base + "/state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(wp) + "\r\n\r\n"};
+    const std::vector<std::string> pagesEchoed = {post("/call", wp, "{}"), post("/state", wp, "")};
+    EchoServer echo;
+    Run baseline, run;
+    for (auto _ : state) {
+        baseline = load(echo.port(), jsonEchoed, echo.port(), pagesEchoed);
+        run = load(jp, json, wp, pages);
+    }
+    state.counters["echo_req_per_s"] = kRequests / baseline.seconds;
+    state.counters["req_per_s"] = kRequests / run.seconds;
+    state.counters["throughput_vs_echo"] = baseline.seconds / run.seconds;
+    state.counters["failed"] = run.failed + baseline.failed;
+    if (run.failed + baseline.failed > 0) state.SkipWithError("requests failed: the figures do not hold");
+}
+
 }  // namespace
 
 BENCHMARK(BM_JsonCommandsUnderLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PageCallsUnderLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_HostProgramUnderLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
