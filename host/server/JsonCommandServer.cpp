@@ -5,7 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <list>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -19,6 +19,7 @@
 #include <boost/beast/http.hpp>
 
 #include "api/Host.hpp"
+#include "server/detail/ConnectionSlots.hpp"
 #include "server/detail/JsonCommands.hpp"
 
 namespace QV::Host {
@@ -32,10 +33,6 @@ using tcp = net::ip::tcp;
 
 constexpr std::uint64_t kMaxBody = 16u * 1024u * 1024u;
 constexpr std::uint32_t kMaxHeader = 16u * 1024u;
-// Reading a request and writing an answer; an idle kept-alive connection is closed after it.
-constexpr auto kIoTimeout = std::chrono::seconds(30);
-// Open connections at once; each may hold a request body of up to kMaxBody.
-constexpr std::size_t kMaxSessions = 32;
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -65,71 +62,114 @@ bool isOwnOrigin(std::string_view origin, std::uint16_t port) {
 std::string_view sv(beast::string_view v) { return {v.data(), v.size()}; }
 
 struct ServerCore {
-    ServerCore(Host& h, std::uint16_t first, std::uint16_t count) : host(h), firstPort(first), portCount(count) {}
+    ServerCore(Host& h, std::uint16_t first, std::uint16_t count, ConnectionLimits l)
+        : host(h), firstPort(first), portCount(count), limits(l), slots(l.maxConnections) {}
 
     Host& host;
     std::uint16_t firstPort;
     std::uint16_t portCount;
+    const ConnectionLimits limits;
+    // I/O thread only.
+    detail::ConnectionSlots slots;
 
     std::unique_ptr<net::io_context> ioc;
     std::unique_ptr<tcp::acceptor> acceptor;
     std::unique_ptr<net::steady_timer> retryTimer;
     std::thread ioThread;
     std::atomic<std::uint16_t> port{0};
-    std::atomic<std::size_t> sessions{0};
 
     // Commands run on threads of their own: a main-thread command may wait for the loop for a
-    // long time, and the connections around it must go on being served meanwhile.
+    // long time, and the connections around it must go on being served meanwhile. A thread whose
+    // command is done waits for the next one (starting a thread costs more than most commands);
+    // there are never more than commands at once, which the connection limit bounds.
     std::mutex workMutex;
-    std::condition_variable workCv;
-    std::list<std::thread> running;
-    std::vector<std::thread> finished;
-    std::size_t active = 0;
+    std::condition_variable workCv;  // a command finished
+    std::condition_variable jobCv;   // a command for an idle thread, or the end
+    std::deque<std::function<void()>> jobs;
+    std::vector<std::thread> workers;
+    std::size_t idle = 0;
+    std::size_t active = 0;  // commands queued or running
+    bool quitting = false;
 
     void runWorker(std::function<void()> job) {
         std::lock_guard lock(workMutex);
-        for (auto& t : finished) t.join();
-        finished.clear();
-        running.emplace_back();
-        auto self = std::prev(running.end());
+        jobs.push_back(std::move(job));
         ++active;
-        // The lock is held until `*self` is assigned, so the thread cannot move itself earlier.
-        *self = std::thread([this, self, job = std::move(job)]() mutable {
+        // Every queued command needs a thread of its own at once.
+        if (idle >= jobs.size())
+            jobCv.notify_one();
+        else
+            workers.emplace_back([this] { work(); });
+    }
+
+    void work() {
+        std::unique_lock lock(workMutex);
+        for (;;) {
+            while (jobs.empty() && !quitting) {
+                ++idle;
+                jobCv.wait(lock);
+                --idle;
+            }
+            if (jobs.empty()) return;
+            std::function<void()> job = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
             try {
                 job();
             } catch (...) {
             }
             job = nullptr;  // drop what the job holds before stop() may tear the server down
-            std::lock_guard done(workMutex);
-            finished.push_back(std::move(*self));
-            running.erase(self);
+            lock.lock();
             --active;
             workCv.notify_all();
-        });
+        }
     }
 
     void accept();
     void stop();
 };
 
-class Session : public std::enable_shared_from_this<Session> {
+// A connection admitted by the server's slots; it gives its slot back when it closes.
+class Session final : public std::enable_shared_from_this<Session>, private detail::ConnectionSlots::Waiter {
 public:
-    Session(ServerCore& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
-        ++server_.sessions;
-    }
-    ~Session() { --server_.sessions; }
+    Session(ServerCore& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
+    // Only when the server's context goes away with the connection still open (stop()).
+    ~Session() { giveBackSlot(); }
 
     void readHeader() {
         parser_.emplace();
         parser_->body_limit(kMaxBody);
         parser_->header_limit(kMaxHeader);
-        stream_.expires_after(kIoTimeout);
+        stream_.expires_after(server_.limits.ioTimeout);
+        waitingAt_ = server_.slots.wait(this);
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
     }
 
 private:
+    void stopWaiting() {
+        if (waitingAt_) server_.slots.leave(*waitingAt_);
+        waitingAt_.reset();
+    }
+
+    void giveBackSlot() {
+        stopWaiting();
+        if (holdsSlot_) server_.slots.release();
+        holdsSlot_ = false;
+    }
+
+    // Another connection needs the slot. A kept-alive connection that has not begun its next
+    // request is closed as an idle one is; any other is told why.
+    void makeRoom() override {
+        const bool begun = buffer_.size() > 0 || (parser_ && parser_->got_some());
+        detail::closeForLimit(stream_.socket(), answered_ == 0 || begun);
+        giveBackSlot();
+    }
+
     void onHeader(beast::error_code ec) {
+        stopWaiting();
+        // Closed to make room while its header was read: the client has its refusal already.
+        if (!holdsSlot_) return;
         if (ec) return onReadError(ec);
         const auto& req = parser_->get();
         const std::uint16_t port = server_.port.load();
@@ -145,7 +185,7 @@ private:
             if (!equalsNoCase(sv(expect->value()), "100-continue"))
                 return replyError(http::status::expectation_failed, "unknown expectation");
             continue_.emplace(http::status::continue_, req.version());
-            stream_.expires_after(kIoTimeout);
+            stream_.expires_after(server_.limits.ioTimeout);
             return http::async_write(stream_, *continue_,
                                      [self = shared_from_this()](beast::error_code wec, std::size_t) {
                                          if (wec) return self->close();
@@ -156,7 +196,7 @@ private:
     }
 
     void readBody() {
-        stream_.expires_after(kIoTimeout);
+        stream_.expires_after(server_.limits.ioTimeout);
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
     }
@@ -198,9 +238,10 @@ private:
         response_->body() = std::move(body);
         response_->keep_alive(keepAlive);
         response_->prepare_payload();
-        stream_.expires_after(kIoTimeout);
+        stream_.expires_after(server_.limits.ioTimeout);
         http::async_write(stream_, *response_,
                           [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+                              ++self->answered_;
                               if (ec || !keepAlive) return self->close();
                               self->readHeader();
                           });
@@ -210,6 +251,7 @@ private:
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         stream_.socket().close(ignored);
+        giveBackSlot();
     }
 
     ServerCore& server_;
@@ -218,6 +260,9 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::empty_body>> continue_;
     std::optional<http::response<http::string_body>> response_;
+    std::optional<detail::ConnectionSlots::Place> waitingAt_;
+    bool holdsSlot_ = true;
+    std::size_t answered_ = 0;
 };
 
 }  // namespace
@@ -237,12 +282,10 @@ void ServerCore::accept() {
             });
             return;
         }
-        if (sessions.load() >= kMaxSessions) {
-            beast::error_code ignored;
-            socket.close(ignored);
-        } else {
+        if (slots.admit())
             std::make_shared<Session>(*this, std::move(socket))->readHeader();
-        }
+        else
+            detail::closeForLimit(socket, true);
         accept();
     });
 }
@@ -263,8 +306,14 @@ void ServerCore::stop() {
             workCv.wait_for(lock, std::chrono::milliseconds(onMain ? 1 : 50));
         }
     }
-    for (auto& t : finished) t.join();
-    finished.clear();
+    {
+        std::lock_guard lock(workMutex);
+        quitting = true;
+        jobCv.notify_all();
+    }
+    for (auto& t : workers) t.join();
+    workers.clear();
+    quitting = false;
     // Connections and answers still queued go with the context.
     retryTimer.reset();
     acceptor.reset();
@@ -272,8 +321,8 @@ void ServerCore::stop() {
     port = 0;
 }
 
-JsonCommandServer::JsonCommandServer(Host& host, std::uint16_t firstPort, std::uint16_t portCount)
-    : impl_(std::make_unique<Impl>(host, firstPort, portCount)) {}
+JsonCommandServer::JsonCommandServer(Host& host, std::uint16_t firstPort, std::uint16_t portCount, ConnectionLimits limits)
+    : impl_(std::make_unique<Impl>(host, firstPort, portCount, limits)) {}
 
 JsonCommandServer::~JsonCommandServer() { stop(); }
 

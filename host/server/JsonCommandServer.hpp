@@ -10,11 +10,15 @@
 // thread, for the loop to run it. `stop()` joins every server thread: called on the host's main
 // thread it drives the loop meanwhile, so that a waiting command cannot hold it up; called on any
 // other thread it needs the main thread to keep driving the loop.
+//
+// How many connections it keeps open and how long it waits for a client: ConnectionLimits.
 
 #include <cstdint>
 #include <expected>
 #include <memory>
 #include <string>
+
+#include "server/ConnectionLimits.hpp"
 
 namespace QV::Host {
 
@@ -25,7 +29,8 @@ public:
     static constexpr std::uint16_t kFirstPort = 19723;
     static constexpr std::uint16_t kPortCount = 10;
 
-    explicit JsonCommandServer(Host& host, std::uint16_t firstPort = kFirstPort, std::uint16_t portCount = kPortCount);
+    explicit JsonCommandServer(Host& host, std::uint16_t firstPort = kFirstPort, std::uint16_t portCount = kPortCount,
+                               ConnectionLimits limits = {});
     ~JsonCommandServer();
     JsonCommandServer(const JsonCommandServer&) = delete;
     JsonCommandServer& operator=(const JsonCommandServer&) = delete;

@@ -22,6 +22,7 @@
 #include <boost/beast/http.hpp>
 
 #include "api/Host.hpp"
+#include "server/detail/ConnectionSlots.hpp"
 #include "web/detail/PlanRoutes.hpp"
 #include "web/detail/WebUiRoutes.hpp"
 
@@ -37,8 +38,6 @@ using tcp = net::ip::tcp;
 // A page call's argument is JSON text; a few MiB is already far more than any endpoint takes.
 constexpr std::uint64_t kMaxBody = 8u * 1024u * 1024u;
 constexpr std::uint32_t kMaxHeader = 8u * 1024u;
-constexpr auto kIoTimeout = std::chrono::seconds(30);
-constexpr std::size_t kMaxSessions = 32;
 // Requests waiting for the main thread at once; a browser keeps about six connections per host.
 constexpr std::size_t kWorkers = 4;
 // How often an event stream looks for changes, and how long it may stay silent.
@@ -95,13 +94,16 @@ bool sameSecret(std::string_view given, std::string_view secret) {
 std::string_view sv(beast::string_view v) { return {v.data(), v.size()}; }
 
 struct ServerCore {
-    ServerCore(Host& h, std::uint16_t first, std::uint16_t count)
-        : host(h), firstPort(first), portCount(count), secret(makeSecret()) {}
+    ServerCore(Host& h, std::uint16_t first, std::uint16_t count, ConnectionLimits l)
+        : host(h), firstPort(first), portCount(count), secret(makeSecret()), limits(l), slots(l.maxConnections) {}
 
     Host& host;
     std::uint16_t firstPort;
     std::uint16_t portCount;
     const std::string secret;
+    const ConnectionLimits limits;
+    // I/O thread only.
+    detail::ConnectionSlots slots;
 
     std::unique_ptr<net::io_context> ioc;
     std::unique_ptr<tcp::acceptor> acceptor;
@@ -109,7 +111,6 @@ struct ServerCore {
     std::unique_ptr<net::thread_pool> workers;
     std::thread ioThread;
     std::atomic<std::uint16_t> port{0};
-    std::atomic<std::size_t> sessions{0};
     std::atomic<bool> stopping{false};
     // Main thread only.
     detail::ShellContext shell;
@@ -148,22 +149,47 @@ struct ServerCore {
     void stop();
 };
 
-class Session : public std::enable_shared_from_this<Session> {
+// A connection admitted by the server's slots; it gives its slot back when it closes.
+class Session final : public std::enable_shared_from_this<Session>, private detail::ConnectionSlots::Waiter {
 public:
-    Session(ServerCore& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) { ++server_.sessions; }
-    ~Session() { --server_.sessions; }
+    Session(ServerCore& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
+    // Only when the server's context goes away with the connection still open (stop()).
+    ~Session() { giveBackSlot(); }
 
     void readHeader() {
         parser_.emplace();
         parser_->body_limit(kMaxBody);
         parser_->header_limit(kMaxHeader);
-        stream_.expires_after(kIoTimeout);
+        stream_.expires_after(server_.limits.ioTimeout);
+        waitingAt_ = server_.slots.wait(this);
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
     }
 
 private:
+    void stopWaiting() {
+        if (waitingAt_) server_.slots.leave(*waitingAt_);
+        waitingAt_.reset();
+    }
+
+    void giveBackSlot() {
+        stopWaiting();
+        if (holdsSlot_) server_.slots.release();
+        holdsSlot_ = false;
+    }
+
+    // Another connection needs the slot. A kept-alive connection that has not begun its next
+    // request is closed as an idle one is; any other is told why.
+    void makeRoom() override {
+        const bool begun = buffer_.size() > 0 || (parser_ && parser_->got_some());
+        detail::closeForLimit(stream_.socket(), answered_ == 0 || begun);
+        giveBackSlot();
+    }
+
     void onHeader(beast::error_code ec) {
+        stopWaiting();
+        // Closed to make room while its header was read: the client has its refusal already.
+        if (!holdsSlot_) return;
         if (ec) return onReadError(ec);
         const auto& req = parser_->get();
         const std::uint16_t port = server_.port.load();
@@ -183,7 +209,7 @@ private:
     }
 
     void readBody() {
-        stream_.expires_after(kIoTimeout);
+        stream_.expires_after(server_.limits.ioTimeout);
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
     }
@@ -292,8 +318,9 @@ private:
         response_->body() = std::move(r.body);
         response_->keep_alive(keepAlive);
         response_->prepare_payload();
-        stream_.expires_after(kIoTimeout);
+        stream_.expires_after(server_.limits.ioTimeout);
         http::async_write(stream_, *response_, [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+            ++self->answered_;
             if (ec || !keepAlive) return self->close();
             self->readHeader();
         });
@@ -303,6 +330,7 @@ private:
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         stream_.socket().close(ignored);
+        giveBackSlot();
     }
 
     ServerCore& server_;
@@ -313,6 +341,9 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::string_body>> response_;
+    std::optional<detail::ConnectionSlots::Place> waitingAt_;
+    bool holdsSlot_ = true;
+    std::size_t answered_ = 0;
 };
 
 }  // namespace
@@ -331,12 +362,10 @@ void ServerCore::accept() {
             });
             return;
         }
-        if (sessions.load() >= kMaxSessions) {
-            beast::error_code ignored;
-            socket.close(ignored);
-        } else {
+        if (slots.admit())
             std::make_shared<Session>(*this, std::move(socket))->readHeader();
-        }
+        else
+            detail::closeForLimit(socket, true);
         accept();
     });
 }
@@ -356,8 +385,8 @@ void ServerCore::stop() {
     port = 0;
 }
 
-WebUiServer::WebUiServer(Host& host, std::uint16_t firstPort, std::uint16_t portCount)
-    : impl_(std::make_unique<Impl>(host, firstPort, portCount)) {}
+WebUiServer::WebUiServer(Host& host, std::uint16_t firstPort, std::uint16_t portCount, ConnectionLimits limits)
+    : impl_(std::make_unique<Impl>(host, firstPort, portCount, limits)) {}
 
 WebUiServer::~WebUiServer() {
     stop();

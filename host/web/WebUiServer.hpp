@@ -16,12 +16,17 @@
 // palettes, the Window and File menus. "/events" is one Server-Sent Event stream per shell page
 // with what changed in the model and in the windows. While it runs, the server shows the add-on's
 // alerts in the shell as modal windows (a nested run of the host's loop until the user answers).
+//
+// How many connections it keeps open and how long it waits for a client: ConnectionLimits (an
+// event stream is never closed to make room).
 
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "server/ConnectionLimits.hpp"
 
 namespace QV::Host {
 
@@ -33,7 +38,8 @@ public:
     static constexpr std::uint16_t kPortCount = 10;
 
     // Throws std::runtime_error when the system gives no random bytes for the secret.
-    explicit WebUiServer(Host& host, std::uint16_t firstPort = kFirstPort, std::uint16_t portCount = kPortCount);
+    explicit WebUiServer(Host& host, std::uint16_t firstPort = kFirstPort, std::uint16_t portCount = kPortCount,
+                         ConnectionLimits limits = {});
     ~WebUiServer();
     WebUiServer(const WebUiServer&) = delete;
     WebUiServer& operator=(const WebUiServer&) = delete;
