@@ -203,6 +203,7 @@ struct Application::Membri {
             .features = *features,
             .validation = *validation,
             .reconcile = reconcile.get(),
+            .importService = imports.get(),
             .regulation = *regulation,
             .geometryOps = *geometryOps,
             .inventory = services.inventory,
