@@ -140,7 +140,7 @@ json JsBridgeRouter::handleImportRun(const json& request) {
     if (!outcome) return refuse(importFailure(outcome.error()));
     in_.validation.setNeedFullRun(true);
 
-    json data = identity;
+    json data = rulepackIdentity();  // a first import may have given the project its id
     data["report"] = importReportJson(outcome->report);
     if (!outcome->sourceId.empty()) data["sourceId"] = outcome->sourceId;
     if (replace) data["reimprospatat"] = true;
@@ -164,7 +164,7 @@ json JsBridgeRouter::handleContextRefresh(const json& request) {
     auto outcome = imports->refreshContextBatch(*batch, {}, cadastralLabels, radius);
     if (!outcome) return refuse(importFailure(outcome.error()));
 
-    json data = identity;
+    json data = rulepackIdentity();  // a first import may have given the project its id
     data["report"] = importReportJson(outcome->report);
     if (!outcome->sourceId.empty()) data["sourceId"] = outcome->sourceId;
     data["adoptedKept"] = outcome->adoptedKept;
