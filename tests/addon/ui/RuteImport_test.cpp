@@ -132,6 +132,22 @@ TEST_F(ImportRoutes, requestsThatFailTheirChecksOrGatesAnswerWithoutImporting) {
     ASSERT_EQ(1u, inspected["data"]["inventory"]["layers"].size());
     EXPECT_EQ("drumuri", inspected["data"]["inventory"]["layers"][0]["name"]);
     EXPECT_EQ(payload, inspected["data"]["mapping"]["inventoryId"]);
+
+    // Even with a pack installed, a context inspection pins none; a plan inspection does.
+    installDemoPack();
+    ASSERT_EQ(true, callJson("importInspect", {{"path", payload}, {"context", true}})["ok"]);
+    EXPECT_FALSE(app->project().hasProjectObject());
+    (void)callJson("importInspect", {{"path", payload}});
+    EXPECT_EQ("quorvia-demo-puz", app->project().loadPins().value().rulepackId);
+
+    // A router built without the import service says so, with the identity where it belongs.
+    JsBridgeRouter::Intrari without = router().intrari();
+    without.importService = nullptr;
+    JsBridgeRouter bare(std::move(without));
+    EXPECT_EQ("E_UNAVAILABLE", bare.handleImportInspect({{"path", payload}})["error"]["code"]);
+    const json run = bare.handleImportRun({{"path", payload}});
+    EXPECT_EQ("E_UNAVAILABLE", run["error"]["code"]);
+    EXPECT_EQ(router().rulepackIdentity(), run["data"]);
 }
 
 TEST_F(ImportRoutes, contextBatchesImportedAgainRefreshedListedAndDropped) {
