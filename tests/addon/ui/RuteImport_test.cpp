@@ -23,13 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kRadiusMessage = "raza de lucru trebuie sa fie un numar intre 0 si 200 m";
-constexpr const char* kNoRulepack = "proiectul nu are un set de reguli (rule-pack): configureaza unul intai";
-constexpr const char* kNoGeoref = "proiectul nu este georeferentiat: ancoreaza limita UAT intai";
-constexpr const char* kSomeBatch = "0b9e6a52-6a4e-4d0e-9a51-3c2f6f0d7e11";
+constexpr const char* kImportRadiusMessage = "raza de lucru trebuie sa fie un numar intre 0 si 200 m";
+constexpr const char* kImportNoRulepackText = "proiectul nu are un set de reguli (rule-pack): configureaza unul intai";
+constexpr const char* kImportNoGeorefText = "proiectul nu este georeferentiat: ancoreaza limita UAT intai";
+constexpr const char* kImportSomeBatch = "0b9e6a52-6a4e-4d0e-9a51-3c2f6f0d7e11";
 
 // A context payload as the GIS service sends it: one road per id, 10 m apart from x0.
-json roads(const std::vector<std::string>& ids, double x0) {
+json importRoads(const std::vector<std::string>& ids, double x0) {
     json features = json::array();
     double x = x0;
     for (const auto& id : ids) {
@@ -75,7 +75,7 @@ TEST_F(ImportRoutes, requestsThatFailTheirChecksOrGatesAnswerWithoutImporting) {
     // Not georeferenced, no rule pack installed, no project object: the identity's pack members
     // stay null.
     const std::string payload = (files / "roads.geojson").string();
-    ::QV::Test::writeFile(payload, roads({"R1"}, 500000).dump());
+    ::QV::Test::writeFile(payload, importRoads({"R1"}, 500000).dump());
     struct Case {
         const char* route;
         json request;
@@ -86,27 +86,27 @@ TEST_F(ImportRoutes, requestsThatFailTheirChecksOrGatesAnswerWithoutImporting) {
     const Case cases[] = {
         {"importInspect", json::object(), "E_INVALID", "path is required", false},
         {"importInspect", json{{"path", 5}}, "E_INVALID", "path is required", false},
-        {"importInspect", json{{"path", payload}}, "E_NO_RULEPACK", kNoRulepack, false},
+        {"importInspect", json{{"path", payload}}, "E_NO_RULEPACK", kImportNoRulepackText, false},
         // Only a JSON boolean makes a context inspection.
-        {"importInspect", json{{"path", payload}, {"context", "true"}}, "E_NO_RULEPACK", kNoRulepack, false},
+        {"importInspect", json{{"path", payload}, {"context", "true"}}, "E_NO_RULEPACK", kImportNoRulepackText, false},
         {"importAutomap", json::array(), "E_INVALID", "path is required", false},
         // No rule-pack special case here: the template's absence answers its import code.
         {"importAutomap", json{{"path", payload}}, "E_NOT_READY", "no rule-pack id given", false},
         {"importRun", json::object(), "E_INVALID", "path is required", true},
-        {"importRun", json{{"path", payload}}, "E_NO_RULEPACK", kNoRulepack, true},
+        {"importRun", json{{"path", payload}}, "E_NO_RULEPACK", kImportNoRulepackText, true},
         // A plan import takes no radius, so an invalid one does not matter.
-        {"importRun", json{{"path", payload}, {"razaM", 900}}, "E_NO_RULEPACK", kNoRulepack, true},
-        {"importRun", json{{"path", payload}, {"context", true}, {"razaM", 250}}, "E_INVALID", kRadiusMessage, true},
-        {"importRun", json{{"path", payload}, {"context", true}, {"razaM", -1}}, "E_INVALID", kRadiusMessage, true},
-        {"importRun", json{{"path", payload}, {"context", true}, {"razaM", "50"}}, "E_INVALID", kRadiusMessage, true},
-        {"importRun", json{{"path", payload}, {"context", true}, {"razaM", 200}}, "E_NO_GEOREF", kNoGeoref, true},
-        {"importRun", json{{"path", payload}, {"context", true}, {"razaM", nullptr}}, "E_NO_GEOREF", kNoGeoref, true},
+        {"importRun", json{{"path", payload}, {"razaM", 900}}, "E_NO_RULEPACK", kImportNoRulepackText, true},
+        {"importRun", json{{"path", payload}, {"context", true}, {"razaM", 250}}, "E_INVALID", kImportRadiusMessage, true},
+        {"importRun", json{{"path", payload}, {"context", true}, {"razaM", -1}}, "E_INVALID", kImportRadiusMessage, true},
+        {"importRun", json{{"path", payload}, {"context", true}, {"razaM", "50"}}, "E_INVALID", kImportRadiusMessage, true},
+        {"importRun", json{{"path", payload}, {"context", true}, {"razaM", 200}}, "E_NO_GEOREF", kImportNoGeorefText, true},
+        {"importRun", json{{"path", payload}, {"context", true}, {"razaM", nullptr}}, "E_NO_GEOREF", kImportNoGeorefText, true},
         {"contextRefresh", json::object(), "E_INVALID", "sourceId is required", true},
         {"contextRefresh", json{{"sourceId", "0B9E6A52-6A4E-4D0E-9A51-3C2F6F0D7E11"}}, "E_INVALID", "sourceId is required",
          true},
         {"contextRefresh", json{{"sourceId", "not-a-uuid"}, {"razaM", 900}}, "E_INVALID", "sourceId is required", true},
-        {"contextRefresh", json{{"sourceId", kSomeBatch}, {"razaM", 201}}, "E_INVALID", kRadiusMessage, true},
-        {"contextRefresh", json{{"sourceId", kSomeBatch}, {"razaM", 20}}, "E_NO_GEOREF", kNoGeoref, true},
+        {"contextRefresh", json{{"sourceId", kImportSomeBatch}, {"razaM", 201}}, "E_INVALID", kImportRadiusMessage, true},
+        {"contextRefresh", json{{"sourceId", kImportSomeBatch}, {"razaM", 20}}, "E_NO_GEOREF", kImportNoGeorefText, true},
         {"contextDrop", json{{"sourceId", 7}}, "E_INVALID", "sourceId is required", true},
     };
     const json nullIdentity = json::parse(R"({"schemaVersion":1,"projectGuid":null,"rulepackId":null,"templateVersion":null})");
@@ -154,7 +154,7 @@ TEST_F(ImportRoutes, contextBatchesImportedAgainRefreshedListedAndDropped) {
     georeference();
     syncModel();
     const fs::path file = files / "roads.geojson";
-    const std::string text = roads({"A1", "A2"}, 500000).dump();
+    const std::string text = importRoads({"A1", "A2"}, 500000).dump();
     ::QV::Test::writeFile(file, text);
 
     app->validation().setNeedFullRun(false);
