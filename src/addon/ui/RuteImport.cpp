@@ -3,6 +3,7 @@
 // import service does the work; these handlers check the request, apply the rule-pack and
 // georeference gates and shape the replies.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -54,7 +55,7 @@ const char* importStalenessText(std::int32_t state) {
     return "unknown";
 }
 
-// When the request does not say: on for the plan types that draw parcels, "PUZ" and "PUD".
+// When the request does not say: on exactly for a project pinned to a "PUZ" or "PUD" pack.
 bool importLabelsDefault(const AcBridge::IAcHost& host, Svc::ProjectService& project) {
     return isPuzOrPud(pinnedPackPlanType(host, project));
 }
