@@ -21,6 +21,7 @@ set(QV_UNITY_ALONE
   src/addon/scene/Iconite.cpp
   src/addon/scene/PictorPal.cpp
   src/addon/ui/RuteFeatures.cpp
+  src/addon/ui/RuteImport.cpp
   src/addon/ui/Utilitare.cpp
   src/import/GeoJsonContextSource.cpp
   src/rules/RulePackVerifier.cpp

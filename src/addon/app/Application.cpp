@@ -225,6 +225,7 @@ struct Application::Membri {
             .validation = *validation,
             .reconcile = reconcile.get(),
             .bilant = bilant.get(),
+            .importService = imports.get(),
             .regulation = *regulation,
             .geometryOps = *geometryOps,
             .inventory = services.inventory,

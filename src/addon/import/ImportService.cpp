@@ -149,9 +149,11 @@ Core::Result<ImportOutcome> ImportService::runImport(const std::filesystem::path
     if (!read) return std::unexpected(std::move(read.error()));
     std::vector<Core::Model::Feature>& features = *read;
 
-    auto pins = project_.loadPins();
-    if (!pins) return std::unexpected(std::move(pins.error()));
-    const Core::Uuid projectId = pins->projectGuid;
+    // The project's own id, given to it now if it has none yet: an import must never write under
+    // the nil id that every project not yet set up would share.
+    auto guid = project_.projectGuid();
+    if (!guid) return std::unexpected(std::move(guid.error()));
+    const Core::Uuid projectId = *guid;
     if (auto opened = ensureStoreOpen(projectId); !opened) return std::unexpected(std::move(opened.error()));
 
     std::vector<std::string> requestIds;

@@ -32,9 +32,9 @@ constexpr std::size_t kMaxShapes = 20000;
 
 Core::Result<std::optional<std::vector<Store::ContextSource>>> ImportService::openRegister(bool requireProjectObject) {
     if (requireProjectObject && !project_.hasProjectObject()) return std::optional<std::vector<Store::ContextSource>>{};
-    auto pins = project_.loadPins();
-    if (!pins) return std::unexpected(std::move(pins.error()));
-    if (auto opened = ensureStoreOpen(pins->projectGuid); !opened) return std::unexpected(std::move(opened.error()));
+    auto guid = project_.projectGuid();
+    if (!guid) return std::unexpected(std::move(guid.error()));
+    if (auto opened = ensureStoreOpen(*guid); !opened) return std::unexpected(std::move(opened.error()));
     Store::SqliteDb* db = store_.connection();
     if (!db) return std::unexpected(error(ErrorCode::State, "working store not open"));
     auto rows = Store::ContextSourceRepo::list(*db);

@@ -215,6 +215,16 @@ public:
     // ---- territorial balance ----
     nlohmann::json handleGetBilantTeritorial(const nlohmann::json& request);
 
+    // ---- import and context batches ----
+    nlohmann::json handleImportInspect(const nlohmann::json& request);
+    nlohmann::json handleImportAutomap(const nlohmann::json& request);
+    nlohmann::json handleImportRun(const nlohmann::json& request);
+    nlohmann::json handleContextRefresh(const nlohmann::json& request);
+    nlohmann::json handleContextDrop(const nlohmann::json& request);
+    nlohmann::json handleContextLabelsDefault(const nlohmann::json& request);
+    nlohmann::json handleContextFeatureIds(const nlohmann::json& request);
+    nlohmann::json handleContextList(const nlohmann::json& request);
+
     // rulepackIdentity of this router's project.
     nlohmann::json rulepackIdentity();
     // The data of "getProjectInfo": the add-on, the host's and the project's flags, the locality.

@@ -13,6 +13,7 @@
 
 #include "addon/features/FeatureService.hpp"
 #include "addon/features/SyncCoordinator.hpp"
+#include "addon/import/ImportService.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "addon/ui/Replies.hpp"
@@ -82,7 +83,10 @@ json JsBridgeRouter::handleGetFeature(const json& request) {
     const auto campCalculat = Calc::fieldForLayer(layer);
     json templateColumns = json::array();
     std::vector<std::string> calculatedColumns;
-    auto schema = Svc::FeatureService::SchemaDinPini([this] { return in_.project.loadPins(); })();
+    // The pinned template's schema, as the import service reads it; without the service the
+    // columns stay empty.
+    Core::Result<Core::Model::SchemaModel> schema = Core::fail(Core::ErrorCode::NotFound, "no import service", "getFeature");
+    if (in_.importService) schema = in_.importService->templateSchema();
     if (schema) {
         if (const Core::Model::SchemaLayer* sl = schema->findLayer(layer)) {
             for (const Core::Model::SchemaColumn& c : sl->columns) {

@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "addon/import/ImportServiceFixture.hpp"
+#include "core/Dosare.hpp"
 #include "store/ContextSourceRepo.hpp"
 #include "support/CrossCheck.hpp"
 
@@ -228,6 +229,30 @@ TEST_F(ImportServiceTest, dxfParcelsAsContext) {
     EXPECT_EQ(outcome->workingRadius, 50.0);
     EXPECT_EQ(elements.contextElements().size(), 4u);
     EXPECT_EQ(service.listContextBatches().value()[0].crs, "EPSG:3844");
+}
+
+}  // namespace QV::Addon::Svc::ImportTest
+
+namespace QV::Addon::Svc::ImportTest {
+
+// A project never set up gets its own id on its first import: its store, register and journal
+// never land under the nil id that every other such project would share.
+TEST_F(ImportServiceTest, aFirstImportGivesTheProjectItsOwnId) {
+    QV::Test::writeFile(files / "a.geojson", contextPayload({{"A", 500000}}).dump());
+    ASSERT_FALSE(project.hasProjectObject());
+    auto context = service.runImport(files / "a.geojson", {}, {}, {}, "", true, {}, false, 20.0);
+    ASSERT_TRUE(context) << describe(context.error());
+    auto plan = service.runImport(files / "a.geojson", {}, {}, {}, "", false, {}, false, std::nullopt);
+    ASSERT_TRUE(plan) << describe(plan.error());
+
+    auto id = project.loadPins();
+    ASSERT_TRUE(id);
+    ASSERT_NE(Core::Uuid{}, id->projectGuid);
+    EXPECT_FALSE(std::filesystem::exists(Dosare::Proiect(Core::Uuid{})));
+    EXPECT_EQ(2u, importEntries(id->projectGuid).size());
+    auto listed = service.listContextBatches();
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(1u, listed->size());
 }
 
 }  // namespace QV::Addon::Svc::ImportTest
