@@ -16,7 +16,7 @@ std::vector<std::string> names(const std::vector<ZipEntry>& entries) {
 ExportStage stageOf(std::vector<std::string> files, std::vector<std::string> subfolders) {
     ExportStage s;
     s.archiveRootName = "R";
-    for (auto& f : files) s.files.push_back({f, "/src/" + f, 7});
+    for (auto& f : files) s.stagedFiles.push_back({f, "/src/" + f, 7});
     s.subfolders = std::move(subfolders);
     return s;
 }
