@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Zip::PdfSlotManager;
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes attachmentTestBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 // The project's named objects, in memory: enough for the export's reading of the list and blobs.
-class MemoryObjects : public AcBridge::IAddOnObjectStore {
+class AttachmentTestObjects : public AcBridge::IAddOnObjectStore {
 public:
     std::map<std::string, Bytes, std::less<>> objects;
     int reads = 0;
@@ -108,7 +108,7 @@ TEST(AttachmentFiles, readsDigestsAndCopies) {
     EXPECT_EQ(missing.error().message, "cannot open " + (dir / "nope").string());
 
     QV::Test::writeFile(dir / "abc", "abc");
-    const std::string digest = sha256Hex(bytesOf("abc"));
+    const std::string digest = sha256Hex(attachmentTestBytes("abc"));
     EXPECT_EQ(digest, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     std::string upper = digest;
     for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -135,11 +135,11 @@ struct AttachmentFixture {
     QV::Test::TempDir dir;
     fs::path folder = dir / "attachments";
     std::string pdf = "%PDF-1.7 memoriu";
-    std::string digest = sha256Hex(bytesOf(pdf));
-    MemoryObjects objects;
+    std::string digest = sha256Hex(attachmentTestBytes(pdf));
+    AttachmentTestObjects objects;
     AttachmentFixture() {
         fs::create_directories(folder);
-        objects.objects["Quorvia.Deliverable.Pdf.1111"] = bytesOf(pdf);
+        objects.objects["Quorvia.Deliverable.Pdf.1111"] = attachmentTestBytes(pdf);
     }
     Attachment entry(std::string sourcePath, std::string blob, std::string sha) const {
         return {"2_Piese_scrise", "", "Memoriu", std::move(sourcePath), std::move(blob), std::move(sha), 0, "", "", ""};
@@ -174,8 +174,8 @@ TEST(ResolveAttachmentFile, prefersAnUnchangedLocalCopyElseStagesTheProjectBytes
         // Placed under the digest by the case before: found there without reading the project.
         {"blob with a separator", f.entry("", "Quorvia.Deliverable.Pdf.a/b", f.digest), fromDigest, 0},
     };
-    f.objects.objects["Other.1111"] = bytesOf(f.pdf);
-    f.objects.objects["Quorvia.Deliverable.Pdf.a/b"] = bytesOf(f.pdf);
+    f.objects.objects["Other.1111"] = attachmentTestBytes(f.pdf);
+    f.objects.objects["Quorvia.Deliverable.Pdf.a/b"] = attachmentTestBytes(f.pdf);
     for (const auto& c : cases) {
         f.objects.reads = 0;
         auto file = f.resolve(c.entry);
@@ -190,7 +190,7 @@ TEST(ResolveAttachmentFile, prefersAnUnchangedLocalCopyElseStagesTheProjectBytes
 
 TEST(ResolveAttachmentFile, aDocumentInNeitherPlaceIsMissingAndNamesItsTitle) {
     AttachmentFixture f;
-    f.objects.objects["Quorvia.Deliverable.Pdf.2222"] = bytesOf("%PDF-1.7 other bytes");
+    f.objects.objects["Quorvia.Deliverable.Pdf.2222"] = attachmentTestBytes("%PDF-1.7 other bytes");
     struct Case {
         Attachment entry;
         std::string message;
@@ -329,7 +329,7 @@ TEST(StageAttachments, placesDocumentsUnderUniqueNamesAndFillsTheirSlots) {
         blob("Aviz ISU", "4_Avize_acorduri", "C"),
     };
     const std::string text = attachmentsToJson(list);
-    f.objects.objects[std::string(kAttachmentListObject)] = bytesOf(text);
+    f.objects.objects[std::string(kAttachmentListObject)] = attachmentTestBytes(text);
     ASSERT_TRUE(stageAttachments(f.objects, stage, slots, f.folder));
     std::vector<std::string> names;
     for (const auto& s : stage.stagedFiles) names.push_back(s.relativePath.generic_string());
@@ -362,7 +362,7 @@ TEST(StageAttachments, refusesADocumentWithoutASlotOrAPdf) {
         AttachmentFixture f;
         QV::Test::writeFile(f.folder / "doc.pdf", c.bytes);
         const Attachment a{c.folder, "", "Doc", (f.folder / "doc.pdf").string(), "", "", 0, "", "", ""};
-        f.objects.objects[std::string(kAttachmentListObject)] = bytesOf(attachmentsToJson({a}));
+        f.objects.objects[std::string(kAttachmentListObject)] = attachmentTestBytes(attachmentsToJson({a}));
         ExportStage stage;
         auto slots = *PdfSlotManager::slotsFromRule50(Deliverable::folderTreeJson());
         auto staged = stageAttachments(f.objects, stage, slots, f.folder);

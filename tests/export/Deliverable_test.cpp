@@ -70,7 +70,7 @@ TEST(ExportDecision, gateOpensOnCurrentGreenOrOnACompleteOverrideOfBlockers) {
     EXPECT_EQ(ExportDecision::overriddenRuleText("12", "Zone fara cod"), "12 Zone fara cod");
 }
 
-ExportReport sampleReport() {
+ExportReport exportReportSample() {
     ExportReport r;
     r.exportId = "0b7e3c1e-3f0e-4d5a-9a55-2a1f0f7c9d11";
     r.projectGuid = "9f1c2d3e-4b5a-4c6d-8e7f-0a1b2c3d4e5f";
@@ -101,7 +101,7 @@ TEST(ExportReportWriter, writesBothReportsWithSortedKeysAndLeavesOutUnusedSectio
     QV::Test::TempDir dir;
     const fs::path out = dir / "a/b";
     const Rules::ReportModel tier1;
-    auto written = ExportReportWriter::write(sampleReport(), tier1, out);
+    auto written = ExportReportWriter::write(exportReportSample(), tier1, out);
     ASSERT_TRUE(written) << written.error().message;
     EXPECT_TRUE(fs::is_regular_file(out / "raport.csv"));
     const std::string text = QV::Test::readText(out / "raport_export.json");
@@ -133,7 +133,7 @@ print(len(d))
     EXPECT_EQ(printed, "12\n");
 
     // Without the override in use and without a gap message, neither section appears.
-    auto plain = sampleReport();
+    auto plain = exportReportSample();
     plain.overrideUsed = false;
     plain.rand.clear();
     const auto json = nlohmann::json::parse(ExportReportWriter::json(plain));
@@ -146,7 +146,7 @@ TEST(ExportReportWriter, aDirectoryThatCannotBeMadeWritesNothing) {
     QV::Test::TempDir dir;
     QV::Test::writeFile(dir / "file", "x");
     const Rules::ReportModel tier1;
-    auto written = ExportReportWriter::write(sampleReport(), tier1, dir / "file" / "sub");
+    auto written = ExportReportWriter::write(exportReportSample(), tier1, dir / "file" / "sub");
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().codeNumber(), 1);
     EXPECT_TRUE(written.error().message.starts_with("cannot create report dir: ")) << written.error().message;
@@ -154,7 +154,7 @@ TEST(ExportReportWriter, aDirectoryThatCannotBeMadeWritesNothing) {
 
     // A report name taken by a folder: the CSV is written, the JSON write fails and is reported.
     fs::create_directories(dir / "out" / "raport_export.json");
-    written = ExportReportWriter::write(sampleReport(), tier1, dir / "out");
+    written = ExportReportWriter::write(exportReportSample(), tier1, dir / "out");
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().message, "cannot write raport_export.json");
 }

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kRoot = "CJ_CLUJ_NAPOCA_54975_PUZ_20250307";
 
-std::string noise(std::size_t size, unsigned seed) {
+std::string zipTestNoise(std::size_t size, unsigned seed) {
     std::mt19937 rng(seed);
     std::string bytes(size, '\0');
     for (auto& b : bytes) b = static_cast<char>(rng() & 0xFF);
@@ -34,8 +34,8 @@ struct StagedDeliverable {
         stage.archiveRootName = kRoot;
         for (const auto& f : Deliverable::folderNames()) stage.subfolders.push_back(f);
         add("2_Piese_scrise/Memoriu.pdf", "%PDF-1.7\n" + std::string(5000, 'a'));
-        add(std::string("0_Seturi_date_spatiale/") + kRoot + ".gpkg", noise(300'000, 1));
-        add("4_Avize_acorduri/4_1_Aviz_L_Mediu.pdf", "%PDF-1.4\n" + noise(70'000, 2));
+        add(std::string("0_Seturi_date_spatiale/") + kRoot + ".gpkg", zipTestNoise(300'000, 1));
+        add("4_Avize_acorduri/4_1_Aviz_L_Mediu.pdf", "%PDF-1.4\n" + zipTestNoise(70'000, 2));
     }
     void add(const std::string& relative, const std::string& bytes) {
         const fs::path source = dir / ("src-" + std::to_string(stage.stagedFiles.size()));
@@ -44,7 +44,7 @@ struct StagedDeliverable {
     }
 };
 
-std::string sha(const fs::path& file) {
+std::string zipTestSha256(const fs::path& file) {
     std::string out;
     QV::Test::runCommand("sha256sum '" + file.string() + "'", &out);
     return out.substr(0, 64);
@@ -145,7 +145,7 @@ TEST(ZipAssembler, failuresLeaveNoPartialArchiveAndKeepTheEarlierOne) {
         fs::create_directories(archive.parent_path());
         QV::Test::writeFile(d.dir / "out/keep.txt", "x");
         QV::Test::writeFile(archive, "the earlier deliverable");
-        const std::string before = sha(archive);
+        const std::string before = zipTestSha256(archive);
         c.spoil(d);
         Threads::CancelSource source;
         if (c.cancel) source.cancel();
@@ -156,7 +156,7 @@ TEST(ZipAssembler, failuresLeaveNoPartialArchiveAndKeepTheEarlierOne) {
             EXPECT_EQ(written.error().message, c.message) << c.what;
         }
         EXPECT_EQ(written.error().where, c.where) << c.what;
-        EXPECT_EQ(sha(archive), before) << c.what;
+        EXPECT_EQ(zipTestSha256(archive), before) << c.what;
         std::size_t files = 0;
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(archive.parent_path())) ++files;
         EXPECT_EQ(files, 2u) << c.what << ": no temporary archive is left";

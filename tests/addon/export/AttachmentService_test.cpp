@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Core::Export::Attachment;
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes serviceTestBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 class AttachmentServiceTest : public ::testing::Test {
 protected:
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(AttachmentServiceTest, aFirstDocumentCreatesTheListAndKeepsItsBytes) {
     EXPECT_TRUE(list().empty());
-    const Bytes pdf = bytesOf("%PDF-1.7 memoriu");
+    const Bytes pdf = serviceTestBytes("%PDF-1.7 memoriu");
     ASSERT_TRUE(service.add(entry("Memoriu", (folder / "a.pdf").string()), pdf));
     const auto stored = list();
     ASSERT_EQ(stored.size(), 1u);
@@ -91,14 +91,14 @@ TEST_F(AttachmentServiceTest, olderEntriesGainTheirBytesOnlyFromPdfsInTheAttachm
         entry("dots", (folder / "../outside.pdf").string()),
     };
     const std::string text = Core::Export::attachmentsToJson(legacy);
-    ASSERT_TRUE(objects.writeUnique("Quorvia.Deliverable.Attachments", bytesOf(text)));
+    ASSERT_TRUE(objects.writeUnique("Quorvia.Deliverable.Attachments", serviceTestBytes(text)));
 
-    ASSERT_TRUE(service.add(entry("new"), bytesOf("%PDF new")));
+    ASSERT_TRUE(service.add(entry("new"), serviceTestBytes("%PDF new")));
     const auto stored = list();
     ASSERT_EQ(stored.size(), legacy.size() + 1);
     EXPECT_FALSE(stored[0].blob.empty());
-    EXPECT_EQ(*objects.read(stored[0].blob), bytesOf("%PDF-1.4 old"));
-    EXPECT_EQ(stored[0].sha256, Core::sha256Hex(bytesOf("%PDF-1.4 old")));
+    EXPECT_EQ(*objects.read(stored[0].blob), serviceTestBytes("%PDF-1.4 old"));
+    EXPECT_EQ(stored[0].sha256, Core::sha256Hex(serviceTestBytes("%PDF-1.4 old")));
     for (std::size_t i = 1; i < legacy.size(); ++i) {
         EXPECT_TRUE(stored[i].blob.empty()) << stored[i].title;
         EXPECT_EQ(stored[i], legacy[i]) << stored[i].title;
@@ -108,11 +108,11 @@ TEST_F(AttachmentServiceTest, olderEntriesGainTheirBytesOnlyFromPdfsInTheAttachm
 
 TEST_F(AttachmentServiceTest, aFailedWriteKeepsTheOldListAndRemovesTheBytesOfTheCall) {
     QV::Test::writeFile(folder / "old.pdf", "%PDF-1.4 old");
-    ASSERT_TRUE(service.add(entry("first"), bytesOf("%PDF first")));
+    ASSERT_TRUE(service.add(entry("first"), serviceTestBytes("%PDF first")));
     auto withLegacy = list();
     withLegacy.push_back(entry("old", (folder / "old.pdf").string()));
     ASSERT_TRUE(objects.writeUnique("Quorvia.Deliverable.Attachments",
-                                    bytesOf(Core::Export::attachmentsToJson(withLegacy))));
+                                    serviceTestBytes(Core::Export::attachmentsToJson(withLegacy))));
     const Bytes before = storedList();
     const auto blobsBefore = blobNames();
 
@@ -124,7 +124,7 @@ TEST_F(AttachmentServiceTest, aFailedWriteKeepsTheOldListAndRemovesTheBytesOfThe
     for (const Case& c : {Case{"list write", "addOnObjects.setContent", 1},
                           Case{"new bytes", "addOnObjects.create", 2}}) {
         host.test().failNth(c.op, c.nth, Host::kErrRefused);
-        auto added = service.add(entry("second"), bytesOf("%PDF second"));
+        auto added = service.add(entry("second"), serviceTestBytes("%PDF second"));
         host.test().clearFaults();
         ASSERT_FALSE(added) << c.what;
         EXPECT_EQ(storedList(), before) << c.what;
@@ -140,7 +140,7 @@ TEST_F(AttachmentServiceTest, aFailedWriteKeepsTheOldListAndRemovesTheBytesOfThe
 }
 
 TEST_F(AttachmentServiceTest, removingShiftsTheRestAndDropsTheBytes) {
-    for (const char* t : {"a", "b", "c"}) ASSERT_TRUE(service.add(entry(t), bytesOf(std::string("%PDF ") + t)));
+    for (const char* t : {"a", "b", "c"}) ASSERT_TRUE(service.add(entry(t), serviceTestBytes(std::string("%PDF ") + t)));
     const auto three = list();
     auto past = service.removeAt(3);
     ASSERT_FALSE(past);
