@@ -9,6 +9,7 @@
 #include "core/Uuid.hpp"
 #include "export/AttachmentFiles.hpp"
 #include "export/PdfSlots.hpp"
+#include "rules/RuleRecord.hpp"
 
 namespace QV::Addon::Svc {
 
@@ -125,14 +126,6 @@ Core::Result<fs::path> dosarAtasamente(ProjectService& project) {
     return Dosare::Proiect(pins->projectGuid) / "attachments";
 }
 
-std::string planTypeCode(std::int32_t planType) {
-    switch (planType) {
-        case 0: return "PUG";
-        case 1: return "PUZ";
-        case 2: return "PUD";
-        case 3: return "PATJ";
-        default: return {};
-    }
-}
+std::string planTypeCode(std::int32_t planType) { return std::string(Rules::planTypeText(planType)); }
 
 }  // namespace QV::Addon::Svc
