@@ -165,7 +165,7 @@ Result<fs::path> ZipAssembler::assemble(const ExportStage& stage, const nlohmann
         return fail(ErrorCode::Io, "mz_zip_writer_close '" + target + "'", kAssemblerWhere, rc);
     fs::rename(partial, archivePath, ec);
     if (ec)
-        return fail(ErrorCode::Io, "mz_zip_writer_close '" + target + "'", kAssemblerWhere, ec.value());
+        return fail(ErrorCode::Io, "cannot place " + target + ": " + ec.message(), kAssemblerWhere, ec.value());
     archive.keep();
     return archivePath;
 }

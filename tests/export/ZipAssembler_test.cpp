@@ -176,3 +176,25 @@ TEST(ZipAssembler, aMissingSourceIsNamedInTheError) {
 
 }  // namespace
 }  // namespace QV::Core::Export
+
+namespace QV::Core::Export {
+namespace {
+
+TEST(ZipAssembler, anArchiveNameTakenByAFolderIsReportedAndLeavesNothingBehind) {
+    StagedDeliverable d;
+    const fs::path taken = d.dir / "out/d.zip";
+    fs::create_directories(taken);
+    QV::Test::writeFile(taken / "inside.txt", "x");
+    auto written = ZipAssembler{}.assemble(d.stage, Deliverable::folderTreeJson(), taken, {});
+    ASSERT_FALSE(written);
+    EXPECT_TRUE(written.error().message.starts_with("cannot place " + taken.string() + ": "))
+        << written.error().message;
+    EXPECT_EQ(written.error().codeNumber(), 1);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(taken.parent_path())) ++entries;
+    EXPECT_EQ(entries, 1u) << "only the folder, no temporary archive";
+    EXPECT_TRUE(fs::exists(taken / "inside.txt"));
+}
+
+}  // namespace
+}  // namespace QV::Core::Export
