@@ -22,3 +22,42 @@ Result<IsoDate> parseIsoDate(std::string_view text) {
 }
 
 }  // namespace QV::Core::Export::ExportDecision
+
+namespace QV::Core::Export::ExportDecision {
+
+const char* gateStateText(GateState state) {
+    switch (state) {
+        case GateState::GreenCurrent: return "GreenCurrent";
+        case GateState::GreenStale: return "GreenStale";
+        case GateState::Blockers: return "Blockers";
+        default: return "Unknown";
+    }
+}
+
+GateState gateState(bool green, std::uint64_t watermark, std::uint64_t currentCursor) {
+    if (!green) return GateState::Blockers;
+    return watermark != currentCursor ? GateState::GreenStale : GateState::GreenCurrent;
+}
+
+Result<Gate> decide(GateState state, const OverrideCheck& override) {
+    Gate gate;
+    gate.state = state;
+    if (state == GateState::GreenCurrent) {
+        gate.open = true;
+    } else if (state == GateState::Blockers) {
+        const bool complete = override.present && !override.overriddenRules.empty() && !override.reason.empty() &&
+                              !override.author.empty();
+        gate.open = complete;
+        gate.overrideUsed = complete;
+    }
+    return gate;
+}
+
+std::string overriddenRuleText(std::string_view ruleNumber, std::string_view ruleName) {
+    std::string text(ruleNumber);
+    text += ' ';
+    text += ruleName;
+    return text;
+}
+
+}  // namespace QV::Core::Export::ExportDecision

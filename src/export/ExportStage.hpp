@@ -19,15 +19,18 @@ struct ExportStage {
         std::uint64_t sizeBytes = 0;
     };
 
+    // The export's temporary folder, which holds the staged copies.
+    std::filesystem::path stagingDir;
     // The one root folder of the archive (the deliverable's name); empty when there is none.
     std::string archiveRootName;
-    std::vector<StagedFile> files;
+    // In staging order: the GeoPackage first, then the attached documents.
+    std::vector<StagedFile> stagedFiles;
     // Top-level folders that get a folder entry of their own ("0_Seturi_date_spatiale" …).
     std::vector<std::string> subfolders;
     // File-name prefix of permit documents: "7_" for a PATJ plan, "4_" otherwise.
     std::string avizePrefix;
     // The written ZIP file; empty until the archive has been assembled.
-    std::filesystem::path archivePath;
+    std::filesystem::path zipPath;
 };
 
 }  // namespace QV::Core::Export

@@ -8,9 +8,9 @@
 
 namespace QV::Core::Export::ZipNameBuilder {
 
-namespace {
-
 Error error(std::string message) { return Error(ErrorCode::Parse, std::move(message), "ZipNameBuilder::build"); }
+
+namespace {
 
 struct CountyTables {
     std::unordered_map<std::string, std::string> byName;

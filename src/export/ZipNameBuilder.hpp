@@ -22,6 +22,8 @@ std::string normalize(std::string_view text, bool keepDots);
 // The indicative of a normalised county name, or the text itself when it is an indicative; empty
 // when unknown.
 std::string countyIndicative(std::string_view normalisedCounty);
+// A naming failure: code 7 (Parse) with the message and the context "ZipNameBuilder::build".
+Error error(std::string message);
 // Decimal, '-' first when negative, left-padded with '0' to at least `width` characters.
 std::string zeroPad(std::int32_t value, int width);
 

@@ -40,8 +40,8 @@ Result<std::vector<ZipEntry>> planZipEntries(const ExportStage& stage, const nlo
     };
 
     std::vector<Ranked> planned;
-    planned.reserve(stage.files.size() + stage.subfolders.size());
-    for (const auto& file : stage.files) {
+    planned.reserve(stage.stagedFiles.size() + stage.subfolders.size());
+    for (const auto& file : stage.stagedFiles) {
         const std::string text = slashes(file.relativePath.string());
         if (text.size() >= 2 && text[1] == ':')
             return fail(ErrorCode::Io, "absolute path not allowed in the archive: " + text, kWhere);
@@ -76,6 +76,10 @@ Result<std::vector<ZipEntry>> planZipEntries(const ExportStage& stage, const nlo
         if (a.rank != b.rank) return a.rank < b.rank;
         return a.entry.archiveName < b.entry.archiveName;
     });
+    // Extraction would keep only one of two entries of one name: a document would be lost.
+    for (std::size_t i = 1; i < planned.size(); ++i)
+        if (planned[i].entry.archiveName == planned[i - 1].entry.archiveName)
+            return fail(ErrorCode::Io, "repeated entry name in the archive: " + planned[i].entry.archiveName, kWhere);
     std::vector<ZipEntry> out;
     out.reserve(planned.size());
     for (auto& r : planned) out.push_back(std::move(r.entry));

@@ -27,7 +27,8 @@ namespace ZipPlan {
 
 // Files first, then the subfolders, sorted stably by the rank of their first segment among the
 // keys of `folderTree` (an object; any other value ranks everything 0), then by name byte-wise.
-// Failures: code 1, context "ZipPlan::planZipEntries", nothing planned.
+// Two entries of one name are refused ("repeated entry name in the archive: <name>"): extraction
+// would keep only one of them. Failures: code 1, context "ZipPlan::planZipEntries", nothing planned.
 Result<std::vector<ZipEntry>> planZipEntries(const ExportStage& stage, const nlohmann::json& folderTree);
 
 }  // namespace ZipPlan

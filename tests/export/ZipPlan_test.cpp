@@ -16,7 +16,7 @@ std::vector<std::string> names(const std::vector<ZipEntry>& entries) {
 ExportStage stageOf(std::vector<std::string> files, std::vector<std::string> subfolders) {
     ExportStage s;
     s.archiveRootName = "R";
-    for (auto& f : files) s.files.push_back({f, "/src/" + f, 7});
+    for (auto& f : files) s.stagedFiles.push_back({f, "/src/" + f, 7});
     s.subfolders = std::move(subfolders);
     return s;
 }
@@ -59,6 +59,9 @@ TEST(ZipPlan, refusesNamesThatLeaveTheRoot) {
         {stageOf({}, {"//"}), "empty subfolder name in the staged tree"},
         {stageOf({}, {"a/b"}), "invalid subfolder name in the staged tree: a/b"},
         {stageOf({}, {"/../"}), "invalid subfolder name in the staged tree: /../"},
+        // Extraction keeps one of two entries of one name: the other document would be lost.
+        {stageOf({"0_A/x.pdf", "0_A//x.pdf"}, {}), "repeated entry name in the archive: R/0_A/x.pdf"},
+        {stageOf({}, {"0_A", "/0_A/"}), "repeated entry name in the archive: R/0_A/"},
     };
     for (const auto& c : cases) {
         auto plan = ZipPlan::planZipEntries(c.stage, nlohmann::json::object());

@@ -29,7 +29,7 @@ struct Staged {
                                           "ds = ogr.GetDriverByName('GPKG').CreateDataSource('" + gpkg.string() + "')\n"
                                           "ds.CreateLayer('PlanSpatial', None, ogr.wkbPolygon)\nds = None\n");
         (void)out;
-        stage.files.push_back({fs::path("0_Seturi_date_spatiale") / (kRoot + ".gpkg"), gpkg, 0});
+        stage.stagedFiles.push_back({fs::path("0_Seturi_date_spatiale") / (kRoot + ".gpkg"), gpkg, 0});
         addFile("1_Studii_fundamentare/Memoriu.pdf", "%PDF-1.4\n%%EOF\n");
         addFile("2_Piese_scrise\\Regulament.pdf", "%PDF-1.7\n");
         addFile("3_Piese_desenate/Plansa.pdf", "%PDF-1.4\n");
@@ -43,7 +43,7 @@ struct Staged {
         const auto path = root() / onDisk;
         fs::create_directories(path.parent_path());
         QV::Test::writeFile(path, bytes);
-        stage.files.push_back({fs::path(relative), path, bytes.size()});
+        stage.stagedFiles.push_back({fs::path(relative), path, bytes.size()});
     }
 };
 
@@ -100,7 +100,7 @@ TEST(ZipExecutors, aCompleteDeliverableZippedByInfoZipAndPythonPassesEveryRule) 
         {50, tree.dump()},
     };
     for (const auto& archive : {infoZip, pyZip}) {
-        s.stage.archivePath = archive;
+        s.stage.zipPath = archive;
         Inputs in;
         in.stage = &s.stage;
         for (const auto& [type, value] : rules)
@@ -116,8 +116,8 @@ TEST(ZipExecutors, archiveChecks) {
     in.stage = &stage;
     EXPECT_EQ(run(nullptr, in, 1, "", nullptr).message, "no assembled archive available for rule 1");
     EXPECT_EQ(run(nullptr, in, 2, "", nullptr).message, "no assembled archive available for rule 2");
-    stage.archivePath = dir / "missing.zip";
-    EXPECT_EQ(outcomeText(run(nullptr, in, 1, "", nullptr)), "Fail|deliverable archive does not exist: " + stage.archivePath.string());
+    stage.zipPath = dir / "missing.zip";
+    EXPECT_EQ(outcomeText(run(nullptr, in, 1, "", nullptr)), "Fail|deliverable archive does not exist: " + stage.zipPath.string());
     const auto missing = run(nullptr, in, 2, "", nullptr);
     EXPECT_EQ(missing.status, OutcomeStatus::Error);
     EXPECT_TRUE(missing.message.starts_with("rule 2: cannot stat deliverable archive: ")) << missing.message;
@@ -126,16 +126,16 @@ TEST(ZipExecutors, archiveChecks) {
     runPython("import zipfile\nzipfile.ZipFile('" + (dir / "empty.zip").string() + "', 'w').close()\n");
     const auto empty = QV::Test::readFile(dir / "empty.zip");
     ASSERT_EQ(empty.size(), 22u);
-    stage.archivePath = dir / "empty.zip";
+    stage.zipPath = dir / "empty.zip";
     EXPECT_EQ(outcomeText(run(nullptr, in, 2, "", nullptr)), "Pass|");
     EXPECT_EQ(outcomeText(run(nullptr, in, 1, "", nullptr)), "Pass|");
     QV::Test::writeFile(dir / "short.zip", std::string(empty.begin(), empty.begin() + 21));
-    stage.archivePath = dir / "short.zip";
+    stage.zipPath = dir / "short.zip";
     EXPECT_EQ(outcomeText(run(nullptr, in, 2, "", nullptr)), "Fail|deliverable archive is too small to be a ZIP");
     QV::Test::writeFile(dir / "cut.zip", std::string(100, 'x') + "PK\x03\x04");
-    stage.archivePath = dir / "cut.zip";
+    stage.zipPath = dir / "cut.zip";
     EXPECT_EQ(outcomeText(run(nullptr, in, 2, "", nullptr)), "Fail|deliverable archive lacks a ZIP end-of-central-directory record");
-    stage.archivePath = dir.path();  // a folder exists
+    stage.zipPath = dir.path();  // a folder exists
     EXPECT_EQ(outcomeText(run(nullptr, in, 1, "", nullptr)), "Pass|");
 
     Inputs noStage;
@@ -149,7 +149,7 @@ TEST(ZipExecutors, layoutRulesOnAStagedTree) {
     stage.avizePrefix = "4_";
     stage.subfolders = {"0_A", "4_Avize"};
     for (const char* f : {"0_A/x.gpkg", "0_A/y.GPKG", "1_B/a.pdf", "4_Avize/4_1_x.pdf", "1_B/4_1_x.pdf", "4_Avize/bad.pdf", "top.pdf"})
-        stage.files.push_back({f, "/nonexistent", 0});
+        stage.stagedFiles.push_back({f, "/nonexistent", 0});
     Inputs in;
     in.stage = &stage;
     struct Case {
@@ -189,7 +189,7 @@ TEST(ZipExecutors, layoutRulesOnAStagedTree) {
     stage.avizePrefix.clear();
     EXPECT_EQ(outcomeText(run(nullptr, in, 13, "", "(")), "Pass|");
     EXPECT_EQ(outcomeText(run(nullptr, in, 10, "", "0")), "Fail|non-avize PDF count 5 exceeds the maximum 0");
-    stage.files.push_back({"0_A/z.gpkg", "/nonexistent", 0});
+    stage.stagedFiles.push_back({"0_A/z.gpkg", "/nonexistent", 0});
     EXPECT_EQ(outcomeText(run(nullptr, in, 9, "", "(")), "Fail|expected exactly 1 gpkg, found 2");
     stage.archiveRootName.clear();
     EXPECT_EQ(outcomeText(run(nullptr, in, 4, "", "(")), "Fail|no archive root directory");
@@ -215,9 +215,9 @@ TEST(ZipExecutors, fileContentRules) {
     QV_NEEDS(QV::Test::missingProgram("sqlite3"));
     const auto db = s.root() / "0_Seturi_date_spatiale" / "plain.gpkg";
     ASSERT_EQ(QV::Test::runCommand("sqlite3 " + db.string() + " 'CREATE TABLE t(a); INSERT INTO t VALUES (1);'"), 0);
-    s.stage.files.push_back({"0_Seturi_date_spatiale/plain.gpkg", db, 0});
+    s.stage.stagedFiles.push_back({"0_Seturi_date_spatiale/plain.gpkg", db, 0});
     EXPECT_EQ(outcomeText(run(nullptr, in, 15, "", "gpkg")), "Error|rule 15: cannot open staged file 'plain.gpkg' as a dataset");
-    s.stage.files.push_back({"1_Studii_fundamentare/gone.pdf", s.dir / "gone.pdf", 0});
+    s.stage.stagedFiles.push_back({"1_Studii_fundamentare/gone.pdf", s.dir / "gone.pdf", 0});
     EXPECT_EQ(outcomeText(run(nullptr, in, 14, "", "pdf")), "Error|rule 14: cannot read staged file 'gone.pdf'");
 }
 
@@ -225,7 +225,7 @@ TEST(ZipExecutors, rule50FolderTreeMessages) {
     ExportStage stage;
     stage.archiveRootName = "R";
     stage.subfolders = {"0_Seturi_date_spatiale", "1_Studii_fundamentare", "4_Avize"};
-    stage.files.push_back({"1_Studii_fundamentare/Altul.pdf", "/x", 0});
+    stage.stagedFiles.push_back({"1_Studii_fundamentare/Altul.pdf", "/x", 0});
     Inputs in;
     in.stage = &stage;
     const json tree = {{"1_Studii_fundamentare", {"Memoriu.pdf"}}, {"0_Seturi_date_spatiale", json::array()}};
@@ -249,9 +249,9 @@ TEST(ZipExecutors, rule50FolderTreeMessages) {
     };
     for (const auto& c : cases) EXPECT_EQ(outcomeText(run(nullptr, in, 50, "", c.value)), c.expected) << c.value.dump();
 
-    stage.files.push_back({"4_Avize/4_1_a.pdf", "/x", 0});
-    stage.files.push_back({"4_Avize/aviz.pdf", "/x", 0});
-    stage.files.push_back({"0_Seturi_date_spatiale/plan.GPKG", "/x", 0});
+    stage.stagedFiles.push_back({"4_Avize/4_1_a.pdf", "/x", 0});
+    stage.stagedFiles.push_back({"4_Avize/aviz.pdf", "/x", 0});
+    stage.stagedFiles.push_back({"0_Seturi_date_spatiale/plan.GPKG", "/x", 0});
     EXPECT_EQ(run(nullptr, in, 50, "", json{{"4_Avize", {"4_", ".pdf", "ignored"}}, {"0_Seturi_date_spatiale", nullptr}}).message,
               "Verificati folderele ca foldere sa contina fisierele: {'0_Seturi_date_spatiale': Nu exista fisierul GPKG, "
               "'4_Avize': ['aviz.pdf']}");

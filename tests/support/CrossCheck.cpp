@@ -33,6 +33,8 @@ std::string debianPackageOf(std::string_view tool) {
         {"proj.db", "proj-data"},
         {"sqlite3", "sqlite3"},
         {"ogrinfo", "gdal-bin"},
+        {"unzip", "unzip"},
+        {"zipinfo", "unzip"},
         {"ogr2ogr", "gdal-bin"},
         {"ezdxf", "python3-ezdxf"},
         {"jq", "jq"},

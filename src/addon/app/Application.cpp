@@ -18,6 +18,7 @@
 #include "addon/app/PacheteReguli.hpp"
 #include "addon/coverage/AcoperireService.hpp"
 #include "addon/export/BilantPastrat.hpp"
+#include "addon/export/AttachmentService.hpp"
 #include "addon/features/CalcSyncService.hpp"
 #include "addon/features/FeatureService.hpp"
 #include "addon/features/GeometryOpsService.hpp"
@@ -31,7 +32,6 @@
 #include "addon/import/ElementMaterializer.hpp"
 #include "addon/import/ImportService.hpp"
 #include "addon/svc/ProjectService.hpp"
-#include "addon/svc/UatAnchorStore.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "addon/validation/InventarService.hpp"
 #include "core/Ceas.hpp"
@@ -114,9 +114,11 @@ struct Application::Membri {
         project = std::make_unique<Svc::ProjectService>(*services.addOnObjects, *services.geoRef);
         // Pinned pack ids follow the replacements of the packs installed now.
         project->setPackIdResolver(RezolvitorIdPachet(*services.host));
+        // Attachment service 1: the validation service reads the UAT anchor through it.
+        attachments1 = std::make_unique<Svc::AttachmentService>(*services.addOnObjects, dosarAtasamente());
         validation = std::make_unique<Svc::ValidationService>(
             *services.host, ruleRunner, registry, store, services.processes, *project, services.addOnObjects,
-            *services.mainThread, [this] { return Svc::readUatAnchor(*services.addOnObjects); }, pool);
+            *services.mainThread, [this] { return attachments1->readUatAnchor(); }, pool);
         validation->setRunCallbacks(
             [this] {
                 if (services.palettes) services.palettes->emit("validationProgress", R"({"running":true})");
@@ -162,6 +164,8 @@ struct Application::Membri {
             *services.elements, *services.host, *services.propertyWriter, *regulation, markChanged, attachScan,
             [this] { return validation->zoneTypeResolver(); });
         utrAdopt = std::make_unique<Svc::UtrAdoptService>(store, *services.elements, *services.geoRef, *geometryOps);
+        // Attachment service 2: the router's.
+        attachments2 = std::make_unique<Svc::AttachmentService>(*services.addOnObjects, dosarAtasamente());
         calcSync = std::make_unique<Svc::CalcSyncService>(*services.elements, *services.host,
                                                           *services.propertyWriter, store, calc, *journalService);
         reconcile = std::make_unique<Svc::ReconcileService>(*services.elements, store, *sync, *journalService);
@@ -227,6 +231,7 @@ struct Application::Membri {
             .bilant = bilant.get(),
             .importService = imports.get(),
             .regulation = *regulation,
+            .attachments = attachments2.get(),
             .geometryOps = *geometryOps,
             .inventory = services.inventory,
             .feedback = {endpoints.feedbackAddress, endpoints.feedbackToken},
@@ -241,6 +246,11 @@ struct Application::Membri {
             .connectPage = endpoints.connectPage,
             .brand = 0,
         });
+    }
+
+    // The project's attachment folder, where the attachment services accept local copies.
+    Svc::AttachmentService::AttachmentFolder dosarAtasamente() {
+        return [this] { return Svc::dosarAtasamente(*project); };
     }
 
     // An own change, reported after its undo step succeeded, stamped now.
@@ -273,12 +283,14 @@ struct Application::Membri {
     Calc::ContextCalcul calc;
     std::unique_ptr<Svc::JournalService> journalService;
     std::unique_ptr<Svc::ProjectService> project;
+    std::unique_ptr<Svc::AttachmentService> attachments1;
     std::unique_ptr<Svc::ValidationService> validation;
     std::unique_ptr<Svc::SyncCoordinator> sync;
     std::unique_ptr<Svc::FeatureService> features;
     std::unique_ptr<Svc::RegulationService> regulation;
     std::unique_ptr<Svc::GeometryOpsService> geometryOps;
     std::unique_ptr<Svc::UtrAdoptService> utrAdopt;
+    std::unique_ptr<Svc::AttachmentService> attachments2;
     std::unique_ptr<Svc::CalcSyncService> calcSync;
     std::unique_ptr<Svc::ReconcileService> reconcile;
     std::unique_ptr<Svc::ProjectFollowUp> followUp;

@@ -225,6 +225,12 @@ public:
     nlohmann::json handleContextFeatureIds(const nlohmann::json& request);
     nlohmann::json handleContextList(const nlohmann::json& request);
 
+    // ---- documents attached to the deliverable and its document slots ----
+    nlohmann::json handleAttachDocument(const nlohmann::json& request);
+    nlohmann::json handleListAttachments(const nlohmann::json& request);
+    nlohmann::json handleListDocumentSlots(const nlohmann::json& request);
+    nlohmann::json handleRemoveAttachment(const nlohmann::json& request);
+
     // rulepackIdentity of this router's project.
     nlohmann::json rulepackIdentity();
     // The data of "getProjectInfo": the add-on, the host's and the project's flags, the locality.

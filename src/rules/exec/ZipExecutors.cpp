@@ -54,21 +54,21 @@ std::optional<Pattern> compiled(const std::string& text) {
 ExecResult ArchiveExistsExec::execute(const RuleRecord&, RunContext& context) const {
     const ExportStage* stage = context.zipTree();
     if (!stage) return noStage(ruleTypeId());
-    if (stage->archivePath.empty()) return errorOutcome("no assembled archive available for rule 1");
+    if (stage->zipPath.empty()) return errorOutcome("no assembled archive available for rule 1");
     std::error_code ec;
-    if (std::filesystem::exists(stage->archivePath, ec) && !ec) return passOutcome();
-    return failOutcome("deliverable archive does not exist: " + stage->archivePath.string());
+    if (std::filesystem::exists(stage->zipPath, ec) && !ec) return passOutcome();
+    return failOutcome("deliverable archive does not exist: " + stage->zipPath.string());
 }
 
 ExecResult ArchiveIsZipExec::execute(const RuleRecord&, RunContext& context) const {
     const ExportStage* stage = context.zipTree();
     if (!stage) return noStage(ruleTypeId());
-    if (stage->archivePath.empty()) return errorOutcome("no assembled archive available for rule 2");
+    if (stage->zipPath.empty()) return errorOutcome("no assembled archive available for rule 2");
     std::error_code ec;
-    const auto size = std::filesystem::file_size(stage->archivePath, ec);
+    const auto size = std::filesystem::file_size(stage->zipPath, ec);
     if (ec) return errorOutcome("rule 2: cannot stat deliverable archive: " + ec.message());
     if (size < 22) return failOutcome("deliverable archive is too small to be a ZIP");
-    std::ifstream in(stage->archivePath, std::ios::binary);
+    std::ifstream in(stage->zipPath, std::ios::binary);
     if (!in) return errorOutcome("rule 2: cannot open deliverable archive");
     // The end-of-central-directory record is 22 bytes plus a comment of at most 65535.
     const std::uintmax_t length = std::min<std::uintmax_t>(size, 65557);

@@ -53,7 +53,7 @@ ExecResult ValidPdfFilesExec::execute(const RuleRecord& rule, RunContext& contex
     if (!stage) return noStage(ruleTypeId());
     const std::string expected = Data::ruleValueText(rule.valoare_regula);
     std::int64_t failed = 0;
-    for (const auto& file : stage->files) {
+    for (const auto& file : stage->stagedFiles) {
         const std::string name = stagedFileName(file);
         if (name.size() < 4 || !endsWithIgnoreCase(name, ".pdf")) continue;
         const auto head = readFileHead(file.sourcePath, 8);
@@ -71,7 +71,7 @@ ExecResult ValidGpkgFilesExec::execute(const RuleRecord& rule, RunContext& conte
     const std::string expected = Data::ruleValueText(rule.valoare_regula);
     std::int64_t failed = 0;
     bool registered = false;
-    for (const auto& file : stage->files) {
+    for (const auto& file : stage->stagedFiles) {
         const std::string name = stagedFileName(file);
         if (name.size() < 5 || !endsWithIgnoreCase(name, ".gpkg")) continue;
         if (!registered) {

@@ -88,7 +88,7 @@ std::string stagedFileName(const Core::Export::ExportStage::StagedFile& file) {
 
 std::vector<std::string> stagedGpkgNames(const Core::Export::ExportStage& stage) {
     std::vector<std::string> out;
-    for (const auto& f : stage.files) {
+    for (const auto& f : stage.stagedFiles) {
         std::string name = stagedFileName(f);
         if (endsWith(name, ".gpkg")) out.push_back(std::move(name));
     }
