@@ -138,5 +138,25 @@ TEST_F(ValidationRoutes, vocabularyRefusalsAndTheDemoPacksCodeList) {
     EXPECT_EQ(R"({"data":{"entries":[]},"ok":true})", none.dump());
 }
 
+TEST_F(ValidationRoutes, aCopyInTheUsersPackFolderWinsAndTheRunSaysSo) {
+    // The shipped pack beside the add-on, and a copy with other manifest bytes in the user's folder.
+    host.setAddOnPath(::QV::Test::buildDir() / "src" / "addon" / "libquorvia.so");
+    pin("quorvia-demo-puz");
+    syncModel();
+    const json shipped = callJson("runValidation");
+    ASSERT_EQ(true, shipped["ok"]) << shipped.dump().substr(0, 400);
+    EXPECT_EQ(json::array(), shipped["data"]["validation"]["packWarnings"]);
+
+    const fs::path shadow = ::QV::Test::buildDir() / "src" / "rules" / "packs" / "negative" / "shadow-b" / "quorvia-demo-puz";
+    fs::create_directories(Dosare::Rulepacks());
+    fs::copy(shadow, Dosare::Rulepacks() / "quorvia-demo-puz", fs::copy_options::recursive);
+    const json shadowed = callJson("runValidation");
+    ASSERT_EQ(true, shadowed["ok"]) << shadowed.dump().substr(0, 400);
+    const json& warnings = shadowed["data"]["validation"]["packWarnings"];
+    ASSERT_EQ(1u, warnings.size()) << warnings.dump();
+    EXPECT_EQ("packShadowed", warnings[0]["code"]);
+    host.setAddOnPath(std::nullopt);
+}
+
 }  // namespace
 }  // namespace QV::Addon::Ui::RouterTest
