@@ -168,12 +168,13 @@ struct Application::Membri {
         // The follow-up gets the project events the coordinator posts (it has reset itself for a
         // new or opened project by then), and every flush that followed an undo or redo.
         sync->setProjectEventObserver([this](AcBridge::ProjectEvent event) {
+            followUp->onProjectEvent(event);
             // A project that pins no rule pack gets the best installed pack with a template when it
-            // opens, before the follow-up opens its stores; best effort, as before an import or an
-            // export (no pack installed, or a project object that cannot be written, leaves it be).
+            // opens; best effort, as before an import or an export (no pack installed, or a project
+            // object that cannot be written, leaves it be). After the follow-up, which leaves a
+            // project it does not know yet alone; the next background run reads the pin.
             if (event == AcBridge::ProjectEvent::NewProject || event == AcBridge::ProjectEvent::Opened)
                 (void)Ui::ensureRulepackPinned(*services.host, *project);
-            followUp->onProjectEvent(event);
         });
         sync->setOnModelChanged([this] { followUp->refreshRegulation("anulare"); });
         materializer = std::make_unique<Svc::ElementMaterializer>(*services.elements, *services.host, *services.geoRef,

@@ -8,7 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "addon/coverage/AcoperireService.hpp"
 #include "addon/ui/RouterFixture.hpp"
+#include "rules/RulePack.hpp"
+#include "store/ReadSnapshot.hpp"
 
 namespace QV::Addon::Ui::RouterTest {
 namespace {
@@ -51,6 +54,44 @@ TEST_F(CoverageRoutes, theInventoryAnswersItsOwnErrorsWithCodeAndMessageOnly) {
         EXPECT_FALSE(reply["error"]["message"].get<std::string>().empty());
     }
     EXPECT_EQ(native("inventarCoordonate"), json::parse(call("inventarCoordonate", "{}")));
+}
+
+// Two zones of one layer overlapping by a 2 m strip, analysed as a background run would after the
+// palette asked: the route maps the service's answers and writes a repair back in one undo step.
+TEST_F(CoverageRoutes, repairsOfTheKeptAnalysis) {
+    const std::int32_t zf = ownLayer("ZFPropusa");
+    (void)zone(zf, rect(0, 0, 10, 10), Core::Uuid::random(), "ZFPropusa", "ZF01");
+    (void)zone(zf, rect(8, 0, 20, 10), Core::Uuid::random(), "ZFPropusa", "ZF02");
+    syncModel();
+    ASSERT_EQ(false, callJson("getAcoperire")["data"]["areAcoperire"]);  // the palette asks
+    const auto guid = app->project().projectGuid();
+    ASSERT_TRUE(guid.has_value());
+    std::uint64_t cursor = 0;
+    {
+        auto snapshot = Store::openSnapshot(app->store());
+        ASSERT_TRUE(snapshot.isOpen());
+        cursor = static_cast<std::uint64_t>(*snapshot.generationSum());
+        Rules::RulePack pack;
+        app->acoperire().dupaVerificare()(snapshot, pack, *guid, cursor);
+    }
+    const json kept = callJson("getAcoperire");
+    ASSERT_EQ(true, kept["data"]["areAcoperire"]) << kept.dump();
+    EXPECT_EQ(cursor, kept["data"]["cursor"]);
+    EXPECT_EQ(false, kept["data"]["asteapta"]);
+
+    // The service's refusal of an unknown command keeps its context.
+    const json unknown = callJson("reparaAcoperirea", json{{"comanda", "acoperire:ZFPropusa:9:0"}, {"cursor", cursor}});
+    EXPECT_EQ("E_REPARATIE", unknown["error"]["code"]) << unknown.dump();
+    EXPECT_EQ("CalculeazaReparatia", unknown["error"]["where"]);
+    EXPECT_EQ("E_ACOPERIRE_VECHE",
+              callJson("reparaAcoperirea", json{{"comanda", "acoperire:ZFPropusa:0:0"}, {"cursor", cursor + 1}})["error"]["code"]);
+
+    // The overlap goes to the first zone: one undo step.
+    const std::size_t steps = host.undo().history().size();
+    const json repaired = callJson("reparaAcoperirea", json{{"comanda", "acoperire:ZFPropusa:0:0"}, {"cursor", cursor}});
+    ASSERT_EQ(true, repaired["ok"]) << repaired.dump();
+    EXPECT_EQ(1u, repaired["data"]["zone"]);
+    EXPECT_EQ(steps + 1, host.undo().history().size());
 }
 
 }  // namespace
