@@ -197,6 +197,14 @@ try {
         return r.ok === true && r.data.areVerificare === true && r;
       }, 30000).catch(() => null);
       check(Boolean(onSite), "a background validation ran on the demo project", JSON.stringify(onSite));
+      // An edit through the page: once the model is quiet a new background run checks it.
+      const edited = JSON.parse(await call("setAttributes", { featureUuid: L1A, attributes: { Observatii: "verificare" } }));
+      check(edited.ok === true, "setAttributes edits the demo's L1a zone", JSON.stringify(edited).slice(0, 200));
+      const rerun = await until("a background run after the edit", async () => {
+        const r = JSON.parse(await call("getVerificarePeLoc", {}));
+        return r.ok === true && r.data.valabila === true && r.data.runId > onSite.data.runId && r;
+      }, 30000).catch(() => null);
+      check(Boolean(rerun), "an edit leads to a new background run", JSON.stringify(rerun).slice(0, 200));
       const cursor = JSON.parse(await call("getValidationStatus", {}));
       check(cursor.ok === true && Number.isInteger(cursor.data.currentCursor), "getValidationStatus answers the store's cursor", JSON.stringify(cursor));
       const run = JSON.parse(await call("runValidation", {}));
