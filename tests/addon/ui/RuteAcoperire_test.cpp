@@ -10,8 +10,10 @@
 
 #include "addon/coverage/AcoperireService.hpp"
 #include "addon/ui/RouterFixture.hpp"
+#include "core/GeometryTestHelpers.hpp"
 #include "rules/RulePack.hpp"
 #include "store/ReadSnapshot.hpp"
+#include "store/WorkingStore.hpp"
 
 namespace QV::Addon::Ui::RouterTest {
 namespace {
@@ -92,6 +94,36 @@ TEST_F(CoverageRoutes, repairsOfTheKeptAnalysis) {
     ASSERT_EQ(true, repaired["ok"]) << repaired.dump();
     EXPECT_EQ(1u, repaired["data"]["zone"]);
     EXPECT_EQ(steps + 1, host.undo().history().size());
+}
+
+// A 1.5 m strip between two zones inside the plan limit: strips are not given away yet, which the
+// route answers as a repair it does not support, changing nothing.
+TEST_F(CoverageRoutes, aStripRepairIsAnsweredAsNotSupported) {
+    syncModel();
+    const auto feature = [&](const char* layer, const Core::Geom::Geometry& g, const char* cod) {
+        Core::Model::AttributeMap a;
+        a.set("Cod_ZF", std::string(cod));
+        ASSERT_TRUE(app->store().upsertFeature(Core::Model::Feature(Core::Uuid::random(), layer, g, a, 1, {})));
+    };
+    feature("PlanSpatial", ::QV::Test::Geo::polygon({::QV::Test::Geo::box(0, 0, 20, 10)}), "");
+    feature("ZFPropusa", ::QV::Test::Geo::polygon({::QV::Test::Geo::box(0, 0, 9, 10)}), "ZF01");
+    feature("ZFPropusa", ::QV::Test::Geo::polygon({::QV::Test::Geo::box(10.5, 0, 20, 10)}), "ZF02");
+    (void)callJson("getAcoperire");
+    std::uint64_t cursor = 0;
+    {
+        auto snapshot = Store::openSnapshot(app->store());
+        ASSERT_TRUE(snapshot.isOpen());
+        cursor = static_cast<std::uint64_t>(*snapshot.generationSum());
+        app->acoperire().dupaVerificare()(snapshot, Rules::RulePack{}, *app->project().projectGuid(), cursor);
+    }
+    const json kept = callJson("getAcoperire");
+    ASSERT_EQ(true, kept["data"]["areAcoperire"]) << kept.dump();
+    ASSERT_EQ("fasie", kept["data"]["straturi"][0]["bucati"][0]["fel"]) << kept.dump();
+    const std::size_t steps = host.undo().history().size();
+    const json r = callJson("reparaAcoperirea", json{{"comanda", "acoperire:ZFPropusa:0:drumuri"}, {"cursor", cursor}});
+    EXPECT_EQ("E_REPARATIE_NESUPORTATA", r["error"]["code"]) << r.dump();
+    EXPECT_EQ("CalculeazaReparatia", r["error"]["where"]);
+    EXPECT_EQ(steps, host.undo().history().size());
 }
 
 }  // namespace
