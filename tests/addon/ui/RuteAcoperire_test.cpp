@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "addon/coverage/AcoperireService.hpp"
+#include "addon/features/ValidationService.hpp"
+#include "addon/svc/ProjectService.hpp"
 #include "addon/ui/RouterFixture.hpp"
+#include "core/Dosare.hpp"
 #include "core/GeometryTestHelpers.hpp"
 #include "rules/RulePack.hpp"
 #include "store/ReadSnapshot.hpp"
@@ -17,6 +22,8 @@
 
 namespace QV::Addon::Ui::RouterTest {
 namespace {
+
+namespace fs = std::filesystem;
 
 using CoverageRoutes = RouterFixture;
 
@@ -124,6 +131,34 @@ TEST_F(CoverageRoutes, aStripRepairIsAnsweredAsNotSupported) {
     EXPECT_EQ("E_REPARATIE_NESUPORTATA", r["error"]["code"]) << r.dump();
     EXPECT_EQ("CalculeazaReparatia", r["error"]["where"]);
     EXPECT_EQ(steps, host.undo().history().size());
+}
+
+// With a kept validation result and no analysis for it, the palette is told to wait and one new
+// background run is asked for, once.
+TEST_F(CoverageRoutes, aKeptResultWithoutAnAnalysisAsksForOneRun) {
+    const fs::path packs = ::QV::Test::buildDir() / "src" / "rules" / "packs" / "rulepacks";
+    fs::create_directories(Dosare::Rulepacks());
+    fs::copy(packs, Dosare::Rulepacks(), fs::copy_options::recursive);
+    Core::Model::ProjectPins pins;
+    pins.projectGuid = Core::Uuid::random();
+    pins.rulepackId = "quorvia-demo-puz";
+    ASSERT_TRUE(app->project().savePins(pins).has_value());
+    (void)zone(ownLayer("ZFPropusa"), rect(0, 0, 10, 10), Core::Uuid::random(), "ZFPropusa", "ZF01");
+    syncModel();
+    ASSERT_EQ(true, callJson("runValidation")["ok"]);
+    ASSERT_NE(nullptr, app->validation().lastResult());
+
+    // A hand clock: a change noted now is stamped with a time of its own.
+    auto now = std::chrono::steady_clock::time_point(std::chrono::hours(100));
+    app->validation().setClock([&now] { return now; });
+    const std::int64_t stamp = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const json first = callJson("getAcoperire");
+    EXPECT_EQ(true, first["data"]["asteapta"]) << first.dump();
+    EXPECT_EQ(stamp, app->validation().lastChange()) << "a background run is asked for";
+    now += std::chrono::seconds(5);
+    const json second = callJson("getAcoperire");
+    EXPECT_EQ(true, second["data"]["asteapta"]);
+    EXPECT_EQ(stamp, app->validation().lastChange()) << "only once for this run";
 }
 
 }  // namespace
