@@ -88,7 +88,7 @@ void BM_GetHostThemeThroughTheEndpointPane(benchmark::State& state) {
     AcBridge::EndpointPane::EmptyInstance();
     AcBridge::EndpointPane::SetMountHook([&](AcBridge::IBrowserPane& p) {
         rig.app->router().mount(p);
-        mountInventarEndpoint(p);
+        mountInventarEndpoint(p, rig.app->inventar());
     });
     AcBridge::EndpointPane& pane = AcBridge::EndpointPane::instance();
     if (pane.size() != 147) state.SkipWithError("the pane does not hold every route");

@@ -7,7 +7,7 @@
 // Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
 
 import { spawn, execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -153,13 +153,19 @@ try {
       const ogrCount = Number((/Feature Count: (\d+)/.exec(ogr) || [0, -1])[1]);
       const store = findStore(dataRoot);
       check(store !== null, "the demo's working store exists");
-      // The map lists the active features of the pinned template's layers (the store marks a
-      // template's layers with its version); a project without a pinned rule pack, like the demo
-      // until rule packs are installed, has an empty map.
+      // The demo opens pinned to the demo pack shipped beside the add-on; the map lists the active
+      // features of that pack's template layers that carry a geometry.
+      check(info.data.rulepackId === "quorvia-demo-puz" && info.data.hasRulepack === true,
+        "the demo project is pinned to the demo pack", JSON.stringify(info.data));
+      const template = path.join(path.dirname(addOnLibrary), "rulepacks", "quorvia-demo-puz", "template.gpkg");
+      const layers = execFileSync("sqlite3", [template, "SELECT table_name FROM gpkg_contents WHERE data_type = 'features'"],
+        { encoding: "utf8" }).trim().split("\n").filter((l) => l.length > 0);
+      check(layers.length > 0, "the demo pack's template has feature layers", String(layers.length));
       const sql = "SELECT count(*) FROM qv_features f JOIN qv_schema_layers l USING (layer_id) " +
-        "WHERE f.state = 'active' AND l.template_version <> ''";
+        `WHERE f.state = 'active' AND l.name IN (${layers.map((l) => `'${l.replace(/'/g, "''")}'`).join(",")})`;
       const storeCount = Number(execFileSync("sqlite3", [store, sql], { encoding: "utf8" }).trim());
-      check(ogrCount === storeCount, "ogrinfo counts as many map features as sqlite3 counts active template features in work.gpkg",
+      check(ogrCount === storeCount && storeCount > 0,
+        "ogrinfo counts as many map features as sqlite3 counts active features of the template's layers in work.gpkg",
         `ogrinfo ${ogrCount}, sqlite3 ${storeCount}`);
       const allActive = Number(execFileSync("sqlite3", [store, "SELECT count(*) FROM qv_features WHERE state = 'active'"], { encoding: "utf8" }).trim());
       check(allActive === 4, "the demo's four adopted zones are in the store", String(allActive));
@@ -180,6 +186,55 @@ try {
       check(placeholder === '{"error":{"code":"E_UNAVAILABLE","message":"racLint is not available in this build"},"ok":false}',
         "a route of a later part answers E_UNAVAILABLE", placeholder);
 
+      // The validation side through the page: the installed packs, a background run of the pinned
+      // pack after the demo opened, a tier-1 run on request, a code list, the regulation rows, the
+      // coverage answer and the inventory's refusal without a selected parcel.
+      const packs = JSON.parse(await call("listRulepacks", {}));
+      check(packs.ok === true && packs.data.rulepacks.some((p) => p.rulepackId === "quorvia-demo-puz" && p.implicit === true && p.hasTemplate === true),
+        "listRulepacks lists the demo pack as the implicit PUZ pack", JSON.stringify(packs));
+      const onSite = await until("a background run of the demo pack", async () => {
+        const r = JSON.parse(await call("getVerificarePeLoc", {}));
+        return r.ok === true && r.data.areVerificare === true && r;
+      }, 30000).catch(() => null);
+      check(Boolean(onSite), "a background validation ran on the demo project", JSON.stringify(onSite));
+      // An edit through the page: once the model is quiet a new background run checks it.
+      const edited = JSON.parse(await call("setAttributes", { featureUuid: L1A, attributes: { Observatii: "verificare" } }));
+      check(edited.ok === true, "setAttributes edits the demo's L1a zone", JSON.stringify(edited).slice(0, 200));
+      const rerun = await until("a background run after the edit", async () => {
+        const r = JSON.parse(await call("getVerificarePeLoc", {}));
+        return r.ok === true && r.data.valabila === true && r.data.runId > onSite.data.runId && r;
+      }, 30000).catch(() => null);
+      check(Boolean(rerun), "an edit leads to a new background run", JSON.stringify(rerun).slice(0, 200));
+      const cursor = JSON.parse(await call("getValidationStatus", {}));
+      check(cursor.ok === true && Number.isInteger(cursor.data.currentCursor), "getValidationStatus answers the store's cursor", JSON.stringify(cursor));
+      const run = JSON.parse(await call("runValidation", {}));
+      check(run.ok === true && run.data.rulepackId === "quorvia-demo-puz" && run.data.validation.packId.startsWith("quorvia-demo-puz") &&
+        Array.isArray(run.data.validation.packWarnings) && !run.data.validation.packWarnings.some((w) => w.code === "packShadowed"),
+        "runValidation runs the shipped demo pack", JSON.stringify(run).slice(0, 300));
+      const vocab = JSON.parse(await call("getVocabulary", { layerId: "ZFPropusa", column: "Cod_ZF" }));
+      check(vocab.ok === true && vocab.data.entries.some((e) => e.code === "L1a"), "getVocabulary answers the demo pack's zone codes", JSON.stringify(vocab).slice(0, 200));
+      const rows = await call("listRegulationRows", {});
+      check(rows === '{"data":{"rlu":[],"rlud":[]},"ok":true}', "listRegulationRows of the demo answers no rows", rows);
+      const coverage = JSON.parse(await call("getAcoperire", {}));
+      check(coverage.ok === true && typeof coverage.data.areAcoperire === "boolean" && typeof coverage.data.asteapta === "boolean",
+        "getAcoperire answers the coverage state", JSON.stringify(coverage).slice(0, 200));
+      // The L1a zone selected above is the outline taken: its four corners, its box's area.
+      const inventory = JSON.parse(await call("inventarCoordonate", {}));
+      check(inventory.ok === true && inventory.data.puncte === 4 && Math.abs(inventory.data.suprafataMp - 5980) < 1e-6 &&
+        inventory.data.csv.startsWith("Nr;X_Nord;Y_Est;"),
+        "inventarCoordonate answers the selected zone's inventory", JSON.stringify(inventory).slice(0, 300));
+
+      // A copy of the demo pack in the user's pack folder wins, and the run says so.
+      const userPacks = path.join(dataRoot, "Quorvia", "rulepacks");
+      mkdirSync(userPacks, { recursive: true });
+      const shadow = path.resolve(path.dirname(addOnLibrary), "..", "rules", "packs", "negative", "shadow-b", "quorvia-demo-puz");
+      check(existsSync(shadow), "the build made the shadowing copy of the demo pack", shadow);
+      cpSync(shadow, path.join(userPacks, "quorvia-demo-puz"), { recursive: true });
+      const shadowed = JSON.parse(await call("runValidation", {}));
+      const warning = shadowed.ok === true && shadowed.data.validation.packWarnings.find((w) => w.code === "packShadowed");
+      check(Boolean(warning) && shadowed.data.rulepackId === "quorvia-demo-puz",
+        "with a copy in the user's pack folder the run warns packShadowed", JSON.stringify(shadowed).slice(0, 400));
+      rmSync(path.join(userPacks, "quorvia-demo-puz"), { recursive: true, force: true });
       const previewText = await call("geomPreview", { kind: "splitByLine", features: [L1A], geometries: [{ type: "LineString", coordinates: [[0, 0], [0, 60]] }] });
       const preview = JSON.parse(previewText);
       const previewFile = path.join(work, "preview.json");

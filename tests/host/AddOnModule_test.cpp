@@ -251,5 +251,34 @@ TEST_F(HostProgramTest, theDemoIsSyncedOnceAndASecondStartAddsNoJournalRow) {
     EXPECT_EQ("4\n", query(store, "SELECT count(*) FROM qv_features WHERE state='active'"));
 }
 
+// The demo on a data root whose user pack folder holds its own copy of the demo pack: the project
+// is pinned, when it opens, to the shipped pack's id, "quorvia-demo-puz", read back from the saved
+// project file with Python's CBOR reader.
+TEST_F(HostProgramTest, theDemoOpensPinnedToTheDemoPack) {
+    if (::QV::Test::runCommand("command -v sqlite3 >/dev/null") != 0) FAIL() << "sqlite3 is a set-up fault";
+    const std::string python = ::QV::Test::systemPython();
+    if (python.empty() || ::QV::Test::runCommand(python + " -c 'import cbor2' 2>/dev/null") != 0)
+        FAIL() << "python3-cbor2 is a set-up fault";
+    const fs::path shadow = buildDir() / "src" / "rules" / "packs" / "negative" / "shadow-b" / "quorvia-demo-puz";
+    ASSERT_TRUE(fs::is_directory(shadow)) << shadow;
+    fs::create_directories(data.path() / "Quorvia" / "rulepacks");
+    fs::copy(shadow, data.path() / "Quorvia" / "rulepacks" / "quorvia-demo-puz", fs::copy_options::recursive);
+
+    std::string out;
+    ::QV::Test::runCommand("(sleep 5; echo save; sleep 2) | QV_HOST_TEST_HOOKS=1 QV_DATA_ROOT='" + data.path().string() +
+                               "' timeout -s TERM 10 '" + program.string() + "' 2>&1",
+                           &out);
+    ASSERT_NE(std::string::npos, out.find("hook: save")) << out;
+    std::string pins;
+    ASSERT_EQ(0, ::QV::Test::runCommand(
+                     "sqlite3 '" + (data.path() / "Quorvia" / "demo.qvp").string() +
+                         "' \"SELECT hex(content) FROM addon_objects WHERE name = 'Quorvia.Project'\" | " + python + " -c "
+                         "'import sys, cbor2; m = cbor2.loads(bytes.fromhex(sys.stdin.read().strip())); "
+                         "print(m[\"rulepackId\"], m[\"schemaPackageId\"])'",
+                     &pins))
+        << pins;
+    EXPECT_EQ("quorvia-demo-puz quorvia-demo-puz\n", pins);
+}
+
 }  // namespace
 }  // namespace QV::Host

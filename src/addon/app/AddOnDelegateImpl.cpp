@@ -100,7 +100,7 @@ Core::Status AddOnDelegateImpl::inregistreaza(const AcBridge::HostServices& serv
 void AddOnDelegateImpl::mount(AcBridge::IBrowserPane& pane) {
     if (!aplicatie_) return;
     aplicatie_->router().mount(pane);
-    Ui::mountInventarEndpoint(pane);
+    Ui::mountInventarEndpoint(pane, aplicatie_->inventar());
 }
 
 void AddOnDelegateImpl::shutdown() {

@@ -33,6 +33,7 @@
 #include "addon/import/ImportService.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
+#include "addon/ui/PachetFixat.hpp"
 #include "addon/validation/InventarService.hpp"
 #include "core/Ceas.hpp"
 #include "core/Dosare.hpp"
@@ -181,7 +182,15 @@ struct Application::Membri {
             }});
         // The follow-up gets the project events the coordinator posts (it has reset itself for a
         // new or opened project by then), and every flush that followed an undo or redo.
-        sync->setProjectEventObserver([this](AcBridge::ProjectEvent event) { followUp->onProjectEvent(event); });
+        sync->setProjectEventObserver([this](AcBridge::ProjectEvent event) {
+            followUp->onProjectEvent(event);
+            // A project that pins no rule pack gets the best installed pack with a template when it
+            // opens; best effort, as before an import or an export (no pack installed, or a project
+            // object that cannot be written, leaves it be). After the follow-up, which leaves a
+            // project it does not know yet alone; the next background run reads the pin.
+            if (event == AcBridge::ProjectEvent::NewProject || event == AcBridge::ProjectEvent::Opened)
+                (void)Ui::ensureRulepackPinned(*services.host, *project);
+        });
         sync->setOnModelChanged([this] { followUp->refreshRegulation("anulare"); });
         materializer = std::make_unique<Svc::ElementMaterializer>(*services.elements, *services.host, *services.geoRef,
                                                                       *services.addOnObjects);
@@ -245,6 +254,7 @@ struct Application::Membri {
             .gisApiBase = endpoints.gisApiBase,
             .connectPage = endpoints.connectPage,
             .brand = 0,
+            .acoperire = acoperire.get(),
         });
     }
 

@@ -364,7 +364,8 @@ Core::Result<Rules::RulePackPtr> ValidationService::pinnedPack(std::string_view 
     const auto dir = Rules::PackResolver::findPackDir(roots, pin);
     if (dir.empty())
         return Core::fail(notFoundError("pinned rule-pack '" + std::string(pin) + "' not installed (stale pin)"));
-    return Rules::RulePackLoader::load(dir, Rules::builtInVerifyOptions(), {});
+    // A copy of the pack in an earlier root wins; the copies it hides are reported with the run.
+    return Rules::RulePackLoader::load(dir, Rules::builtInVerifyOptions(), Rules::PackResolver::shadowWarnings(roots, pin));
 }
 
 // ---- the scope of an incremental run ----

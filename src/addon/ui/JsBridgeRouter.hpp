@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,11 @@ namespace QV::AcBridge {
 class IAcHost;
 class IProjectInventory;
 }  // namespace QV::AcBridge
+namespace QV::Store {
+struct RegulationRow;
+}
 namespace QV::Addon::Svc {
+class AcoperireService;
 class AttachmentService;
 class BilantTeritorialService;
 class CadruService;
@@ -126,6 +131,8 @@ public:
         Svc::CaroiajService* caroiaj = nullptr;
         Svc::TraseuService* traseu = nullptr;
         Core::Brand brand = 0;
+        // The coverage analysis and its repairs; null until the application has one.
+        Svc::AcoperireService* acoperire = nullptr;
     };
 
     // Takes the texts and the callback over and keeps the rest; calls nothing.
@@ -231,6 +238,20 @@ public:
     nlohmann::json handleListDocumentSlots(const nlohmann::json& request);
     nlohmann::json handleRemoveAttachment(const nlohmann::json& request);
 
+    // ---- validation and rule packs ----
+    nlohmann::json handleRunValidation(const nlohmann::json& request);
+    nlohmann::json handleGetValidationStatus(const nlohmann::json& request);
+    nlohmann::json handleGetVerificarePeLoc(const nlohmann::json& request);
+    nlohmann::json handleGetVocabulary(const nlohmann::json& request);
+    nlohmann::json handleListRulepacks(const nlohmann::json& request);
+
+    // ---- regulation rows ----
+    nlohmann::json handleListRegulationRows(const nlohmann::json& request);
+    nlohmann::json handleGetRegulamentGhid(const nlohmann::json& request);
+    nlohmann::json handleUpsertRegulationRow(const nlohmann::json& request);
+    nlohmann::json handleCreateRegulationRow(const nlohmann::json& request);
+    nlohmann::json handleRemoveRegulationRow(const nlohmann::json& request);
+
     // rulepackIdentity of this router's project.
     nlohmann::json rulepackIdentity();
     // The data of "getProjectInfo": the add-on, the host's and the project's flags, the locality.
@@ -239,6 +260,10 @@ public:
     nlohmann::json liveCalculations();
 
 private:
+    // The regulation writers' shared sequence around `scrie`, which answers a refusal or nothing.
+    nlohmann::json scrieRandul(const Store::RegulationRow& row, bool oglindeste,
+                               const std::function<std::optional<nlohmann::json>()>& scrie, nlohmann::json raspuns);
+
     Intrari in_;
     std::unique_ptr<Core::GisApi::IdentityHttpClient> identitate_;
     Svc::UrcareService* urcare_ = nullptr;

@@ -123,7 +123,8 @@ TEST_F(DelegatePaneTest, routesNeverOutliveTheirApplication) {
         ASSERT_TRUE(started.has_value()) << started.error().message;
         EXPECT_EQ(R"({"data":{"mode":"light"},"ok":true})", EndpointPane::instance().call("getHostTheme", {}).dump());
         EXPECT_EQ(147u, EndpointPane::instance().size());
-        EXPECT_EQ("E_UNAVAILABLE", EndpointPane::instance().call("inventarCoordonate", {})["error"]["code"]);
+        // The inventory route reaches this application's inventory service: nothing is selected.
+        EXPECT_EQ("E_INVENTAR", EndpointPane::instance().call("inventarCoordonate", {})["error"]["code"]);
         EXPECT_TRUE(EndpointPane::instance().call("getComplianceAnchor", {}).value("ok", false));
         delegate.shutdown();
         EXPECT_EQ(0u, EndpointPane::instance().size());

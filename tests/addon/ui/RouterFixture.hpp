@@ -85,7 +85,7 @@ protected:
 
     void mountAll(AcBridge::IBrowserPane& pane) {
         app->router().mount(pane);
-        mountInventarEndpoint(pane);
+        mountInventarEndpoint(pane, app->inventar());
     }
 
     JsBridgeRouter& router() { return app->router(); }

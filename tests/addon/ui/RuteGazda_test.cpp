@@ -140,9 +140,13 @@ TEST_F(HostRoutes, complianceAnchorRoundTrip) {
               call("getComplianceAnchor"));
     EXPECT_EQ(R"({"data":{"saved":true},"ok":true})", call("setComplianceAnchor", "[]"));
     EXPECT_EQ(R"({"data":{"codZf":"","functiunePropusa":"","siruta":""},"ok":true})", call("getComplianceAnchor"));
-    EXPECT_EQ(R"({"data":{"areAcoperire":false},"ok":true})", call("getAcoperire"));
+    // A router built without a coverage service answers for the missing service.
+    JsBridgeRouter::Intrari withoutCoverage = router().intrari();
+    withoutCoverage.acoperire = nullptr;
+    JsBridgeRouter bare(withoutCoverage);
+    EXPECT_EQ(R"({"data":{"areAcoperire":false},"ok":true})", bare.handleGetAcoperire(json::object()).dump());
     EXPECT_EQ(R"({"error":{"code":"E_NOT_READY","message":"coverage service not wired"},"ok":false})",
-              call("reparaAcoperirea", R"({"comanda":"x","cursor":0})"));
+              bare.handleReparaAcoperirea(json::parse(R"({"comanda":"x","cursor":0})")).dump());
 }
 
 // The upload service as a test sees it: answers set beforehand, calls recorded.
