@@ -256,6 +256,34 @@ print(abs(got - want) <= 1e-6, got, want)
         detail = out;
       }
       check(areaOk, "geomPreview of a split demo zone: the pieces' union has the zone's area (shapely)", detail);
+
+      // The demo has no two adjacent zones on one layer: the split is applied, and the combine of
+      // its two pieces previewed; the preview's area is shapely's area of the zone they came from.
+      const applied = JSON.parse(await call("geomApply", { kind: "splitByLine", features: [L1A], geometries: [{ type: "LineString", coordinates: [[0, 0], [0, 60]] }] }));
+      const pieces = applied.ok === true
+        ? [...new Set([applied.data.survivorUuid, ...applied.data.createdFeatures].filter((u) => typeof u === "string"))]
+        : [];
+      check(pieces.length === 2, "geomApply splits the demo zone into two zones", JSON.stringify(applied).slice(0, 400));
+      const combineText = await call("geomPreview", { kind: "combine", features: pieces });
+      const combineFile = path.join(work, "combine.json");
+      writeFileSync(combineFile, combineText);
+      let combineOk = false;
+      let combineDetail = combineText.slice(0, 300);
+      if (JSON.parse(combineText).ok === true) {
+        const script = `
+import json, sys
+from shapely.geometry import shape, box
+from shapely.ops import unary_union
+items = json.load(open(sys.argv[1]))["data"]["items"]
+got = unary_union([shape(i["geometry"]) for i in items]).area
+want = box(${L1A_BOX.join(",")}).area
+print(len(items) == 1 and abs(got - want) <= 1e-6, got, want)
+`;
+        const out = execFileSync("/usr/bin/python3", ["-c", script, combineFile], { encoding: "utf8" }).trim();
+        combineOk = out.startsWith("True");
+        combineDetail = out;
+      }
+      check(combineOk, "geomPreview combining two adjacent demo zones: one zone of shapely's union area", combineDetail);
       await page.screenshot({ path: path.join(outDir, "palette.png") });
 
       // The surface window through its own hook; a route that is not a "#/" route is refused.
