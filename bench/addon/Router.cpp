@@ -26,6 +26,7 @@
 #include "addon/features/SyncCoordinator.hpp"
 #include "addon/ui/InventarEndpoint.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
+#include "addon/ui/PachetFixat.hpp"
 #include "api/Host.hpp"
 #include "support/OwnZones.hpp"
 #include "core/UserData.hpp"
@@ -123,8 +124,19 @@ void BM_GetHostThemeThroughTheBrowserPaneText(benchmark::State& state) {
     state.counters["x_bare_handler"] = bare > 0 ? routed / bare : 0;
 }
 
+// The build's demo pack, installed beside the add-on library as quorvia-host finds it.
+void pinDemoPack(Rig& rig, benchmark::State& state) {
+    const std::filesystem::path build =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path();
+    rig.host.setAddOnPath((build / "src" / "addon" / "libquorvia.so").string());
+    if (!ensureRulepackPinned(*rig.runtime.services().host, rig.app->project()))
+        state.SkipWithError("the demo pack could not be pinned");
+}
+
 void BM_MapFeatures10k(benchmark::State& state) {
     Rig rig(10'000);
+    // The map lists the features of the pinned pack's template layers: without a pin it is empty.
+    pinDemoPack(rig, state);
     double service = 0, route = 0;
     std::size_t listed = 0;
     for (auto _ : state) {
@@ -134,6 +146,7 @@ void BM_MapFeatures10k(benchmark::State& state) {
             listed = reply["data"]["features"].size();
         });
     }
+    if (listed == 0) state.SkipWithError("the map listed no features");
     state.counters["features"] = static_cast<double>(listed);
     state.counters["features_geojson_s"] = service;
     state.counters["x_features_geojson"] = service > 0 ? route / service : 0;
