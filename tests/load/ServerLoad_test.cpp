@@ -75,7 +75,7 @@ TEST(ServerLoad, sixtyFourConnectionsAndTwentyThousandRequestsAllSucceed) {
     const long peakBefore = host.statusKiB("VmHWM"), residentBefore = host.statusKiB("VmRSS");
     std::printf("quorvia-host before the load: peak resident %ld kiB, resident %ld kiB\n", peakBefore, residentBefore);
 
-    std::atomic<int> next{0}, failed{0};
+    std::atomic<int> failed{0};
     std::vector<std::atomic<int>> served(kinds.size());
     std::vector<std::string> firstFailure(kConnections);
     const auto start = std::chrono::steady_clock::now();
@@ -86,7 +86,10 @@ TEST(ServerLoad, sixtyFourConnectionsAndTwentyThousandRequestsAllSucceed) {
             // its server's kinds in turn.
             const bool web = c % 2 == 1;
             Client client(web ? host.webPort() : host.jsonPort());
-            for (int n = next++, turn = c; n < kRequests; n = next++, ++turn) {
+            // Each connection sends its share of the total: a shared counter would let the faster
+            // JSON side take most of the requests, and the page calls would go nearly untried.
+            const int share = kRequests / kConnections + (c < kRequests % kConnections ? 1 : 0);
+            for (int n = 0, turn = c; n < share; ++n, ++turn) {
                 std::size_t k = static_cast<std::size_t>(turn) % 4;
                 k = web ? 4 + k % 2 : k;
                 const Reply r = client.roundTrip(kinds[k].request);
