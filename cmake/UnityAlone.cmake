@@ -15,6 +15,7 @@ set(QV_UNITY_ALONE
   src/acbridge/inventory/detail/InventoryElements.cpp
   src/addon/PaletaToolbar.cpp
   src/addon/Palete.cpp
+  src/addon/features/FeatureServiceZoneCode.cpp
   src/addon/features/GeometryOpsPlan.cpp
   src/addon/features/ReconcileService.cpp
   src/addon/import/ImportService.cpp

@@ -345,9 +345,11 @@ Core::Result<AcoperireService::ReparatieCalculata> CalculeazaReparatia(const Sto
         case Repair::FelBucata::Fasie:
             if (campuri[3] != "drumuri" && !vecina)
                 return Core::fail(EroareReparatie(comanda, "zona aleasa nu e vecina fasiei"));
-            // Strips are not given away yet: the route answers this as an unsupported repair.
-            return Core::fail(Core::ErrorCode::Invalid, "reparatia fasiilor nu e disponibila: " + std::string(comanda),
-                              "CalculeazaReparatia");
+            reparatie = Repair::LipesteFasia(geos, zone, strat->coduriZf, bucata,
+                                             campuri[3] == "drumuri" ? Repair::TintaFasie{1, 0}
+                                                                     : Repair::TintaFasie{0, *aleasa},
+                                             toleranta);
+            break;
         case Repair::FelBucata::Suprapunere:
             if (!vecina || bucata.vecini.size() != 2)
                 return Core::fail(EroareReparatie(comanda, "zona aleasa nu e a suprapunerii"));

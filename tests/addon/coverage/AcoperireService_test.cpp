@@ -172,6 +172,37 @@ TEST_F(AcoperireServiceTest, repairCommands) {
     EXPECT_NEAR(Core::Geom::area(record(purtatori[0]).geometry), 10050, 1e-6);
 }
 
+// A 1.5 m strip between two road zones, closed above and below by other zones: "drumuri" shares it
+// between both roads in one undo step; a zone that is no neighbour of the strip is refused.
+TEST_F(AcoperireServiceTest, stripGoesToTheRoads) {
+    const auto stanga = zonaInAmbele("ZFPropusa", polygon({box(0, 0, 10, 10)}), "ZF06");
+    const auto dreapta = zonaInAmbele("ZFPropusa", polygon({box(11.5, 0, 21.5, 10)}), "ZF06");
+    zonaInAmbele("ZFPropusa", polygon({box(0, 10, 21.5, 20)}), "ZF01");
+    zonaInAmbele("ZFPropusa", polygon({box(0, -10, 21.5, 0)}), "ZF01");
+    zonaInAmbele("ZFPropusa", polygon({box(40, 0, 50, 10)}), "ZF01");
+    serviciu.acoperire();
+    ruleaza(proiect);
+    const auto c = cursor();
+    const json a = serviciu.acoperire();
+    ASSERT_EQ(a["straturi"].size(), 1u);
+    ASSERT_EQ(a["straturi"][0]["bucati"].size(), 1u) << a.dump();
+    EXPECT_EQ(a["straturi"][0]["bucati"][0]["fel"], "fasie");
+
+    auto departe = serviciu.repara("acoperire:ZFPropusa:0:9", c, ops);
+    ASSERT_FALSE(departe.has_value());
+    EXPECT_EQ(departe.error().message, "zona aleasa nu e vecina fasiei: acoperire:ZFPropusa:0:9");
+
+    const auto pasiInainte = undoNames().size();
+    auto r = serviciu.repara("acoperire:ZFPropusa:0:drumuri", c, ops);
+    ASSERT_TRUE(r.has_value()) << r.error().message;
+    ASSERT_FALSE(r->refuz.has_value()) << r->refuz->text;
+    EXPECT_EQ(r->zone, 2u);
+    ASSERT_EQ(undoNames().size(), pasiInainte + 1);
+    const double arii = Core::Geom::area(record(carriers(stanga).at(0)).geometry) +
+                        Core::Geom::area(record(carriers(dreapta).at(0)).geometry);
+    EXPECT_NEAR(arii, 215, 1e-6);
+}
+
 TEST(AcoperireServiceNames, refusalNames) {
     EXPECT_STREQ(AcoperireService::refusalName(0), "ZonaNeatinsaSchimbata");
     EXPECT_STREQ(AcoperireService::refusalName(8), "BuclaPreaMare");
