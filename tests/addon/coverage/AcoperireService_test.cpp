@@ -97,6 +97,15 @@ TEST_F(AcoperireServiceTest, keepsAnAnalysisOnlyOnceAskedAndStopsWaiting) {
     EXPECT_EQ(s["bucati"][0]["fel"], "suprapunere");
     EXPECT_NEAR(s["bucati"][0]["arieMp"].get<double>(), 20, 1e-9);
     EXPECT_EQ(s["bucati"][0]["zone"], json::array({0, 1}));
+    const json& desen = s["bucati"][0]["desen"];
+    EXPECT_EQ(desen["raport"], 1.6);
+    EXPECT_EQ(desen["latimeM"], 25.6) << "1.6 x 1.6 x the overlap's 10 m height";
+    ASSERT_EQ(desen["zone"].size(), 2u);
+    EXPECT_EQ(desen["zone"][0]["zona"], 0);
+    EXPECT_EQ(desen["zone"][1]["zona"], 1);
+    EXPECT_EQ(desen["zone"][0]["eticheta"].size(), 3u);
+    EXPECT_EQ(desen["bucata"]["umplere"].size(), 1u);
+    EXPECT_FALSE(desen["hasura"].empty());
     ASSERT_EQ(s["zone"].size(), 2u);
     EXPECT_EQ(s["zone"][1]["nume"], "L1a");
     EXPECT_EQ(s["zone"][1]["codZf"], Zonare::CodZfDinCodUtr("L1a")->cod) << "read from the local code";
@@ -201,6 +210,23 @@ TEST_F(AcoperireServiceTest, stripGoesToTheRoads) {
     const double arii = Core::Geom::area(record(carriers(stanga).at(0)).geometry) +
                         Core::Geom::area(record(carriers(dreapta).at(0)).geometry);
     EXPECT_NEAR(arii, 215, 1e-6);
+}
+
+TEST_F(AcoperireServiceTest, drawsAtMost24PiecesPerLayer) {
+    std::vector<Core::Geom::Ring> inele{box(0, 0, 310, 10)};
+    for (int k = 0; k < 30; ++k) inele.push_back(QV::Test::Geo::reversed(box(10.0 * k + 3, 3, 10.0 * k + 6, 6)));
+    zonaInAmbele("ZFPropusa", polygon(inele), "ZF01", polygon({box(0, 0, 310, 10)}));
+    serviciu.acoperire();
+    ruleaza(proiect);
+    const json a = serviciu.acoperire();
+    ASSERT_EQ(a["straturi"].size(), 1u);
+    const json& bucati = a["straturi"][0]["bucati"];
+    ASSERT_EQ(bucati.size(), 30u);
+    std::size_t desenate = 0;
+    for (const auto& b : bucati) desenate += b.contains("desen") ? 1 : 0;
+    EXPECT_EQ(desenate, 24u);
+    EXPECT_TRUE(bucati[23].contains("desen"));
+    EXPECT_FALSE(bucati[24].contains("desen"));
 }
 
 TEST(AcoperireServiceNames, refusalNames) {
