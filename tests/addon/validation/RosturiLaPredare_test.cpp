@@ -128,6 +128,53 @@ TEST_F(RosturiLaPredareTest, closesTheGapInACopyOnly) {
     EXPECT_TRUE(doi->motiv.ends_with("), deci le-am lăsat cum sunt.")) << doi->motiv;
 }
 
+// Zones whose stored area ("Arie") matches their outline: closing the gap grows them by 0.25 m²,
+// so the stored-area rules that passed would fail, and the gaps stay open.
+TEST_F(RosturiLaPredareTest, aRuleThatWouldFailKeepsTheGapsOpen) {
+    zona(1, "PlanSpatial", polygon({box(0, 0, 20.05, 10)}));
+    for (std::uint8_t n : {2, 3}) {
+        Core::Model::AttributeMap a;
+        a.set("Cod_ZF", std::string("ZF01"));
+        a.set("Arie", 100.0);
+        const double x0 = n == 2 ? 0 : 10.05;
+        ASSERT_TRUE(store.upsertFeature(
+            Core::Model::Feature(Store::TestUtil::uuidOf(n), "ZFPropusa", polygon({box(x0, 0, x0 + 10, 10)}), a, 1, {})));
+    }
+    const auto ariaStocata = [](const std::string& nr, int alerta) {
+        auto r = Addon::Svc::ValTest::ruleRecord(nr, 42, alerta, "ZFPropusa-m");
+        r["valoare_regula"] = "Arie";
+        return r;
+    };
+    struct Caz {
+        const char* pachet;
+        nlohmann::json reguli;
+        std::string motiv;
+    };
+    const Caz cazuri[] = {
+        {"o-regula", nlohmann::json::array({ariaStocata("7", 1)}),
+         "regula 7, care trecea, ar fi căzut cu ele închise, deci le-am lăsat cum sunt."},
+        {"doua-reguli", nlohmann::json::array({ariaStocata("7", 1), ariaStocata("8", 2)}),
+         "regulile 7, 8, care treceau, ar fi căzut cu ele închise, deci le-am lăsat cum sunt."},
+    };
+    for (const auto& c : cazuri) {
+        SCOPED_TRACE(c.pachet);
+        installPack(c.pachet, c.reguli);
+        auto p = Rules::PackResolver::resolve({Dosare::Rulepacks()}, c.pachet);
+        ASSERT_TRUE(p.has_value()) << p.error().message;
+        pack = *p;
+        const auto randuri = tier1();
+        ASSERT_FALSE(randuri.empty());
+        EXPECT_EQ(randuri.front().status, "Pass");
+        auto r = RosturiLaPredare::Inchide(store, data.path() / c.pachet, pack, schema, randuri, {});
+        ASSERT_TRUE(r.has_value()) << r.error().message;
+        EXPECT_FALSE(r->inchise);
+        EXPECT_FALSE(r->copie);
+        EXPECT_EQ(r->rosturi, 1u);
+        EXPECT_EQ(r->motiv, c.motiv);
+        EXPECT_EQ(RosturiLaPredare::Mesaj(*r), "Am predat 1 rost (0,50 mp, cel mai lat de 5,0 cm) neînchise: " + c.motiv);
+    }
+}
+
 TEST_F(RosturiLaPredareTest, nothingToCloseAndRefusedInputs) {
     zona(1, "PlanSpatial", polygon({box(0, 0, 20, 10)}));
     const auto folder = data.path() / "rosturi";
