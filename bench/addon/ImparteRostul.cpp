@@ -3,7 +3,8 @@
 // what the owner look-ups, the cell matching and the per-zone unions cost on top of the diagram.
 // Lengths 5, 20 and 200 m (the last about 200,000 points). GEOS 3.11 builds the diagram by
 // incremental Delaunay insertion of coordinate-sorted points, which grows about quadratically on
-// points along two lines: the 200 m case runs for many minutes in both benchmarks.
+// points along two lines (the bare 200 m diagram runs for minutes); the split takes its cells
+// tile by tile, so it grows near-linearly and its ratio falls below 1 on long gaps.
 
 #include <geos_c.h>
 

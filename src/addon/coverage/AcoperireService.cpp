@@ -77,6 +77,44 @@ std::string CuloareaZonei(const Core::Model::AttributeMap& a) {
     return out;
 }
 
+constexpr std::size_t kDeseneMaxime = 24;
+
+double Rotunjit(double v) { return std::round(v * 1000) / 1000; }
+
+json JsonInel(const Core::Geom::Ring& inel) {
+    json a = json::array();
+    for (const auto& p : inel) a.push_back({Rotunjit(p.x), Rotunjit(p.y)});
+    return a;
+}
+
+json JsonInele(const std::vector<Core::Geom::Ring>& inele) {
+    json a = json::array();
+    for (const auto& inel : inele) a.push_back(JsonInel(inel));
+    return a;
+}
+
+json JsonForma(const Repair::DesenForma& f) { return {{"umplere", JsonInele(f.umplere)}, {"contur", JsonInele(f.contur)}}; }
+
+json JsonDesen(const Repair::Desen& d, const Repair::Bucata& b, std::size_t numarZone,
+               const std::function<std::optional<std::size_t>(std::uint64_t)>& indiceListat) {
+    json zone = json::array();
+    for (std::size_t i = 0; i < d.zone.size(); ++i) {
+        json z = JsonForma(d.zone[i].forma);
+        z["zona"] = nullptr;
+        if (i < b.vecini.size() && b.vecini[i].zona < numarZone)
+            if (auto k = indiceListat(b.vecini[i].zona)) z["zona"] = static_cast<std::uint64_t>(*k);
+        if (const auto& e = d.zone[i].eticheta) z["eticheta"] = {Rotunjit(e->x), Rotunjit(e->y), Rotunjit(e->raza)};
+        zone.push_back(std::move(z));
+    }
+    json hasura = json::array();
+    for (const auto& l : d.hasura) hasura.push_back({Rotunjit(l[0]), Rotunjit(l[1]), Rotunjit(l[2]), Rotunjit(l[3])});
+    return {{"raport", d.raport},
+            {"latimeM", Rotunjit(d.latimeM)},
+            {"zone", zone},
+            {"bucata", JsonForma(d.bucata)},
+            {"hasura", hasura}};
+}
+
 const char* NumeFel(std::int32_t fel) {
     switch (fel) {
         case 1: return "fasie";
@@ -109,10 +147,13 @@ json JsonAcoperire(const AcoperireService::AnalizaPlanului& a, bool valabila,
                 if (auto k = indiceListat(v.zona)) indici.push_back(static_cast<std::uint64_t>(*k));
             }
             const bool bucla = b.fel == static_cast<std::int32_t>(Repair::FelBucata::Bucla);
-            bucatiJson.push_back({{"fel", NumeFel(b.fel)},
-                                  {"arieMp", b.arieMp},
-                                  {"zone", indici},
-                                  {"dinZona", bucla && b.arieZonaMp > 0 ? b.arieMp / b.arieZonaMp : 0.0}});
+            json bucataJson = {{"fel", NumeFel(b.fel)},
+                               {"arieMp", b.arieMp},
+                               {"zone", indici},
+                               {"dinZona", bucla && b.arieZonaMp > 0 ? b.arieMp / b.arieZonaMp : 0.0}};
+            if (i < s.desene.size() && s.desene[i])
+                bucataJson["desen"] = JsonDesen(*s.desene[i], b, s.zone.size(), indiceListat);
+            bucatiJson.push_back(std::move(bucataJson));
         }
         json zone = json::array();
         for (auto k : ordine.zone) {
@@ -287,6 +328,15 @@ Core::Result<std::vector<AcoperireService::StratAnalizat>> AcoperireService::Ana
             s.culori.push_back(CuloareaZonei(a));
             s.arii.push_back(Core::Geom::area(zone->geometrii[k]));
         }
+        // Drawings for the pieces the palette lists, at most 24 attempts per layer.
+        s.desene.resize(analiza->bucati.size());
+        std::size_t incercari = 0;
+        for (std::size_t i = 0; i < analiza->bucati.size() && incercari < kDeseneMaxime; ++i) {
+            if (analiza->bucati[i].fel == static_cast<std::int32_t>(Repair::FelBucata::Rost)) continue;
+            ++incercari;
+            if (auto d = Repair::DesenBucata(geos, analiza->bucati[i], zone->geometrii, Repair::ParametriDesen{}))
+                s.desene[i] = std::move(*d);
+        }
         s.zone = std::move(zone->uuid);
         s.analiza = std::move(*analiza);
         out.push_back(std::move(s));
@@ -345,9 +395,11 @@ Core::Result<AcoperireService::ReparatieCalculata> CalculeazaReparatia(const Sto
         case Repair::FelBucata::Fasie:
             if (campuri[3] != "drumuri" && !vecina)
                 return Core::fail(EroareReparatie(comanda, "zona aleasa nu e vecina fasiei"));
-            // Strips are not given away yet: the route answers this as an unsupported repair.
-            return Core::fail(Core::ErrorCode::Invalid, "reparatia fasiilor nu e disponibila: " + std::string(comanda),
-                              "CalculeazaReparatia");
+            reparatie = Repair::LipesteFasia(geos, zone, strat->coduriZf, bucata,
+                                             campuri[3] == "drumuri" ? Repair::TintaFasie{1, 0}
+                                                                     : Repair::TintaFasie{0, *aleasa},
+                                             toleranta);
+            break;
         case Repair::FelBucata::Suprapunere:
             if (!vecina || bucata.vecini.size() != 2)
                 return Core::fail(EroareReparatie(comanda, "zona aleasa nu e a suprapunerii"));

@@ -18,6 +18,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "addon/coverage/AnalizaAcoperirii.hpp"
+#include "addon/coverage/DesenBucata.hpp"
 #include "addon/coverage/Reparatii.hpp"
 #include "core/Error.hpp"
 #include "core/Geometry.hpp"
@@ -50,6 +51,7 @@ public:
         std::vector<std::string> culori;     // "#RRGGBB" or ""
         std::vector<double> arii;
         Repair::Analiza analiza;
+        std::vector<std::optional<Repair::Desen>> desene;   // one slot per piece of the analysis
     };
 
     struct AnalizaPlanului {

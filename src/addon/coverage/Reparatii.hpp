@@ -12,6 +12,7 @@
 #include "addon/coverage/AnalizaAcoperirii.hpp"
 #include "core/Error.hpp"
 #include "core/Geometry.hpp"
+#include "core/geos/GeosGeometry.hpp"  // the triangle type of the strip split
 
 namespace QV::Repair {
 
@@ -88,5 +89,34 @@ Core::Result<Reparatie> ScoateBucla(const Core::GeosContext& geos, const std::ve
 Core::Result<Reparatie> ImparteSuprapunerea(const Core::GeosContext& geos,
                                             const std::vector<Core::Geom::Geometry>& zone, const Bucata& bucata,
                                             bool alDoileaPastreaza, const Toleranta& toleranta);
+
+// Where a strip goes: to every neighbouring road zone ("ZF06"), or to one chosen neighbour.
+struct TintaFasie {
+    std::int32_t laDrumuri = 0;
+    std::uint64_t zonaAleasa = 0;   // read only when laDrumuri is 0
+};
+
+// Gives a strip to the chosen neighbour or to every neighbouring road zone; `coduri` holds the
+// zone-function code of each zone. Several road zones share the strip by triangles, each going
+// to the road nearest its corners.
+Core::Result<Reparatie> LipesteFasia(const Core::GeosContext& geos, const std::vector<Core::Geom::Geometry>& zone,
+                                     const std::vector<std::string>& coduri, const Bucata& bucata,
+                                     const TintaFasie& tinta, const Toleranta& toleranta);
+
+// The ring with points added so that no segment is longer than `lungimeMaxima`.
+Core::Geom::Ring IndesesteInelul(const Core::Geom::Ring& inel, double lungimeMaxima);
+// Every ring of every part densified; one part gives a Polygon, others a MultiPolygon.
+Core::Geom::Geometry IndesesteConturul(const Core::Geom::Geometry& g, double lungimeMaxima);
+
+// The triangles (or triangle parts) of each target zone: a triangle whose corners lie nearest
+// to different targets is cut at its side midpoints. One list per target, in target order.
+Core::Result<std::vector<std::vector<Core::GeosGeometry>>> AtribuieTriunghiurile(
+    const Core::GeosContext& geos, const std::vector<Core::Geom::Geometry>& zone,
+    const std::vector<std::uint64_t>& tinte, const std::vector<Core::GeosGeometry::Triangle>& triunghiuri);
+
+// The piece densified to `pas` m, triangulated (constrained Delaunay) and shared among the targets.
+Core::Result<std::vector<std::vector<Core::GeosGeometry>>> ImparteInTriunghiuri(
+    const Core::GeosContext& geos, const std::vector<Core::Geom::Geometry>& zone,
+    const std::vector<std::uint64_t>& tinte, const Core::Geom::Geometry& bucata, double pas);
 
 }  // namespace QV::Repair

@@ -11,7 +11,11 @@
 #include "acbridge/common/IAcHost.hpp"
 #include "acbridge/common/IElementStore.hpp"
 #include "core/Log.hpp"
+#include "core/geos/GeosContext.hpp"
+#include "core/geos/GeosGeometry.hpp"
 #include "import/MapVertices.hpp"
+#include "site/SiteContext.hpp"
+#include "site/StilContext.hpp"
 #include "store/RegulationRow.hpp"
 
 namespace QV::Addon::Svc {
@@ -139,6 +143,62 @@ double materializedBoxDistance(const Core::Geom::Point& p, const MaterializedBox
     return std::hypot(dx, dy);
 }
 
+// Where a parcel's cadastral label goes: the centre of the largest circle inside it, else a point
+// on its surface, else the mean of its first ring. Lines are first closed into a polygon of their
+// closed lines, largest first.
+std::optional<Core::Geom::Point> labelPointOf(const Core::GeosContext& geos, const Geometry& g) {
+    Geometry forma = g;
+    if (g.kind() == Kind::LineString || g.kind() == Kind::MultiLineString) {
+        std::vector<Core::Geom::Ring> inchise;
+        for (const auto& part : g.parts())
+            for (const auto& ring : part)
+                if (ring.size() > 3 && std::fabs(ring.front().x - ring.back().x) <= 1e-9 &&
+                    std::fabs(ring.front().y - ring.back().y) <= 1e-9)
+                    inchise.push_back(ring);
+        std::stable_sort(inchise.begin(), inchise.end(), [](const auto& a, const auto& b) {
+            return std::fabs(Core::Geom::signedArea(a)) > std::fabs(Core::Geom::signedArea(b));
+        });
+        if (!inchise.empty()) {
+            std::vector<Geometry> parti;
+            for (auto& r : inchise) parti.push_back(Geometry::fromRings({std::move(r)}));
+            forma = parti.size() == 1 ? std::move(parti.front()) : Geometry::collect(Kind::MultiPolygon, std::move(parti));
+        }
+    }
+    const auto punctDin = [](const Core::GeosGeometry& p) -> std::optional<Core::Geom::Point> {
+        auto gol = p.isEmpty();
+        if (!gol || *gol) return std::nullopt;
+        auto m = p.toGeometry();
+        if (!m || m->parts().empty() || m->parts()[0].empty() || m->parts()[0][0].empty()) return std::nullopt;
+        return m->parts()[0][0][0];
+    };
+    if (auto gg = Core::GeosGeometry::fromGeometry(geos, forma)) {
+        if (auto c = gg->maximumInscribedCircleCenter(0.05))
+            if (auto p = punctDin(*c)) return p;
+        if (auto c = gg->pointOnSurface())
+            if (auto p = punctDin(*c)) return p;
+    }
+    if (forma.parts().empty() || forma.parts()[0].empty() || forma.parts()[0][0].size() < 3) return std::nullopt;
+    const auto& ring = forma.parts()[0][0];
+    const std::size_t n = ring.size() - 1;
+    double x = 0, y = 0;
+    for (std::size_t i = 0; i < n; ++i) x += ring[i].x, y += ring[i].y;
+    return Core::Geom::Point{x / static_cast<double>(n), y / static_cast<double>(n)};
+}
+
+// The feature UUIDs that the planner adopted into own elements ("qv:adoptatDin").
+std::set<std::string> adoptedFeatures(AcBridge::IElementStore& elements) {
+    std::set<std::string> out;
+    for (const auto& g : elements.ownElements()) {
+        auto record = elements.read(g);
+        if (!record || !record->userData) continue;
+        const auto* v = record->userData->attributes.find("qv:adoptatDin");
+        const auto* text = v ? std::get_if<std::string>(v) : nullptr;
+        if (!text || text->empty()) continue;
+        if (auto u = Core::Uuid::parse(*text)) out.insert(u->toString());
+    }
+    return out;
+}
+
 std::optional<double> numberOf(const Core::Model::AttributeValue* v) {
     if (!v) return std::nullopt;
     if (const auto* d = std::get_if<double>(v)) return *d;
@@ -155,7 +215,7 @@ ElementMaterializer::ElementMaterializer(AcBridge::IElementStore& elements, AcBr
 Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vector<Core::Model::Feature>& features,
                                                                 std::uint64_t batchSize,
                                                                 const Core::Threads::CancelToken& cancel, bool context,
-                                                                bool /*cadastralLabels*/,
+                                                                bool cadastralLabels,
                                                                 const std::vector<std::string>& requestIds,
                                                                 double radius, const Core::Uuid& batchId) {
     using Lockable = AcBridge::IAcHost::Lockable;
@@ -222,7 +282,9 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
 
     // What the plan already holds of each context feature: its hash and its elements.
     std::map<std::string, PlacedContextFeature> placed;
+    std::set<std::string> adopted;
     if (context) {
+        adopted = adoptedFeatures(elements_);
         for (const auto& g : elements_.contextElements()) {
             auto record = elements_.read(g);
             if (!record || !record->userData) continue;
@@ -236,7 +298,10 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
     // the centre of all their boxes, the input order kept within a band.
     std::vector<std::size_t> order(features.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<Site::StilStrat> styles;
+    double areaHa = 0;
     if (context) {
+        for (const auto& f : features) styles.push_back(Site::StilStratContext(f.layer, f.attributes));
         std::vector<std::optional<MaterializedBox>> boxes;
         std::optional<MaterializedBox> all;
         for (const auto& f : features) {
@@ -244,6 +309,8 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
             if (boxes.back()) all = all ? materializedBoxUnion(*all, *boxes.back()) : *boxes.back();
         }
         if (all) {
+            if (all->maxX > all->minX && all->maxY > all->minY)
+                areaHa = (all->maxX - all->minX) * (all->maxY - all->minY) / 10000;
             const Core::Geom::Point centre{(all->minX + all->maxX) / 2, (all->minY + all->maxY) / 2};
             std::vector<int> band(features.size(), 0);
             for (std::size_t i = 0; i < features.size(); ++i) {
@@ -251,11 +318,17 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
                 const double d = materializedBoxDistance(centre, *boxes[i]);
                 band[i] = d <= 200 ? 0 : d <= 500 ? 1 : d <= 1000 ? 2 : 3;
             }
-            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return band[a] < band[b]; });
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                if (band[a] != band[b]) return band[a] < band[b];
+                return styles[a].ordine < styles[b].ordine;
+            });
         }
     }
 
-    host_.startProgress(context ? "Quorvia: Import" : "Quorvia, import: Import",
+    std::optional<Core::GeosContext> labelGeos;
+    if (context && cadastralLabels) labelGeos.emplace();
+    host_.startProgress(std::string(context ? "Quorvia: " : "Quorvia, import: ") +
+                            Site::TextAduc(features.size(), Site::CitesteRitmulDesenului()),
                         static_cast<std::int32_t>(std::min<std::size_t>(std::max<std::size_t>(features.size(), 1), INT32_MAX)));
     std::set<std::string> writtenNames;
     const auto writeRows = [&] {
@@ -302,6 +375,10 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
             bool replacing = false;
             if (context && f.uuid != Core::Uuid{}) {
                 if (!seen.insert(uuidText).second) continue;
+                if (adopted.contains(uuidText)) {
+                    ++stats.unchangedFeatures;
+                    continue;
+                }
                 if (const auto old = placed.find(uuidText); old != placed.end()) {
                     if (old->second.hash == f.contentHash) {
                         ++stats.unchangedFeatures;
@@ -330,14 +407,39 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
                 zone = ids.contains(materializedText(f.attributes, "id")) ||
                        (radius > 0 && box && materializedBoxDistance(batchPoint, *box) <= radius);
             }
+            // Context features that are no zone are drawn as outlines when they are lines or their
+            // style draws areas as lines; each ring becomes one line.
+            const Site::StilStrat* style = context ? &styles[order[i]] : nullptr;
+            const bool isLine = f.geometry.kind() == Kind::LineString || f.geometry.kind() == Kind::MultiLineString;
+            const bool isArea = f.geometry.kind() == Kind::Polygon || f.geometry.kind() == Kind::MultiPolygon;
+            const bool outlines = context && !zone && (isLine || (style->fel == 1 && isArea));
+            std::vector<Geometry> pieces;
+            if (outlines) {
+                for (const auto& part : model.parts())
+                    for (const auto& ring : part)
+                        if (ring.size() >= 2) pieces.push_back(Geometry::fromLine(ring));
+            } else {
+                pieces = singleParts(model);
+            }
+            std::optional<Core::Geom::Point> labelAt;
+            if (labelGeos && f.layer == "parcele" && !cadastralRef.empty()) labelAt = labelPointOf(*labelGeos, model);
             bool createdAny = false;
-            for (auto& part : singleParts(model)) {
+            bool failedAny = false;
+            for (auto& part : pieces) {
                 AcBridge::ElementSpec spec;
                 spec.schemaLayer = f.layer;
                 spec.geometry = std::move(part);
                 spec.attributes = f.attributes;
                 spec.userData = identity;
                 spec.context = context;
+                if (style) {
+                    AcBridge::ContextRender render;
+                    if (style->culoare) render.colour = AcBridge::Rgb{style->culoare->r, style->culoare->g, style->culoare->b};
+                    render.dashed = style->caleFerata;
+                    render.width = style->latimeMm;
+                    spec.render = render;
+                    spec.contextFilled = style->fel == 0;
+                }
                 if (zone) {
                     spec.contextAsZone = true;
                     spec.attributes.set("zone:roomNoStr", cadastralRef);
@@ -346,19 +448,58 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
                 auto made = elements_.create(spec);
                 if (!made) {
                     if (teamworkRefusal(made.error().code)) return std::unexpected(std::move(made.error()));
-                    ++stats.failed;
-                    ++counts.failed;
+                    // Outlines: only the feature's first failure is recorded; it counts once below.
+                    if (outlines && failedAny) continue;
+                    if (!outlines) {
+                        ++stats.failed;
+                        ++counts.failed;
+                    }
                     stats.failures.push_back({f.layer, std::string(Geometry::kindName(f.geometry.kind())),
                                               made.error().code, made.error().message, codeTextOf(f.attributes)});
+                    failedAny = true;
                     continue;
                 }
                 createdAny = true;
                 stats.elements.push_back(*made);
-                ++stats.created;
-                ++counts.created;
+                if (!outlines) {
+                    ++stats.created;
+                    ++counts.created;
+                }
                 for (const auto& ring : elements_.lastDroppedRings())
                     if (ring.ring > 0) stats.holesDropped.push_back({f.layer, ring.area, ring.reason});
                 if (const auto fixes = elements_.lastCreateFixCount(); fixes > 0) stats.spikeFixes.push_back({f.layer, fixes});
+            }
+            // The parcel's cadastral label: a text at its label point, never a zone. A label the
+            // host refuses is not counted, except beside outlines, where it fails the feature.
+            if (createdAny && labelAt && !(outlines && failedAny)) {
+                AcBridge::ElementSpec label;
+                label.schemaLayer = f.layer;
+                label.geometry = Geometry::fromPoint(*labelAt);
+                label.attributes = f.attributes;
+                label.userData = identity;
+                label.context = context;
+                label.text = cadastralRef;
+                if (auto made = elements_.create(label)) {
+                    stats.elements.push_back(*made);
+                } else if (outlines) {
+                    stats.failures.push_back({f.layer, std::string(Geometry::kindName(f.geometry.kind())),
+                                              made.error().code, made.error().message, codeTextOf(f.attributes)});
+                    failedAny = true;
+                }
+            }
+            // A feature drawn as outlines counts once: failed, skipped when no ring was drawn, else
+            // created.
+            if (outlines) {
+                if (failedAny) {
+                    ++stats.failed;
+                    ++counts.failed;
+                } else if (!createdAny) {
+                    ++stats.skipped;
+                    ++counts.skipped;
+                } else {
+                    ++stats.created;
+                    ++counts.created;
+                }
             }
             if (context && createdAny) {
                 if (replacing)
@@ -373,6 +514,8 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
     auto done = host_.runUndoable("Import GeoPackage", body);
     // Shared projects keep the rows out of the undo step; a cancelled or failed step writes none.
     if (done && rowsPending && !solo) writeRows();
+    if (done && context && areaHa > 0)
+        Site::ScrieDensitateaLocului(Site::DensitateNoua(Site::CitesteDensitateaLocului(), features.size(), areaHa));
     host_.endProgress();
     if (!rowNames.empty() && rowsPending) (void)objects_.release(rowNames);
     for (auto it = reserved.begin(); it != reserved.end(); ++it) (void)host_.releaseLockable(*it);

@@ -97,10 +97,15 @@ public:
     // twice in one call is refused (code 10). Other features without geometry are skipped.
     //
     // Context import: a feature met twice is drawn once; one already in the plan with the same
-    // content hash is left as it is (unchanged), with another hash its old elements are replaced
-    // (updated). A polygon with a "cadastralRef" becomes a zone when its "id" is one of
-    // `requestIds` or its model box lies within `radius` of the batch point: the centre of the
-    // model boxes of the features named by `requestIds`, the model origin without them.
+    // content hash, or adopted by the planner into an own element ("qv:adoptatDin"), is left as
+    // it is (unchanged), with another hash its old elements are replaced (updated). A polygon with
+    // a "cadastralRef" becomes a zone when its "id" is one of `requestIds` or its model box lies
+    // within `radius` of the batch point: the centre of the model boxes of the features named by
+    // `requestIds`, the model origin without them. Features are placed nearest the centre first,
+    // then by their layer's style order, and drawn in their layer's style; lines, and areas whose
+    // style draws lines, become one line per ring (counted once per feature). With
+    // `cadastralLabels` each "parcele" feature gets its cadastral reference as a label. A drawn
+    // batch updates the stored site density that the progress title's time estimate uses.
     Core::Result<MaterializeStats> materialize(const std::vector<Core::Model::Feature>& features, std::uint64_t batchSize,
                                                const Core::Threads::CancelToken& cancel, bool context,
                                                bool cadastralLabels, const std::vector<std::string>& requestIds,

@@ -97,6 +97,15 @@ TEST_F(AcoperireServiceTest, keepsAnAnalysisOnlyOnceAskedAndStopsWaiting) {
     EXPECT_EQ(s["bucati"][0]["fel"], "suprapunere");
     EXPECT_NEAR(s["bucati"][0]["arieMp"].get<double>(), 20, 1e-9);
     EXPECT_EQ(s["bucati"][0]["zone"], json::array({0, 1}));
+    const json& desen = s["bucati"][0]["desen"];
+    EXPECT_EQ(desen["raport"], 1.6);
+    EXPECT_EQ(desen["latimeM"], 25.6) << "1.6 x 1.6 x the overlap's 10 m height";
+    ASSERT_EQ(desen["zone"].size(), 2u);
+    EXPECT_EQ(desen["zone"][0]["zona"], 0);
+    EXPECT_EQ(desen["zone"][1]["zona"], 1);
+    EXPECT_EQ(desen["zone"][0]["eticheta"].size(), 3u);
+    EXPECT_EQ(desen["bucata"]["umplere"].size(), 1u);
+    EXPECT_FALSE(desen["hasura"].empty());
     ASSERT_EQ(s["zone"].size(), 2u);
     EXPECT_EQ(s["zone"][1]["nume"], "L1a");
     EXPECT_EQ(s["zone"][1]["codZf"], Zonare::CodZfDinCodUtr("L1a")->cod) << "read from the local code";
@@ -170,6 +179,54 @@ TEST_F(AcoperireServiceTest, repairCommands) {
     const auto purtatori = carriers(bucla);
     ASSERT_EQ(purtatori.size(), 1u);
     EXPECT_NEAR(Core::Geom::area(record(purtatori[0]).geometry), 10050, 1e-6);
+}
+
+// A 1.5 m strip between two road zones, closed above and below by other zones: "drumuri" shares it
+// between both roads in one undo step; a zone that is no neighbour of the strip is refused.
+TEST_F(AcoperireServiceTest, stripGoesToTheRoads) {
+    const auto stanga = zonaInAmbele("ZFPropusa", polygon({box(0, 0, 10, 10)}), "ZF06");
+    const auto dreapta = zonaInAmbele("ZFPropusa", polygon({box(11.5, 0, 21.5, 10)}), "ZF06");
+    zonaInAmbele("ZFPropusa", polygon({box(0, 10, 21.5, 20)}), "ZF01");
+    zonaInAmbele("ZFPropusa", polygon({box(0, -10, 21.5, 0)}), "ZF01");
+    zonaInAmbele("ZFPropusa", polygon({box(40, 0, 50, 10)}), "ZF01");
+    serviciu.acoperire();
+    ruleaza(proiect);
+    const auto c = cursor();
+    const json a = serviciu.acoperire();
+    ASSERT_EQ(a["straturi"].size(), 1u);
+    ASSERT_EQ(a["straturi"][0]["bucati"].size(), 1u) << a.dump();
+    EXPECT_EQ(a["straturi"][0]["bucati"][0]["fel"], "fasie");
+
+    auto departe = serviciu.repara("acoperire:ZFPropusa:0:9", c, ops);
+    ASSERT_FALSE(departe.has_value());
+    EXPECT_EQ(departe.error().message, "zona aleasa nu e vecina fasiei: acoperire:ZFPropusa:0:9");
+
+    const auto pasiInainte = undoNames().size();
+    auto r = serviciu.repara("acoperire:ZFPropusa:0:drumuri", c, ops);
+    ASSERT_TRUE(r.has_value()) << r.error().message;
+    ASSERT_FALSE(r->refuz.has_value()) << r->refuz->text;
+    EXPECT_EQ(r->zone, 2u);
+    ASSERT_EQ(undoNames().size(), pasiInainte + 1);
+    const double arii = Core::Geom::area(record(carriers(stanga).at(0)).geometry) +
+                        Core::Geom::area(record(carriers(dreapta).at(0)).geometry);
+    EXPECT_NEAR(arii, 215, 1e-6);
+}
+
+TEST_F(AcoperireServiceTest, drawsAtMost24PiecesPerLayer) {
+    std::vector<Core::Geom::Ring> inele{box(0, 0, 310, 10)};
+    for (int k = 0; k < 30; ++k) inele.push_back(QV::Test::Geo::reversed(box(10.0 * k + 3, 3, 10.0 * k + 6, 6)));
+    zonaInAmbele("ZFPropusa", polygon(inele), "ZF01", polygon({box(0, 0, 310, 10)}));
+    serviciu.acoperire();
+    ruleaza(proiect);
+    const json a = serviciu.acoperire();
+    ASSERT_EQ(a["straturi"].size(), 1u);
+    const json& bucati = a["straturi"][0]["bucati"];
+    ASSERT_EQ(bucati.size(), 30u);
+    std::size_t desenate = 0;
+    for (const auto& b : bucati) desenate += b.contains("desen") ? 1 : 0;
+    EXPECT_EQ(desenate, 24u);
+    EXPECT_TRUE(bucati[23].contains("desen"));
+    EXPECT_FALSE(bucati[24].contains("desen"));
 }
 
 TEST(AcoperireServiceNames, refusalNames) {

@@ -67,3 +67,36 @@ TEST(ImparteRostul, aPointOnTwoOutlinesGoesToTheLaterZone) {
     api->GEOSPreparedGeom_destroy_r(geos.handle(), pa);
     api->GEOSPreparedGeom_destroy_r(geos.handle(), pb);
 }
+
+// Long gaps are split in tiles of their sample points. A straight 10 m gap of 7.9 cm (10,000
+// points) still splits on its midline; a gap running on 3 m beyond the zones, between two sides of
+// the plan limit, has no sample points there: the tiles leave it uncovered, and the one diagram of
+// all points takes over, so the zones still share the whole gap.
+TEST(ImparteRostul, longGapsSplitByTilesOrByTheWholeDiagram) {
+    Core::GeosContext geos;
+    const double w = 0.079;
+    struct Caz {
+        const char* nume;
+        double lungimeZone, lungimeRost;
+    };
+    const Caz cazuri[] = {{"between the zones all along", 10, 10}, {"on past the zones", 5, 8}};
+    for (const auto& c : cazuri) {
+        SCOPED_TRACE(c.nume);
+        const std::vector<Geometry> zone{polygon({box(0, -5, c.lungimeZone, 0)}),
+                                         polygon({box(0, w, c.lungimeZone, 5)})};
+        const Geometry rost = polygon({box(0, 0, c.lungimeRost, w)});
+        auto r = Repair::ImparteRostul(geos, zone, {0, 1}, rost, w);
+        ASSERT_TRUE(r.has_value()) << r.error().message;
+        ASSERT_EQ(r->size(), 2u);
+        for (std::size_t v = 0; v < 2; ++v) {
+            SCOPED_TRACE(v);
+            double arie = 0;
+            for (const auto& p : (*r)[v]) {
+                arie += *p.area();
+                const auto b = p.bounds();
+                EXPECT_NEAR(v == 0 ? b.maxY : b.minY, w / 2, 1e-9);
+            }
+            EXPECT_NEAR(arie, c.lungimeRost * w / 2, 1e-9);
+        }
+    }
+}

@@ -4,7 +4,10 @@
 
 #include "addon/import/ImportServiceFixture.hpp"
 
+#include "acbridge/common/detail/ElementStoreCreateDetail.hpp"
+#include "site/StilContext.hpp"
 #include "store/RegulationRow.hpp"
+#include "support/TestSupport.hpp"
 
 namespace QV::Addon::Svc::ImportTest {
 
@@ -188,9 +191,16 @@ TEST_F(MaterializerRowsTest, zonesAreDecidedAroundTheRequestedParcelsInModelCoor
     // radius alone would not make it a zone; its id does.
     const Want want[] = {{true, "100", "Parcela"}, {false, "", ""}, {false, "", ""},
                          {false, "", ""},          {false, "", ""}, {true, "109", "Parcela"}};
+    // Elements come in placing order (the building before the parcels): found by their feature.
+    const auto recordOf = [&](const std::vector<AcBridge::AcGuid>& made, const Feature& f) {
+        for (const auto& e : made)
+            if (auto r = elements.read(e); r && r->userData && r->userData->featureUuid == f.uuid) return r;
+        return Core::Result<AcBridge::ElementRecord>(
+            std::unexpected(Core::Error(Core::ErrorCode::NotFound, "no element")));
+    };
     for (std::size_t i = 0; i < features.size(); ++i) {
         SCOPED_TRACE(i);
-        auto record = elements.read(stats->elements[i]);
+        auto record = recordOf(stats->elements, features[i]);
         ASSERT_TRUE(record);
         EXPECT_EQ(record->contextZone, want[i].zone);
         if (!want[i].zone) continue;
@@ -210,7 +220,7 @@ TEST_F(MaterializerRowsTest, zonesAreDecidedAroundTheRequestedParcelsInModelCoor
     const char* names[] = {"Parcela", "Parcela", "", "Clădire", "", "Parcela"};
     for (std::size_t i = 0; i < again.size(); ++i) {
         SCOPED_TRACE(i);
-        auto record = elements.read(near->elements[i]);
+        auto record = recordOf(near->elements, again[i]);
         ASSERT_TRUE(record);
         EXPECT_EQ(record->contextZone, wantNear[i]);
         if (wantNear[i]) {
@@ -240,6 +250,62 @@ TEST_F(MaterializerRowsTest, contextFeaturesAreDrawnNearestTheirCentreFirst) {
     drawnFrom.clear();
     for (const auto& g : plan->elements) drawnFrom.push_back(elements.read(g)->geometry.parts()[0][0][0].x);
     EXPECT_EQ(drawnFrom, (std::vector<double>{0, 2000, 1000, 1400}));
+}
+
+}  // namespace QV::Addon::Svc::ImportTest
+
+namespace QV::Addon::Svc::ImportTest {
+
+// A context parcel outside the radius is drawn as its outline with its cadastral reference as a
+// label at the centre of its largest inscribed circle; a feature the planner adopted is left alone;
+// the progress title estimates the time; 200 features over one hectare move the stored density.
+TEST_F(MaterializerRowsTest, labelsAdoptionProgressAndSiteDensity) {
+    Feature parcela = square(0, 0, attrs({{"cadastralRef", std::string("50123")}}));
+    Feature adoptata = square(500, 0, attrs({{"cadastralRef", std::string("50124")}}));
+    AcBridge::ElementSpec own;
+    own.schemaLayer = "ZFPropusa";
+    own.geometry = Geometry::fromRings({{{500, 0}, {510, 0}, {510, 10}, {500, 10}, {500, 0}}});
+    Core::UserData identity;
+    identity.featureUuid = Core::Uuid::random();
+    identity.schemaLayerId = "ZFPropusa";
+    identity.generation = 1;
+    identity.attributes.set("qv:adoptatDin", adoptata.uuid.toString());
+    own.userData = identity;
+    Core::Result<AcBridge::AcGuid> ownMade = AcBridge::AcGuid{};
+    ASSERT_TRUE(acHost.runUndoable("adopt", [&]() -> Core::Status {
+        ownMade = elements.create(own);
+        return {};
+    }));
+    ASSERT_TRUE(ownMade) << describe(ownMade.error());
+
+    auto stats = materializer.materialize({parcela, adoptata}, 1000, {}, true, true, {}, 0.0, Core::Uuid::random());
+    ASSERT_TRUE(stats) << describe(stats.error());
+    EXPECT_EQ(stats->created, 1u);
+    EXPECT_EQ(stats->unchangedFeatures, 1u) << "the adopted parcel";
+    ASSERT_EQ(stats->elements.size(), 2u) << "one outline and one label";
+    auto outline = elements.read(stats->elements[0]);
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(outline->geometry.kind(), Core::Geom::Kind::LineString);
+    EXPECT_FALSE(outline->contextZone);
+    auto label = host.elements().get(AcBridge::detail::toHostGuid(stats->elements[1]));
+    ASSERT_TRUE(label);
+    const auto* text = std::get_if<Host::TextData>(&label->body);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->content, "50123");
+    const auto centru = geo.worldToModel({5, 5});
+    EXPECT_NEAR(text->anchor.x, centru.x, 0.05);
+    EXPECT_NEAR(text->anchor.y, centru.y, 0.05);
+    std::vector<std::string> titluri;
+    for (const auto& c : host.test().calls())
+        if (c.op == "ui.progressOpen") titluri.push_back(c.detail);
+    ASSERT_FALSE(titluri.empty());
+    EXPECT_EQ(titluri.back(), "Quorvia: Aduc 2 elemente.");
+
+    // 200 buildings over 100 m x 105 m: 190.5 per hectare, blended with the default 11.
+    std::vector<Feature> multe;
+    for (int i = 0; i < 200; ++i) multe.push_back(square((i % 10) * 10.0, (i / 10) * 5.0, {}, "cladiri"));
+    ASSERT_TRUE(materializer.materialize(multe, 1000, {}, true, false, {}, 0.0, Core::Uuid::random()));
+    EXPECT_NEAR(Site::CitesteDensitateaLocului(), (200 / 1.05 + 11) / 2, 1e-3);
 }
 
 }  // namespace QV::Addon::Svc::ImportTest

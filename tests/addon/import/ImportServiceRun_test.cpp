@@ -227,7 +227,9 @@ TEST_F(ImportServiceTest, dxfParcelsAsContext) {
     ASSERT_TRUE(outcome) << describe(outcome.error());
     EXPECT_EQ(outcome->created, 4u);
     EXPECT_EQ(outcome->workingRadius, 50.0);
-    EXPECT_EQ(elements.contextElements().size(), 4u);
+    // Parcels that are no zones are drawn as outlines, one line per ring: the hatch with a hole
+    // gives two.
+    EXPECT_EQ(elements.contextElements().size(), 5u);
     EXPECT_EQ(service.listContextBatches().value()[0].crs, "EPSG:3844");
 }
 
