@@ -8,16 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "addon/ui/Utilitare.hpp"
 #include "core/Uuid.hpp"
 
 namespace QV::Addon::Ui::detail {
 
-inline std::string stringParam(const nlohmann::json& request, std::string_view key) {
-    if (!request.is_object()) return {};
-    auto it = request.find(key);
-    if (it == request.end() || !it->is_string()) return {};
-    return it->get<std::string>();
-}
+// The text member, or empty: the router's shared reader.
+using ::QV::Addon::Ui::stringParam;
 
 inline std::optional<std::string> optionalStringParam(const nlohmann::json& request, std::string_view key) {
     if (!request.is_object()) return std::nullopt;
