@@ -103,9 +103,10 @@ TEST_F(CoverageRoutes, repairsOfTheKeptAnalysis) {
     EXPECT_EQ(steps + 1, host.undo().history().size());
 }
 
-// A 1.5 m strip between two zones inside the plan limit: strips are not given away yet, which the
-// route answers as a repair it does not support, changing nothing.
-TEST_F(CoverageRoutes, aStripRepairIsAnsweredAsNotSupported) {
+// A 1.5 m strip between two zones inside the plan limit, neither of them a road: giving it to the
+// roads is refused with its reason, changing nothing. (A strip given to a neighbour: the coverage
+// service's own tests.)
+TEST_F(CoverageRoutes, aStripIsNotGivenToARoadItDoesNotTouch) {
     syncModel();
     const auto feature = [&](const char* layer, const Core::Geom::Geometry& g, const char* cod) {
         Core::Model::AttributeMap a;
@@ -127,9 +128,9 @@ TEST_F(CoverageRoutes, aStripRepairIsAnsweredAsNotSupported) {
     ASSERT_EQ(true, kept["data"]["areAcoperire"]) << kept.dump();
     ASSERT_EQ("fasie", kept["data"]["straturi"][0]["bucati"][0]["fel"]) << kept.dump();
     const std::size_t steps = host.undo().history().size();
-    const json r = callJson("reparaAcoperirea", json{{"comanda", "acoperire:ZFPropusa:0:drumuri"}, {"cursor", cursor}});
-    EXPECT_EQ("E_REPARATIE_NESUPORTATA", r["error"]["code"]) << r.dump();
-    EXPECT_EQ("CalculeazaReparatia", r["error"]["where"]);
+    const json refused = callJson("reparaAcoperirea", json{{"comanda", "acoperire:ZFPropusa:0:drumuri"}, {"cursor", cursor}});
+    EXPECT_EQ("E_REPARATIE_REFUZATA", refused["error"]["code"]) << refused.dump();
+    EXPECT_EQ("NiciunDrumVecin", refused["error"]["motiv"]) << refused.dump();
     EXPECT_EQ(steps, host.undo().history().size());
 }
 
