@@ -134,42 +134,31 @@ class Session final : public std::enable_shared_from_this<Session>, private deta
 public:
     Session(ServerCore& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
     // Only when the server's context goes away with the connection still open (stop()).
-    ~Session() { giveBackSlot(); }
+    ~Session() { seat_.giveBack(); }
 
     void readHeader() {
         parser_.emplace();
         parser_->body_limit(kMaxBody);
         parser_->header_limit(kMaxHeader);
         stream_.expires_after(server_.limits.ioTimeout);
-        waitingAt_ = server_.slots.wait(this);
+        seat_.wait(this);
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
     }
 
 private:
-    void stopWaiting() {
-        if (waitingAt_) server_.slots.leave(*waitingAt_);
-        waitingAt_.reset();
-    }
-
-    void giveBackSlot() {
-        stopWaiting();
-        if (holdsSlot_) server_.slots.release();
-        holdsSlot_ = false;
-    }
-
     // Another connection needs the slot. A kept-alive connection that has not begun its next
     // request is closed as an idle one is; any other is told why.
     void makeRoom() override {
         const bool begun = buffer_.size() > 0 || (parser_ && parser_->got_some());
         detail::closeForLimit(stream_.socket(), answered_ == 0 || begun);
-        giveBackSlot();
+        seat_.giveBack();
     }
 
     void onHeader(beast::error_code ec) {
-        stopWaiting();
+        seat_.stopWaiting();
         // Closed to make room while its header was read: the client has its refusal already.
-        if (!holdsSlot_) return;
+        if (!seat_.holds()) return;
         if (ec) return onReadError(ec);
         const auto& req = parser_->get();
         const std::uint16_t port = server_.port.load();
@@ -251,7 +240,7 @@ private:
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         stream_.socket().close(ignored);
-        giveBackSlot();
+        seat_.giveBack();
     }
 
     ServerCore& server_;
@@ -260,8 +249,7 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::empty_body>> continue_;
     std::optional<http::response<http::string_body>> response_;
-    std::optional<detail::ConnectionSlots::Place> waitingAt_;
-    bool holdsSlot_ = true;
+    detail::ConnectionSlots::Seat seat_{server_.slots};
     std::size_t answered_ = 0;
 };
 

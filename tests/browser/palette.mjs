@@ -6,52 +6,23 @@
 // node palette.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
 // Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
 
-import { spawn, execFileSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { check, failures, hostOutput, loadChromium, needPython, needTools, pagesOf, startHost, stopHost, until } from "./harness.mjs";
+
 const here = path.dirname(fileURLToPath(import.meta.url));
-const chromiumPath = process.env.QV_CHROMIUM || "/usr/bin/chromium";
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
 if (!hostProgram || !addOnLibrary || !outDir) {
   console.error("usage: node palette.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER");
   process.exit(2);
 }
-function missing(what) {
-  console.log(`FAIL: this cross-check needs ${what}, which is missing: run scripts/setup.sh`);
-  process.exit(1);
-}
-if (!existsSync(chromiumPath)) missing(`chromium at ${chromiumPath} (Debian package chromium)`);
-const which = (tool) => { try { execFileSync("sh", ["-c", `command -v ${tool}`]); return true; } catch { return false; } };
-if (!which("ogrinfo")) missing("ogrinfo (Debian package gdal-bin)");
-if (!which("sqlite3")) missing("sqlite3 (Debian package sqlite3)");
-try { execFileSync("/usr/bin/python3", ["-c", "import shapely"]); } catch { missing("python3 with shapely (Debian package python3-shapely)"); }
-let chromium;
-try {
-  ({ chromium } = createRequire(path.join(here, "package.json"))("playwright-core"));
-} catch {
-  missing("playwright-core in tests/browser/node_modules (scripts/setup.sh runs npm ci there)");
-}
-
-const failures = [];
-function check(condition, what, detail = "") {
-  console.log(`${condition ? "ok" : "not ok"} - ${what}${condition || !detail ? "" : `: ${detail}`}`);
-  if (!condition) failures.push(what);
-  return condition;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function until(what, probe, timeoutMs = 20000) {
-  const end = Date.now() + timeoutMs;
-  while (Date.now() < end) {
-    const last = await probe();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
+const { chromium, chromiumPath } = loadChromium();
+needTools([["ogrinfo", "gdal-bin"], ["sqlite3", "sqlite3"]]);
+needPython("shapely", "python3-shapely");
 
 // The demo's features (host/app/DemoProject.cpp): a proposed zone and a parcel, in model metres
 // from the survey point at Stereo 70 E 588000, N 326000. (The demo has no two adjacent adopted
@@ -62,45 +33,8 @@ const PARCEL = [-60, 10, -40, 50];  // IE 201341
 const EAST = 588000;
 const NORTH = 326000;
 
-let hostOut = "";
-let hostErr = "";
-function startHost(dataRoot) {
-  const child = spawn(hostProgram, [], {
-    env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
-    stdio: ["pipe", "pipe", "pipe"],
-  });
-  child.stderr.on("data", (d) => { hostErr += d; });
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no user interface address; output:\n${hostOut}\n${hostErr}`)), 60000);
-    child.on("exit", (code) => { clearTimeout(timer); reject(new Error(`quorvia-host exited (${code}):\n${hostOut}\n${hostErr}`)); });
-    child.stdout.on("data", (d) => {
-      hostOut += d;
-      const m = /user interface: (http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/)/.exec(hostOut);
-      if (m) { clearTimeout(timer); child.removeAllListeners("exit"); resolve({ child, ui: m[1] }); }
-    });
-  });
-}
-
-async function stopHost(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  child.stdin.end();
-  child.kill("SIGTERM");
-  const end = Date.now() + 15000;
-  while (Date.now() < end) {
-    try { process.kill(child.pid, 0); } catch { return; }
-    await sleep(100);
-  }
-  child.kill("SIGKILL");
-}
-
 async function state(ui) {
   return (await fetch(ui + "state")).json();
-}
-function pagesOf(s) {
-  const pages = [];
-  const walk = (items) => items.forEach((i) => { if (i.page) pages.push(i.page); walk(i.children); });
-  s.windows.forEach((w) => walk(w.items));
-  return pages;
 }
 
 function findStore(dataRoot) {
@@ -118,11 +52,11 @@ const dataRoot = path.join(work, "data");
 const expectedNames = readFileSync(path.join(here, "..", "fixtures", "routes", "route-names.txt"), "utf8")
   .split("\n").filter((l) => l.length > 0);
 try {
-  const { child, ui } = await startHost(dataRoot);
+  const { child, ui } = await startHost(hostProgram, addOnLibrary, dataRoot);
   try {
     const origin = new URL(ui).origin;
     child.stdin.write("open-palette #/home\n");
-    await until("the hook's answer", async () => hostOut.includes("hook: open-palette #/home"));
+    await until("the hook's answer", async () => hostOutput.out.includes("hook: open-palette #/home"));
     const pages = await until("the palette's page", async () => { const p = pagesOf(await state(ui)); return p.length && p; });
     check(/\?surface=attributes#\/home$/.test(pages[0]), "the palette opens at the hook's route", pages[0]);
 
@@ -294,8 +228,8 @@ print(len(items) == 1 and abs(got - want) <= 1e-6, got, want)
       }).catch(() => null);
       check(Boolean(surface), "open-surface opens the surface window at its route");
       child.stdin.write("open-palette atribute\n");
-      await until("the refusal", async () => hostErr.includes("test hook refused: 'open-palette atribute'"), 10000).catch(() => null);
-      check(hostErr.includes("test hook refused: 'open-palette atribute'"), "open-palette refuses a route without \"#/\"");
+      await until("the refusal", async () => hostOutput.err.includes("test hook refused: 'open-palette atribute'"), 10000).catch(() => null);
+      check(hostOutput.err.includes("test hook refused: 'open-palette atribute'"), "open-palette refuses a route without \"#/\"");
     } finally {
       await browser.close();
     }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <list>
+#include <optional>
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -45,6 +46,30 @@ public:
     void leave(Place p) { waiting_.erase(p); }
 
     std::size_t open() const { return open_; }
+
+    // An admitted connection's hold on its slot, and its place among the waiting while it waits
+    // for a request.
+    class Seat {
+    public:
+        explicit Seat(ConnectionSlots& slots) : slots_(slots) {}
+        void wait(Waiter* w) { waitingAt_ = slots_.wait(w); }
+        void stopWaiting() {
+            if (waitingAt_) slots_.leave(*waitingAt_);
+            waitingAt_.reset();
+        }
+        // Gives the slot back, once; a connection closed to make room holds none after that.
+        void giveBack() {
+            stopWaiting();
+            if (holds_) slots_.release();
+            holds_ = false;
+        }
+        bool holds() const { return holds_; }
+
+    private:
+        ConnectionSlots& slots_;
+        std::optional<Place> waitingAt_;
+        bool holds_ = true;
+    };
 
 private:
     std::size_t max_;

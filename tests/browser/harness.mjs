@@ -1,0 +1,108 @@
+// What the browser tests share: checks and their tally, waiting, the tools a cross-check needs,
+// playwright-core's chromium, and quorvia-host started on a data root and stopped as a user does.
+
+import { spawn, execFileSync } from "node:child_process";
+import { existsSync } from "node:fs";
+import { createRequire } from "node:module";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+// A missing tool is a set-up fault: the test fails, naming it.
+export function missing(what) {
+  console.log(`FAIL: this cross-check needs ${what}, which is missing: run scripts/setup.sh`);
+  process.exit(1);
+}
+
+export const which = (tool) => {
+  try { execFileSync("sh", ["-c", `command -v ${tool}`]); return true; } catch { return false; }
+};
+
+// Each [tool, Debian package] must be on the path.
+export function needTools(pairs) {
+  for (const [tool, pkg] of pairs) if (!which(tool)) missing(`${tool} (Debian package ${pkg})`);
+}
+
+// Python 3 must import `modules` (one text, comma-separated); `packages` names them for the message.
+export function needPython(modules, packages) {
+  try { execFileSync("/usr/bin/python3", ["-c", `import ${modules}`]); } catch {
+    missing(`python3 with ${modules} (Debian packages ${packages})`);
+  }
+}
+
+// playwright-core's chromium driver, over Debian's chromium.
+export function loadChromium() {
+  const chromiumPath = process.env.QV_CHROMIUM || "/usr/bin/chromium";
+  if (!existsSync(chromiumPath)) missing(`chromium at ${chromiumPath} (Debian package chromium)`);
+  try {
+    const { chromium } = createRequire(path.join(here, "package.json"))("playwright-core");
+    return { chromium, chromiumPath };
+  } catch {
+    missing("playwright-core in tests/browser/node_modules (scripts/setup.sh runs npm ci there)");
+  }
+  return null;
+}
+
+export const failures = [];
+export function check(condition, what, detail = "") {
+  console.log(`${condition ? "ok" : "not ok"} - ${what}${condition || !detail ? "" : `: ${detail}`}`);
+  if (!condition) failures.push(what);
+  return condition;
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function until(what, probe, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const last = await probe();
+    if (last) return last;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// What the host printed so far, on each stream.
+export const hostOutput = { out: "", err: "" };
+
+// Starts quorvia-host with the add-on and its test hooks on `dataRoot`; resolves with the process
+// and the user interface's address.
+export function startHost(hostProgram, addOnLibrary, dataRoot) {
+  const child = spawn(hostProgram, [], {
+    env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
+    stdio: ["pipe", "pipe", "pipe"],
+  });
+  child.stderr.on("data", (d) => { hostOutput.err += d; });
+  const output = () => `${hostOutput.out}\n${hostOutput.err}`;
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no user interface address; output:\n${output()}`)), 60000);
+    child.on("exit", (code) => { clearTimeout(timer); reject(new Error(`quorvia-host exited (${code}):\n${output()}`)); });
+    child.stdout.on("data", (d) => {
+      hostOutput.out += d;
+      const m = /user interface: (http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/)/.exec(hostOutput.out);
+      if (m) { clearTimeout(timer); child.removeAllListeners("exit"); resolve({ child, ui: m[1] }); }
+    });
+  });
+}
+
+// Ends the host as a user does (SIGTERM) and waits until it is gone.
+export async function stopHost(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  child.stdin.end();
+  child.kill("SIGTERM");
+  const end = Date.now() + 15000;
+  while (Date.now() < end) {
+    try { process.kill(child.pid, 0); } catch { return; }
+    await sleep(100);
+  }
+  child.kill("SIGKILL");
+}
+
+// The pages of the host's windows, from its state answer.
+export function pagesOf(s) {
+  const pages = [];
+  const walk = (items) => items.forEach((i) => { if (i.page) pages.push(i.page); walk(i.children); });
+  s.windows.forEach((w) => walk(w.items));
+  return pages;
+}
