@@ -1,0 +1,250 @@
+// The add-on's page as a planner uses it: the main palette opened through quorvia-host's
+// "open-palette" hook on the demo project, in Debian's headless chromium. Home shows the figures
+// the add-on's routes answer (the feature total also against sqlite3 on work.gpkg), the Validation
+// view runs the pinned pack and lists, filters and sorts its rows, a click on a row selects its
+// feature in the host, a screen not built yet shows its panel, and the page logs no error.
+// Screenshots of each screen go to the output folder.
+//
+// node app.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
+// Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
+
+import { spawn, execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const chromiumPath = process.env.QV_CHROMIUM || "/usr/bin/chromium";
+const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
+if (!hostProgram || !addOnLibrary || !outDir) {
+  console.error("usage: node app.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER");
+  process.exit(2);
+}
+function missing(what) {
+  console.log(`FAIL: this cross-check needs ${what}, which is missing: run scripts/setup.sh`);
+  process.exit(1);
+}
+if (!existsSync(chromiumPath)) missing(`chromium at ${chromiumPath} (Debian package chromium)`);
+const which = (tool) => { try { execFileSync("sh", ["-c", `command -v ${tool}`]); return true; } catch { return false; } };
+if (!which("sqlite3")) missing("sqlite3 (Debian package sqlite3)");
+let chromium;
+try {
+  ({ chromium } = createRequire(path.join(here, "package.json"))("playwright-core"));
+} catch {
+  missing("playwright-core in tests/browser/node_modules (scripts/setup.sh runs npm ci there)");
+}
+
+const failures = [];
+function check(condition, what, detail = "") {
+  console.log(`${condition ? "ok" : "not ok"} - ${what}${condition || !detail ? "" : `: ${detail}`}`);
+  if (!condition) failures.push(what);
+  return condition;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+async function until(what, probe, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const last = await probe();
+    if (last) return last;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+let hostOut = "";
+let hostErr = "";
+function startHost(dataRoot) {
+  const child = spawn(hostProgram, [], {
+    env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
+    stdio: ["pipe", "pipe", "pipe"],
+  });
+  child.stderr.on("data", (d) => { hostErr += d; });
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no user interface address; output:\n${hostOut}\n${hostErr}`)), 60000);
+    child.on("exit", (code) => { clearTimeout(timer); reject(new Error(`quorvia-host exited (${code}):\n${hostOut}\n${hostErr}`)); });
+    child.stdout.on("data", (d) => {
+      hostOut += d;
+      const m = /user interface: (http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/)/.exec(hostOut);
+      if (m) { clearTimeout(timer); child.removeAllListeners("exit"); resolve({ child, ui: m[1] }); }
+    });
+  });
+}
+
+async function stopHost(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  child.stdin.end();
+  child.kill("SIGTERM");
+  const end = Date.now() + 15000;
+  while (Date.now() < end) {
+    try { process.kill(child.pid, 0); } catch { return; }
+    await sleep(100);
+  }
+  child.kill("SIGKILL");
+}
+
+async function state(ui) {
+  return (await fetch(ui + "state")).json();
+}
+function pagesOf(s) {
+  const pages = [];
+  const walk = (items) => items.forEach((i) => { if (i.page) pages.push(i.page); walk(i.children); });
+  s.windows.forEach((w) => walk(w.items));
+  return pages;
+}
+
+function findStore(dataRoot) {
+  const projects = path.join(dataRoot, "Quorvia", "projects");
+  for (const d of readdirSync(projects)) {
+    const f = path.join(projects, d, "work.gpkg");
+    if (existsSync(f)) return f;
+  }
+  return null;
+}
+
+mkdirSync(outDir, { recursive: true });
+const work = mkdtempSync(path.join(tmpdir(), "qv-app-"));
+const dataRoot = path.join(work, "data");
+try {
+  const { child, ui } = await startHost(dataRoot);
+  try {
+    const origin = new URL(ui).origin;
+    child.stdin.write("open-palette #/home\n");
+    const pages = await until("the palette's page", async () => { const p = pagesOf(await state(ui)); return p.length && p; });
+    const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ["--no-sandbox", "--headless=new"] });
+    try {
+      const page = await browser.newPage({ viewport: { width: 760, height: 900 } });
+      const errors = [];
+      page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+      page.on("console", (m) => { if (m.type() === "error") errors.push(`console: ${m.text()}`); });
+      // The add-on's own replies, asked over the same page object the page uses.
+      const call = async (name, arg = {}) => JSON.parse(await page.evaluate(([n, a]) => window.QV[n](a), [name, JSON.stringify(arg)]));
+      const shot = (name) => page.screenshot({ path: path.join(outDir, `app-${name}.png`), fullPage: true });
+
+      await page.goto(origin + pages[0]);
+      await until("the home screen", async () => page.evaluate(() => document.getElementById("qv-vedere").getAttribute("data-ruta") === "#/home"));
+      // The background check of the pinned pack runs once the demo opened; Home shows it after.
+      await until("the demo's background check", async () => (await call("getVerificarePeLoc")).data.areVerificare === true, 30000);
+      await page.reload();
+      await until("the home screen's figures", async () => (await page.locator("#qv-loc-blocaje").count()) > 0);
+
+      // Home: the features by layer, the pinned pack and the last check, as the routes answer them.
+      const map = await call("mapFeatures");
+      const want = {};
+      map.data.features.forEach((f) => { want[f.properties.layer] = (want[f.properties.layer] || 0) + 1; });
+      const shownLayers = await page.evaluate(() => Object.fromEntries([...document.querySelectorAll("#qv-straturi tbody tr[data-strat]")]
+        .filter((r) => r.dataset.strat !== "").map((r) => [r.dataset.strat, Number(r.cells[1].textContent)])));
+      check(JSON.stringify(shownLayers) === JSON.stringify(Object.fromEntries(Object.entries(want).sort())),
+        "Home counts the map's features by layer", `${JSON.stringify(shownLayers)} vs ${JSON.stringify(want)}`);
+      const store = findStore(dataRoot);
+      const active = Number(execFileSync("sqlite3", [store, "SELECT count(*) FROM qv_features WHERE state = 'active'"], { encoding: "utf8" }).trim());
+      const total = Number(await page.locator("#qv-total").textContent());
+      check(total === active && active > 0, "Home's total is the store's count of active features (sqlite3)", `page ${total}, sqlite3 ${active}`);
+      const info = await call("getProjectInfo");
+      check((await page.locator("#qv-pachet").textContent()) === info.data.rulepackId, "Home names the pinned rule pack", info.data.rulepackId);
+      const onSite = (await call("getVerificarePeLoc")).data;
+      const blockers = onSite.randuri.filter((r) => r.alerta === "Blocker").length;
+      const figures = [
+        ["#qv-loc-blocaje", blockers],
+        ["#qv-loc-avertismente", onSite.randuri.length - blockers],
+        ["#qv-loc-respectate", onSite.trec.length],
+      ];
+      for (const [selector, figure] of figures) {
+        const text = await page.locator(selector).textContent();
+        check(Number(text) === figure, `Home shows the last check's ${selector.slice(8)}`, `${text} vs ${figure}`);
+      }
+      await shot("home");
+
+      // Validation from Home's action: the run's counts, its rows through the filters and sorting.
+      await page.click("#qv-actiune-valideaza");
+      await until("the validation result", async () => (await page.locator("#qv-rezultat").count()) > 0, 30000);
+      const count = async (selector) => Number(await page.locator(selector).textContent());
+      const [b, w, p] = [await count("#qv-rezultat-blocaje"), await count("#qv-rezultat-avertismente"), await count("#qv-rezultat-respectate")];
+      const rowCount = () => page.locator("#qv-rezultate tbody tr").count();
+      const runPacks = await page.locator("#qv-rezultat dd").first().textContent();
+      check(runPacks.startsWith(info.data.rulepackId), "the run used the pinned pack", runPacks);
+      check(b > 0 && (await rowCount()) === b + w, "failures only: one row per blocker and warning", `${await rowCount()} rows, ${b}+${w}`);
+      const filters = [
+        ["Blocker", true, b],
+        ["Warning", true, w],
+        ["", false, b + w + p],
+      ];
+      for (const [severity, failuresOnly, rows] of filters) {
+        await page.selectOption("#qv-filtru-gravitate", severity);
+        await page.setChecked("#qv-filtru-esecuri", failuresOnly);
+        check((await rowCount()) === rows, `filter "${severity || "all"}"${failuresOnly ? ", failures only" : ""} shows ${rows} rows`, String(await rowCount()));
+      }
+      const ruleNumbers = async () => page.evaluate(() => [...document.querySelectorAll("#qv-rezultate tbody tr")].map((r) => parseInt(r.dataset.nr, 10)));
+      const ascending = await ruleNumbers();
+      check(ascending.every((n, i) => i === 0 || ascending[i - 1] <= n), "rows sort by rule number", ascending.join(","));
+      await page.click('#qv-rezultate th[data-coloana="nr"]');
+      const descending = await ruleNumbers();
+      check(descending.every((n, i) => i === 0 || descending[i - 1] >= n), "a second click on the header reverses the order", descending.join(","));
+      await shot("validare");
+
+      // A row with features: the host selects its first one.
+      await page.setChecked("#qv-filtru-esecuri", true);
+      const withFeature = await page.evaluate(() => [...document.querySelectorAll("#qv-rezultate tbody tr")]
+        .findIndex((r) => r.cells[3].hasAttribute("data-uuid")));
+      check(withFeature >= 0, "a failing row names a feature");
+      if (withFeature >= 0) {
+        const row = page.locator("#qv-rezultate tbody tr").nth(withFeature);
+        const uuid = await row.locator("td").nth(3).getAttribute("data-uuid");
+        await row.click();
+        const said = await page.locator("#qv-selectie-mesaj").getAttribute("data-uuid");
+        const selection = await call("getSelection");
+        check(said === uuid && selection.ok && selection.data.features.some((f) => f.featureUuid === uuid),
+          "a click on a row selects its feature in the host", `${said} ${JSON.stringify(selection).slice(0, 200)}`);
+      }
+
+      // Screens of this version and routes of features still to come.
+      await page.goto(origin + pages[0].replace(/#.*$/, "#/harta"));
+      check(await page.locator("#qv-neconstruit").isVisible(), "a screen not built yet shows its panel");
+      await shot("harta");
+      const nav = await page.evaluate(() => [...document.querySelectorAll("#qv-nav a")].map((a) => a.getAttribute("href")));
+      check(!nav.some((h) => ["#/rlu", "#/spune", "#/parcela", "#/traseu3d"].includes(h)) && nav.includes("#/validare"),
+        "the navigation lists no route of a feature still to come", nav.join(" "));
+      for (const route of ["#/rlu", "#/traseu3d", "#/nicaieri"]) {
+        await page.evaluate((r) => { location.hash = r; }, route);
+        await until(`home for ${route}`, async () => (await page.locator("#qv-straturi").count()) > 0, 5000).catch(() => null);
+        const note = (await page.locator("#qv-nota").count()) > 0;
+        check((await page.locator("#qv-straturi").count()) > 0 && note === (route !== "#/nicaieri"),
+          `${route} shows the home screen${route === "#/nicaieri" ? "" : " with a note"}`);
+      }
+
+      // A route this build lacks is named on screen, never a blank view.
+      await page.evaluate(() => { delete window.QV.mapFeatures; location.hash = "#/home"; window.dispatchEvent(new HashChangeEvent("hashchange")); });
+      const refused = await page.locator('#qv-vedere [data-cod="E_NO_ENDPOINT"]').textContent().catch(() => "");
+      check(/mapFeatures (nu este disponibil|not available)/.test(refused), "a missing QV function is reported on screen", refused);
+
+      // The surface window shows its route's view without the navigation.
+      child.stdin.write("open-surface #/validare\n");
+      const surface = await until("the surface window", async () => {
+        const p = pagesOf(await state(ui)).filter((a) => a.includes("surface=window"));
+        return p.length && p[0];
+      });
+      const second = await browser.newPage({ viewport: { width: 600, height: 500 } });
+      second.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+      second.on("console", (m) => { if (m.type() === "error") errors.push(`console: ${m.text()}`); });
+      await second.goto(origin + surface);
+      await until("the surface's view", async () => (await second.locator("#qv-ruleaza").count()) > 0, 10000).catch(() => null);
+      check((await second.locator("#qv-ruleaza").count()) === 1 && !(await second.locator("#qv-nav").isVisible()),
+        "the surface window shows the Validation view without the navigation");
+      await second.screenshot({ path: path.join(outDir, "app-surface.png") });
+
+      check(errors.length === 0, "the page logs no error", errors.join(" | "));
+    } finally {
+      await browser.close();
+    }
+  } finally {
+    await stopHost(child);
+  }
+} catch (e) {
+  console.log(`not ok - ${e.message}`);
+  failures.push(e.message);
+} finally {
+  rmSync(work, { recursive: true, force: true });
+}
+console.log(failures.length ? `${failures.length} failed` : "all passed");
+process.exit(failures.length ? 1 : 0);
