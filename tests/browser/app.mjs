@@ -198,6 +198,22 @@ try {
           "a click on a row selects its feature in the host", `${said} ${JSON.stringify(selection).slice(0, 200)}`);
       }
 
+      // The coverage analysis comes with a background check the Validation view asked for.
+      const coverage = await until("the coverage analysis", async () => { const c = await call("getAcoperire"); return c.data.areAcoperire && c.data; }, 30000)
+        .catch(() => null);
+      check(Boolean(coverage), "the Validation view's request leads to a coverage analysis");
+      if (coverage) {
+        await page.evaluate(() => { location.hash = "#/home"; });
+        await page.evaluate(() => { location.hash = "#/validare"; });
+        const shownCoverage = await page.evaluate(() => [...document.querySelectorAll("#qv-acoperire tbody tr")].map((r) =>
+          [r.dataset.strat, ...[...r.querySelectorAll("td[data-fel]")].map((c) => `${c.dataset.fel}=${c.textContent}`)].join(" ")));
+        const wantCoverage = coverage.straturi.map((s) => [s.strat, ...["gol", "suprapunere", "fasie", "rost", "bucla"]
+          .map((f) => `${f}=${s.bucati.filter((b) => b.fel === f).length}`)].join(" "));
+        check(shownCoverage.length > 0 && JSON.stringify(shownCoverage) === JSON.stringify(wantCoverage),
+          "the Validation view lists the coverage analysis by layer", `${JSON.stringify(shownCoverage)} vs ${JSON.stringify(wantCoverage)}`);
+        await shot("validare-acoperire");
+      }
+
       // Screens of this version and routes of features still to come.
       await page.goto(origin + pages[0].replace(/#.*$/, "#/harta"));
       check(await page.locator("#qv-neconstruit").isVisible(), "a screen not built yet shows its panel");
