@@ -2,7 +2,8 @@
 // "open-palette" hook on the demo project, in Debian's headless chromium. Home shows the figures
 // the add-on's routes answer (the feature total also against sqlite3 on work.gpkg), the Validation
 // view runs the pinned pack and lists, filters and sorts its rows, a click on a row selects its
-// feature in the host, a screen not built yet shows its panel, and the page logs no error.
+// feature in the host, the map draws the features and selects on a click, a screen not built yet
+// shows its panel, and the page logs no error.
 // Screenshots of each screen go to the output folder.
 //
 // node app.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
@@ -215,8 +216,34 @@ try {
       }
 
       // Screens of this version and routes of features still to come.
-      await page.goto(origin + pages[0].replace(/#.*$/, "#/harta"));
+      await page.goto(origin + pages[0].replace(/#.*$/, "#/atribute"));
       check(await page.locator("#qv-neconstruit").isVisible(), "a screen not built yet shows its panel");
+      await shot("atribute");
+
+      // The map: one shape per feature the route lists, a click selects in the host, the pointer's
+      // Stereo 70 coordinates fall inside the feature under it.
+      await page.evaluate(() => { location.hash = "#/harta"; });
+      await until("the map", async () => (await page.locator("#qv-harta path").count()) > 0, 10000).catch(() => null);
+      const drawn = await page.evaluate(() => [...document.querySelectorAll("#qv-harta path")].map((p) => p.dataset.uuid).sort());
+      const listed = (await call("mapFeatures")).data.features.map((f) => f.properties.featureUuid).sort();
+      check(JSON.stringify(drawn) === JSON.stringify(listed) && drawn.length === active,
+        "the map draws every feature of the route, as many as sqlite3 counts", `${drawn.length} drawn, ${listed.length} listed, ${active} stored`);
+      const target = map.data.features.find((f) => f.properties.layer === "ZFPropusa");
+      const ring = target.geometry.coordinates[0];
+      const [minE, maxE] = [Math.min(...ring.map((c) => c[0])), Math.max(...ring.map((c) => c[0]))];
+      const [minN, maxN] = [Math.min(...ring.map((c) => c[1])), Math.max(...ring.map((c) => c[1]))];
+      const shape = page.locator(`#qv-harta path[data-uuid="${target.properties.featureUuid}"]`);
+      const bounds = await shape.boundingBox();
+      await page.mouse.move(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
+      const pointer = (await page.locator("#qv-coordonate").textContent()).match(/E ([\d.]+)\s+N ([\d.]+)/);
+      check(pointer && Number(pointer[1]) > minE && Number(pointer[1]) < maxE && Number(pointer[2]) > minN && Number(pointer[2]) < maxN,
+        "the pointer's Stereo 70 coordinates fall inside the feature under it", `${pointer && pointer[0]} in ${[minE, minN, maxE, maxN]}`);
+      await page.mouse.down();
+      await page.mouse.up();
+      const picked = await call("getSelection");
+      check(picked.ok && picked.data.features.length === 1 && picked.data.features[0].featureUuid === target.properties.featureUuid &&
+        (await shape.getAttribute("class")) === "selectata", "a click on the map selects the feature in the host and marks it",
+        JSON.stringify(picked).slice(0, 200));
       await shot("harta");
       const nav = await page.evaluate(() => [...document.querySelectorAll("#qv-nav a")].map((a) => a.getAttribute("href")));
       check(!nav.some((h) => ["#/rlu", "#/spune", "#/parcela", "#/traseu3d"].includes(h)) && nav.includes("#/validare"),
