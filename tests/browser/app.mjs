@@ -2,8 +2,9 @@
 // "open-palette" hook on the demo project, in Debian's headless chromium. Home shows the figures
 // the add-on's routes answer (the feature total also against sqlite3 on work.gpkg), the Validation
 // view runs the pinned pack and lists, filters and sorts its rows, a click on a row selects its
-// feature in the host, the map draws the features and selects on a click, a screen not built yet
-// shows its panel, and the page logs no error.
+// feature in the host, the map draws the features and selects on a click, the attribute editor
+// changes a zone's code in the store, a screen not built yet shows its panel, and the page logs
+// no error.
 // Screenshots of each screen go to the output folder.
 //
 // node app.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
@@ -216,9 +217,9 @@ try {
       }
 
       // Screens of this version and routes of features still to come.
-      await page.goto(origin + pages[0].replace(/#.*$/, "#/atribute"));
+      await page.goto(origin + pages[0].replace(/#.*$/, "#/geometrie"));
       check(await page.locator("#qv-neconstruit").isVisible(), "a screen not built yet shows its panel");
-      await shot("atribute");
+      await shot("geometrie");
 
       // The map: one shape per feature the route lists, a click selects in the host, the pointer's
       // Stereo 70 coordinates fall inside the feature under it.
@@ -245,6 +246,25 @@ try {
         (await shape.getAttribute("class")) === "selectata", "a click on the map selects the feature in the host and marks it",
         JSON.stringify(picked).slice(0, 200));
       await shot("harta");
+
+      // The attribute editor of the feature just selected: a date checked as typed, then a zone code
+      // found by its name and applied, read back from work.gpkg with sqlite3.
+      await page.evaluate(() => { location.hash = "#/atribute"; });
+      await until("the attribute editor", async () => (await page.locator("#qv-cod").count()) > 0, 10000).catch(() => null);
+      await page.fill("#qv-camp-Data_aprob", "2026-13");
+      const dateMessage = await page.locator('.mesaj-camp[data-camp="Data_aprob"]').textContent();
+      check(dateMessage.length > 0 && (await page.locator("#qv-camp-Data_aprob").getAttribute("class")) === "gresit",
+        "a malformed date is flagged as it is typed", dateMessage);
+      await page.fill("#qv-cod-cauta", "colective");
+      const offered = await page.evaluate(() => [...document.querySelectorAll("#qv-cod option")].map((o) => o.value));
+      check(JSON.stringify(offered) === '["L2"]', "searching the vocabulary by name offers its code", offered.join(","));
+      await page.selectOption("#qv-cod", "L2");
+      await page.click("#qv-aplica-cod");
+      const storedCode = () => execFileSync("sqlite3", [store,
+        `SELECT json_extract(attrs, '$.Cod_SZF') FROM qv_features WHERE feature_uuid = '${target.properties.featureUuid}'`], { encoding: "utf8" }).trim();
+      const stored = await until("the new code in work.gpkg", async () => storedCode() === "L2", 20000).catch(() => false);
+      check(Boolean(stored), "the applied zone code reaches the working store (sqlite3)", storedCode());
+      await shot("atribute");
       const nav = await page.evaluate(() => [...document.querySelectorAll("#qv-nav a")].map((a) => a.getAttribute("href")));
       check(!nav.some((h) => ["#/rlu", "#/spune", "#/parcela", "#/traseu3d"].includes(h)) && nav.includes("#/validare"),
         "the navigation lists no route of a feature still to come", nav.join(" "));
