@@ -116,7 +116,7 @@ try {
     const pages = await until("the palette's page", async () => { const p = pagesOf(await state(ui)); return p.length && p; });
     const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ["--no-sandbox", "--headless=new"] });
     try {
-      const page = await browser.newPage({ viewport: { width: 760, height: 900 } });
+      const page = await browser.newPage({ viewport: { width: 760, height: 900 }, locale: "en-US" });
       const errors = [];
       page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
       page.on("console", (m) => { if (m.type() === "error") errors.push(`console: ${m.text()}`); });
@@ -264,6 +264,13 @@ try {
         `SELECT json_extract(attrs, '$.Cod_SZF') FROM qv_features WHERE feature_uuid = '${target.properties.featureUuid}'`], { encoding: "utf8" }).trim();
       const stored = await until("the new code in work.gpkg", async () => storedCode() === "L2", 20000).catch(() => false);
       check(Boolean(stored), "the applied zone code reaches the working store (sqlite3)", storedCode());
+      await page.fill("#qv-camp-Data_aprob", "2026-03-15");
+      await page.fill("#qv-camp-HILUCS_N1", "1_PrimaryProduction");
+      await page.click("#qv-salveaza");
+      const storedFields = () => execFileSync("sqlite3", [store, "SELECT json_extract(attrs, '$.Data_aprob') || ' ' || json_extract(attrs, '$.HILUCS_N1') " +
+        `FROM qv_features WHERE feature_uuid = '${target.properties.featureUuid}'`], { encoding: "utf8" }).trim();
+      const saved = await until("the saved fields in work.gpkg", async () => storedFields() === "2026-03-15 1_PrimaryProduction", 20000).catch(() => false);
+      check(Boolean(saved), "saved fields reach the working store (sqlite3)", `${storedFields()} / ${await page.locator("#qv-atribute-stare").textContent()}`);
       await shot("atribute");
       const nav = await page.evaluate(() => [...document.querySelectorAll("#qv-nav a")].map((a) => a.getAttribute("href")));
       check(!nav.some((h) => ["#/rlu", "#/spune", "#/parcela", "#/traseu3d"].includes(h)) && nav.includes("#/validare"),
@@ -287,13 +294,15 @@ try {
         const p = pagesOf(await state(ui)).filter((a) => a.includes("surface=window"));
         return p.length && p[0];
       });
-      const second = await browser.newPage({ viewport: { width: 600, height: 500 } });
+      const second = await browser.newPage({ viewport: { width: 600, height: 500 }, locale: "ro-RO" });
       second.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
       second.on("console", (m) => { if (m.type() === "error") errors.push(`console: ${m.text()}`); });
       await second.goto(origin + surface);
       await until("the surface's view", async () => (await second.locator("#qv-ruleaza").count()) > 0, 10000).catch(() => null);
       check((await second.locator("#qv-ruleaza").count()) === 1 && !(await second.locator("#qv-nav").isVisible()),
         "the surface window shows the Validation view without the navigation");
+      const [english, romanian] = [await page.locator("#qv-nav a").first().textContent(), await second.locator("#qv-ruleaza").textContent()];
+      check(english === "Home" && romanian === "Rulează validarea", "the page speaks the browser's language, English or Romanian", `${english} / ${romanian}`);
       await second.screenshot({ path: path.join(outDir, "app-surface.png") });
 
       check(errors.length === 0, "the page logs no error", errors.join(" | "));
