@@ -3,8 +3,8 @@
 // the add-on's routes answer (the feature total also against sqlite3 on work.gpkg), the Validation
 // view runs the pinned pack and lists, filters and sorts its rows, a click on a row selects its
 // feature in the host, the map draws the features and selects on a click, the attribute editor
-// changes a zone's code in the store, a screen not built yet shows its panel, and the page logs
-// no error.
+// changes a zone's code in the store, the import wizard adds a GeoPackage's features, a screen
+// not built yet shows its panel, and the page logs no error.
 // Screenshots of each screen go to the output folder.
 //
 // node app.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
@@ -284,9 +284,33 @@ try {
       }
 
       // A route this build lacks is named on screen, never a blank view.
-      await page.evaluate(() => { delete window.QV.mapFeatures; location.hash = "#/home"; window.dispatchEvent(new HashChangeEvent("hashchange")); });
+      await page.evaluate(() => { window.qvKept = window.QV.mapFeatures; delete window.QV.mapFeatures; location.hash = "#/home"; window.dispatchEvent(new HashChangeEvent("hashchange")); });
       const refused = await page.locator('#qv-vedere [data-cod="E_NO_ENDPOINT"]').textContent().catch(() => "");
       check(/mapFeatures (nu este disponibil|not available)/.test(refused), "a missing QV function is reported on screen", refused);
+      await page.evaluate(() => { window.QV.mapFeatures = window.qvKept; });
+
+      // The import wizard on a small GeoPackage: its layers listed, the proposed mapping run, and
+      // the features it reports created are on the map and in the store.
+      const files = path.join(work, "files");
+      mkdirSync(files, { recursive: true });
+      execFileSync("/usr/bin/python3", [path.join(here, "..", "fixtures", "import", "make-sources.py"), files]);
+      const before = (await call("mapFeatures")).data.features.length;
+      await page.evaluate(() => { location.hash = "#/wizard/import"; });
+      await page.fill("#qv-import-cale", path.join(files, "sources.gpkg"));
+      await page.click("#qv-import-citeste");
+      const sourceLayers = await page.locator("#qv-import-straturi tbody tr").count();
+      const inventory = await call("importInspect", { path: path.join(files, "sources.gpkg") });
+      check(sourceLayers > 0 && sourceLayers === inventory.data.inventory.layers.length, "the wizard lists the source's layers", String(sourceLayers));
+      await page.click("#qv-import-ruleaza");
+      const created = Number(await page.locator('#qv-import-raport dd[data-total="created"]').textContent().catch(() => "-1"));
+      const after = (await call("mapFeatures")).data.features.length;
+      const storedAfter = Number(execFileSync("sqlite3", [store, "SELECT count(*) FROM qv_features WHERE state = 'active'"], { encoding: "utf8" }).trim());
+      check(created > 0 && after - before === created && storedAfter - active === created,
+        "the features the import report creates are on the map and in the store", `created ${created}, map +${after - before}, store +${storedAfter - active}`);
+      await shot("import");
+      await page.fill("#qv-import-cale", path.join(files, "absent.gpkg"));
+      await page.click("#qv-import-citeste");
+      check((await page.locator("#qv-import-zona .eroare").count()) === 1, "a source that cannot be read is reported on screen");
 
       // The surface window shows its route's view without the navigation.
       child.stdin.write("open-surface #/validare\n");
