@@ -312,6 +312,20 @@ try {
       await page.click("#qv-import-citeste");
       check((await page.locator("#qv-import-zona .eroare").count()) === 1, "a source that cannot be read is reported on screen");
 
+      // Setup lists the installed packs with the pinned one chosen; pinning in this build answers
+      // the route's refusal on screen.
+      await page.evaluate(() => { location.hash = "#/wizard/setup"; });
+      const packsShown = await page.evaluate(() => [...document.querySelectorAll("#qv-pachete tbody tr")].map((r) =>
+        `${r.dataset.pachet}:${r.querySelector("input").checked}`));
+      const packsListed = (await call("listRulepacks")).data.rulepacks.map((p) => `${p.rulepackId}:${p.rulepackId === info.data.rulepackId}`);
+      check(JSON.stringify(packsShown) === JSON.stringify(packsListed), "Setup lists the installed packs, the pinned one chosen", packsShown.join(" "));
+      const pinReply = await call("configureProject", { rulepackId: info.data.rulepackId });
+      await page.click("#qv-fixeaza");
+      const pinShown = pinReply.ok ? await page.locator("#qv-configurare-rezultat .verde").count()
+        : await page.locator(`#qv-configurare-rezultat [data-cod="${pinReply.error.code}"]`).count();
+      check(pinShown === 1, "pinning shows the route's answer", JSON.stringify(pinReply));
+      await shot("setup");
+
       // The surface window shows its route's view without the navigation.
       child.stdin.write("open-surface #/validare\n");
       const surface = await until("the surface window", async () => {
