@@ -3,8 +3,9 @@
 // the add-on's routes answer (the feature total also against sqlite3 on work.gpkg), the Validation
 // view runs the pinned pack and lists, filters and sorts its rows, a click on a row selects its
 // feature in the host, the map draws the features and selects on a click, the attribute editor
-// changes a zone's code in the store, the import wizard adds a GeoPackage's features, a screen
-// not built yet shows its panel, and the page logs no error.
+// changes a zone's code in the store, the import wizard adds a GeoPackage's features, Geometry
+// previews and applies a combine and shows a refusal, Setup lists the packs, routes of features
+// still to come show Home with a note, and the page logs no error.
 // Screenshots of each screen go to the output folder.
 //
 // node app.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
@@ -217,13 +218,9 @@ try {
       }
 
       // Screens of this version and routes of features still to come.
-      await page.goto(origin + pages[0].replace(/#.*$/, "#/geometrie"));
-      check(await page.locator("#qv-neconstruit").isVisible(), "a screen not built yet shows its panel");
-      await shot("geometrie");
-
       // The map: one shape per feature the route lists, a click selects in the host, the pointer's
       // Stereo 70 coordinates fall inside the feature under it.
-      await page.evaluate(() => { location.hash = "#/harta"; });
+      await page.goto(origin + pages[0].replace(/#.*$/, "#/harta"));
       await until("the map", async () => (await page.locator("#qv-harta path").count()) > 0, 10000).catch(() => null);
       const drawn = await page.evaluate(() => [...document.querySelectorAll("#qv-harta path")].map((p) => p.dataset.uuid).sort());
       const listed = (await call("mapFeatures")).data.features.map((f) => f.properties.featureUuid).sort();
@@ -311,6 +308,32 @@ try {
       await page.fill("#qv-import-cale", path.join(files, "absent.gpkg"));
       await page.click("#qv-import-citeste");
       check((await page.locator("#qv-import-zona .eroare").count()) === 1, "a source that cannot be read is reported on screen");
+
+      // Geometry: combining two zones that do not touch is refused on screen; the two halves of a
+      // split zone preview as one zone of the whole's area, and applying it leaves one feature.
+      const L1A = "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c01";
+      const M2 = "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c03";
+      const tick = async (uuids) => {
+        await page.evaluate(() => { location.hash = "#/home"; });
+        await page.evaluate(() => { location.hash = "#/geometrie"; });
+        for (const u of uuids) await page.check(`#qv-geometrie-zone tr[data-uuid="${u}"] input`);
+        await page.click("#qv-geometrie-previzualizeaza");
+      };
+      await tick([L1A, M2]);
+      check((await page.locator('#qv-geometrie-rezultat [data-cod="E_INVALID"]').count()) === 1 && await page.locator("#qv-geometrie-aplica").isDisabled(),
+        "a refused combine is named on screen and cannot be applied", await page.locator("#qv-geometrie-rezultat").textContent());
+      const split = await call("geomApply", { kind: "splitByLine", features: [L1A], geometries: [{ type: "LineString", coordinates: [[0, 0], [0, 60]] }] });
+      const halves = split.ok ? [...new Set([split.data.survivorUuid, ...split.data.createdFeatures].filter((u) => typeof u === "string"))] : [];
+      check(halves.length === 2, "the demo's L1a zone splits in two", JSON.stringify(split).slice(0, 200));
+      await tick(halves);
+      const areas = await page.evaluate(() => [...document.querySelectorAll("#qv-geometrie-rezultat dd[data-arie]")].map((d) => Number(d.dataset.arie)));
+      check(areas.length === 1 && Math.abs(areas[0] - 5980) < 1e-6, "the halves preview as one zone of the whole's area", JSON.stringify(areas));
+      await shot("geometrie");
+      const beforeApply = (await call("mapFeatures")).data.features.length;
+      await page.click("#qv-geometrie-aplica");
+      const afterApply = (await call("mapFeatures")).data.features.length;
+      check((await page.locator("#qv-geometrie-rezultat .verde").count()) === 1 && afterApply === beforeApply - 1,
+        "the applied combine leaves one feature where there were two", `${beforeApply} -> ${afterApply}`);
 
       // Setup lists the installed packs with the pinned one chosen; pinning in this build answers
       // the route's refusal on screen.
