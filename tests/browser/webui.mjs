@@ -145,7 +145,14 @@ async function withBrowser(body) {
   }
 }
 
-const text = (page, id) => page.locator(`#${id}`).textContent();
+// What the page shows: the view of its route, its surface and theme, the last event it received.
+const shown = (page) => page.evaluate(() => ({
+  route: document.getElementById("qv-vedere").getAttribute("data-ruta"),
+  surface: document.body.getAttribute("data-suprafata"),
+  theme: document.body.getAttribute("data-tema"),
+  event: document.body.getAttribute("data-eveniment"),
+  payload: document.body.getAttribute("data-eveniment-date"),
+}));
 
 async function withTheWebApplication(work) {
   const { child, ui } = await startHost(addOnLibrary, path.join(work, "data"));
@@ -166,29 +173,29 @@ async function withTheWebApplication(work) {
 
     await withBrowser(async (page, browser) => {
       await page.goto(origin + address);
-      await until("the page's route", async () => (await text(page, "qv-ruta")) === route);
-      check((await text(page, "qv-suprafata")) === "attributes", "the page sees its surface");
+      await until("the page's route", async () => (await shown(page)).route === route);
+      check((await shown(page)).surface === "attributes", "the page sees its surface");
 
       const reply = await page.evaluate(() => window.QV.getHostTheme("{}"));
       check(reply === '{"data":{"mode":"light"},"ok":true}', "QV.getHostTheme answers the exact reply text", reply);
-      check((await text(page, "qv-tema")) === "light", "the page shows the host's theme");
+      check((await shown(page)).theme === "light", "the page shows the host's theme");
 
       // An event: raised in the host for the add-on's palette, the add-on's event script otherwise.
       child.stdin.write(own ? `project-event ${PROJECT_OPENED}\n`
         : 'test-script if(window.QV&&window.QV.emit){window.QV.emit("projectChanged",{});}\n');
-      const arrived = await until("the projectChanged event", async () => (await text(page, "qv-eveniment")) === "projectChanged", 15000)
+      const arrived = await until("the projectChanged event", async () => (await shown(page)).event === "projectChanged", 15000)
         .catch(() => false);
-      check(arrived, "an event reaches QV.emit", await text(page, "qv-eveniment"));
-      check((await text(page, "qv-eveniment-date")) === "{}", "the event's payload arrives");
+      check(arrived, "an event reaches QV.emit", (await shown(page)).event);
+      check((await shown(page)).payload === "{}", "the event's payload arrives");
 
       if (own) {
         check(await trigger(ui, MOVERS), "the add-on moves its palette to another route");
       } else {
         child.stdin.write(`test-script window.location.hash = ${JSON.stringify(NEXT_ROUTE)};\n`);
       }
-      const moved = await until("the hash navigation", async () => (await text(page, "qv-ruta")) === NEXT_ROUTE, 15000)
+      const moved = await until("the hash navigation", async () => (await shown(page)).route === NEXT_ROUTE, 15000)
         .catch(() => false);
-      check(moved, "the page follows the hash navigation", await text(page, "qv-ruta"));
+      check(moved, "the page follows the hash navigation", (await shown(page)).route);
       await page.screenshot({ path: path.join(outDir, "webui-pane.png") });
 
       // The shell: menus, windows and the page in a frame.

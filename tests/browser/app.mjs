@@ -1,0 +1,383 @@
+// The add-on's page as a planner uses it: the main palette opened through quorvia-host's
+// "open-palette" hook on the demo project, in Debian's headless chromium. Home shows the figures
+// the add-on's routes answer (the feature total also against sqlite3 on work.gpkg), the Validation
+// view runs the pinned pack and lists, filters and sorts its rows, a click on a row selects its
+// feature in the host, the map draws the features and selects on a click, the attribute editor
+// changes a zone's code in the store, the import wizard adds a GeoPackage's features, Geometry
+// previews and applies a combine and shows a refusal, Setup lists the packs, routes of features
+// still to come show Home with a note, and the page logs no error.
+// Screenshots of each screen go to the output folder.
+//
+// node app.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
+// Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
+
+import { spawn, execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const chromiumPath = process.env.QV_CHROMIUM || "/usr/bin/chromium";
+const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
+if (!hostProgram || !addOnLibrary || !outDir) {
+  console.error("usage: node app.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER");
+  process.exit(2);
+}
+function missing(what) {
+  console.log(`FAIL: this cross-check needs ${what}, which is missing: run scripts/setup.sh`);
+  process.exit(1);
+}
+if (!existsSync(chromiumPath)) missing(`chromium at ${chromiumPath} (Debian package chromium)`);
+const which = (tool) => { try { execFileSync("sh", ["-c", `command -v ${tool}`]); return true; } catch { return false; } };
+if (!which("sqlite3")) missing("sqlite3 (Debian package sqlite3)");
+let chromium;
+try {
+  ({ chromium } = createRequire(path.join(here, "package.json"))("playwright-core"));
+} catch {
+  missing("playwright-core in tests/browser/node_modules (scripts/setup.sh runs npm ci there)");
+}
+
+const failures = [];
+function check(condition, what, detail = "") {
+  console.log(`${condition ? "ok" : "not ok"} - ${what}${condition || !detail ? "" : `: ${detail}`}`);
+  if (!condition) failures.push(what);
+  return condition;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+async function until(what, probe, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const last = await probe();
+    if (last) return last;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+let hostOut = "";
+let hostErr = "";
+function startHost(dataRoot) {
+  const child = spawn(hostProgram, [], {
+    env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
+    stdio: ["pipe", "pipe", "pipe"],
+  });
+  child.stderr.on("data", (d) => { hostErr += d; });
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no user interface address; output:\n${hostOut}\n${hostErr}`)), 60000);
+    child.on("exit", (code) => { clearTimeout(timer); reject(new Error(`quorvia-host exited (${code}):\n${hostOut}\n${hostErr}`)); });
+    child.stdout.on("data", (d) => {
+      hostOut += d;
+      const m = /user interface: (http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/)/.exec(hostOut);
+      if (m) { clearTimeout(timer); child.removeAllListeners("exit"); resolve({ child, ui: m[1] }); }
+    });
+  });
+}
+
+async function stopHost(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  child.stdin.end();
+  child.kill("SIGTERM");
+  const end = Date.now() + 15000;
+  while (Date.now() < end) {
+    try { process.kill(child.pid, 0); } catch { return; }
+    await sleep(100);
+  }
+  child.kill("SIGKILL");
+}
+
+async function state(ui) {
+  return (await fetch(ui + "state")).json();
+}
+function pagesOf(s) {
+  const pages = [];
+  const walk = (items) => items.forEach((i) => { if (i.page) pages.push(i.page); walk(i.children); });
+  s.windows.forEach((w) => walk(w.items));
+  return pages;
+}
+
+function findStore(dataRoot) {
+  const projects = path.join(dataRoot, "Quorvia", "projects");
+  for (const d of readdirSync(projects)) {
+    const f = path.join(projects, d, "work.gpkg");
+    if (existsSync(f)) return f;
+  }
+  return null;
+}
+
+mkdirSync(outDir, { recursive: true });
+const work = mkdtempSync(path.join(tmpdir(), "qv-app-"));
+const dataRoot = path.join(work, "data");
+try {
+  const { child, ui } = await startHost(dataRoot);
+  try {
+    const origin = new URL(ui).origin;
+    child.stdin.write("open-palette #/home\n");
+    const pages = await until("the palette's page", async () => { const p = pagesOf(await state(ui)); return p.length && p; });
+    const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ["--no-sandbox", "--headless=new"] });
+    try {
+      const page = await browser.newPage({ viewport: { width: 760, height: 900 }, locale: "en-US" });
+      const errors = [];
+      page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+      page.on("console", (m) => { if (m.type() === "error") errors.push(`console: ${m.text()}`); });
+      // The add-on's own replies, asked over the same page object the page uses.
+      const call = async (name, arg = {}) => JSON.parse(await page.evaluate(([n, a]) => window.QV[n](a), [name, JSON.stringify(arg)]));
+      const shot = (name) => page.screenshot({ path: path.join(outDir, `app-${name}.png`), fullPage: true });
+
+      await page.goto(origin + pages[0]);
+      await until("the home screen", async () => page.evaluate(() => document.getElementById("qv-vedere").getAttribute("data-ruta") === "#/home"));
+      // The background check of the pinned pack runs once the demo opened; Home shows it after.
+      await until("the demo's background check", async () => (await call("getVerificarePeLoc")).data.areVerificare === true, 30000);
+      await page.reload();
+      await until("the home screen's figures", async () => (await page.locator("#qv-loc-blocaje").count()) > 0);
+
+      // Home: the features by layer, the pinned pack and the last check, as the routes answer them.
+      const map = await call("mapFeatures");
+      const want = {};
+      map.data.features.forEach((f) => { want[f.properties.layer] = (want[f.properties.layer] || 0) + 1; });
+      const shownLayers = await page.evaluate(() => Object.fromEntries([...document.querySelectorAll("#qv-straturi tbody tr[data-strat]")]
+        .filter((r) => r.dataset.strat !== "").map((r) => [r.dataset.strat, Number(r.cells[1].textContent)])));
+      check(JSON.stringify(shownLayers) === JSON.stringify(Object.fromEntries(Object.entries(want).sort())),
+        "Home counts the map's features by layer", `${JSON.stringify(shownLayers)} vs ${JSON.stringify(want)}`);
+      const store = findStore(dataRoot);
+      const active = Number(execFileSync("sqlite3", [store, "SELECT count(*) FROM qv_features WHERE state = 'active'"], { encoding: "utf8" }).trim());
+      const total = Number(await page.locator("#qv-total").textContent());
+      check(total === active && active > 0, "Home's total is the store's count of active features (sqlite3)", `page ${total}, sqlite3 ${active}`);
+      const info = await call("getProjectInfo");
+      check((await page.locator("#qv-pachet").textContent()) === info.data.rulepackId, "Home names the pinned rule pack", info.data.rulepackId);
+      const onSite = (await call("getVerificarePeLoc")).data;
+      const blockers = onSite.randuri.filter((r) => r.alerta === "Blocker").length;
+      const figures = [
+        ["#qv-loc-blocaje", blockers],
+        ["#qv-loc-avertismente", onSite.randuri.length - blockers],
+        ["#qv-loc-respectate", onSite.trec.length],
+      ];
+      for (const [selector, figure] of figures) {
+        const text = await page.locator(selector).textContent();
+        check(Number(text) === figure, `Home shows the last check's ${selector.slice(8)}`, `${text} vs ${figure}`);
+      }
+      await shot("home");
+
+      // Validation from Home's action: the run's counts, its rows through the filters and sorting.
+      await page.click("#qv-actiune-valideaza");
+      await until("the validation result", async () => (await page.locator("#qv-rezultat").count()) > 0, 30000);
+      const count = async (selector) => Number(await page.locator(selector).textContent());
+      const [b, w, p] = [await count("#qv-rezultat-blocaje"), await count("#qv-rezultat-avertismente"), await count("#qv-rezultat-respectate")];
+      const rowCount = () => page.locator("#qv-rezultate tbody tr").count();
+      const runPacks = await page.locator("#qv-rezultat dd").first().textContent();
+      check(runPacks.startsWith(info.data.rulepackId), "the run used the pinned pack", runPacks);
+      check(b > 0 && (await rowCount()) === b + w, "failures only: one row per blocker and warning", `${await rowCount()} rows, ${b}+${w}`);
+      const filters = [
+        ["Blocker", true, b],
+        ["Warning", true, w],
+        ["", false, b + w + p],
+      ];
+      for (const [severity, failuresOnly, rows] of filters) {
+        await page.selectOption("#qv-filtru-gravitate", severity);
+        await page.setChecked("#qv-filtru-esecuri", failuresOnly);
+        check((await rowCount()) === rows, `filter "${severity || "all"}"${failuresOnly ? ", failures only" : ""} shows ${rows} rows`, String(await rowCount()));
+      }
+      const ruleNumbers = async () => page.evaluate(() => [...document.querySelectorAll("#qv-rezultate tbody tr")].map((r) => parseInt(r.dataset.nr, 10)));
+      const ascending = await ruleNumbers();
+      check(ascending.every((n, i) => i === 0 || ascending[i - 1] <= n), "rows sort by rule number", ascending.join(","));
+      await page.click('#qv-rezultate th[data-coloana="nr"]');
+      const descending = await ruleNumbers();
+      check(descending.every((n, i) => i === 0 || descending[i - 1] >= n), "a second click on the header reverses the order", descending.join(","));
+      await shot("validare");
+
+      // A row with features: the host selects its first one.
+      await page.setChecked("#qv-filtru-esecuri", true);
+      const withFeature = await page.evaluate(() => [...document.querySelectorAll("#qv-rezultate tbody tr")]
+        .findIndex((r) => r.cells[3].hasAttribute("data-uuid")));
+      check(withFeature >= 0, "a failing row names a feature");
+      if (withFeature >= 0) {
+        const row = page.locator("#qv-rezultate tbody tr").nth(withFeature);
+        const uuid = await row.locator("td").nth(3).getAttribute("data-uuid");
+        await row.click();
+        const said = await page.locator("#qv-selectie-mesaj").getAttribute("data-uuid");
+        const selection = await call("getSelection");
+        check(said === uuid && selection.ok && selection.data.features.some((f) => f.featureUuid === uuid),
+          "a click on a row selects its feature in the host", `${said} ${JSON.stringify(selection).slice(0, 200)}`);
+      }
+
+      // The coverage analysis comes with a background check the Validation view asked for.
+      const coverage = await until("the coverage analysis", async () => { const c = await call("getAcoperire"); return c.data.areAcoperire && c.data; }, 30000)
+        .catch(() => null);
+      check(Boolean(coverage), "the Validation view's request leads to a coverage analysis");
+      if (coverage) {
+        await page.evaluate(() => { location.hash = "#/home"; });
+        await page.evaluate(() => { location.hash = "#/validare"; });
+        const shownCoverage = await page.evaluate(() => [...document.querySelectorAll("#qv-acoperire tbody tr")].map((r) =>
+          [r.dataset.strat, ...[...r.querySelectorAll("td[data-fel]")].map((c) => `${c.dataset.fel}=${c.textContent}`)].join(" ")));
+        const wantCoverage = coverage.straturi.map((s) => [s.strat, ...["gol", "suprapunere", "fasie", "rost", "bucla"]
+          .map((f) => `${f}=${s.bucati.filter((b) => b.fel === f).length}`)].join(" "));
+        check(shownCoverage.length > 0 && JSON.stringify(shownCoverage) === JSON.stringify(wantCoverage),
+          "the Validation view lists the coverage analysis by layer", `${JSON.stringify(shownCoverage)} vs ${JSON.stringify(wantCoverage)}`);
+        await shot("validare-acoperire");
+      }
+
+      // Screens of this version and routes of features still to come.
+      // The map: one shape per feature the route lists, a click selects in the host, the pointer's
+      // Stereo 70 coordinates fall inside the feature under it.
+      await page.goto(origin + pages[0].replace(/#.*$/, "#/harta"));
+      await until("the map", async () => (await page.locator("#qv-harta path").count()) > 0, 10000).catch(() => null);
+      const drawn = await page.evaluate(() => [...document.querySelectorAll("#qv-harta path")].map((p) => p.dataset.uuid).sort());
+      const listed = (await call("mapFeatures")).data.features.map((f) => f.properties.featureUuid).sort();
+      check(JSON.stringify(drawn) === JSON.stringify(listed) && drawn.length === active,
+        "the map draws every feature of the route, as many as sqlite3 counts", `${drawn.length} drawn, ${listed.length} listed, ${active} stored`);
+      const target = map.data.features.find((f) => f.properties.layer === "ZFPropusa");
+      const ring = target.geometry.coordinates[0];
+      const [minE, maxE] = [Math.min(...ring.map((c) => c[0])), Math.max(...ring.map((c) => c[0]))];
+      const [minN, maxN] = [Math.min(...ring.map((c) => c[1])), Math.max(...ring.map((c) => c[1]))];
+      const shape = page.locator(`#qv-harta path[data-uuid="${target.properties.featureUuid}"]`);
+      const bounds = await shape.boundingBox();
+      await page.mouse.move(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
+      const pointer = (await page.locator("#qv-coordonate").textContent()).match(/E ([\d.]+)\s+N ([\d.]+)/);
+      check(pointer && Number(pointer[1]) > minE && Number(pointer[1]) < maxE && Number(pointer[2]) > minN && Number(pointer[2]) < maxN,
+        "the pointer's Stereo 70 coordinates fall inside the feature under it", `${pointer && pointer[0]} in ${[minE, minN, maxE, maxN]}`);
+      await page.mouse.down();
+      await page.mouse.up();
+      const picked = await call("getSelection");
+      check(picked.ok && picked.data.features.length === 1 && picked.data.features[0].featureUuid === target.properties.featureUuid &&
+        (await shape.getAttribute("class")) === "selectata", "a click on the map selects the feature in the host and marks it",
+        JSON.stringify(picked).slice(0, 200));
+      await shot("harta");
+
+      // The attribute editor of the feature just selected: a date checked as typed, then a zone code
+      // found by its name and applied, read back from work.gpkg with sqlite3.
+      await page.evaluate(() => { location.hash = "#/atribute"; });
+      await until("the attribute editor", async () => (await page.locator("#qv-cod").count()) > 0, 10000).catch(() => null);
+      await page.fill("#qv-camp-Data_aprob", "2026-13");
+      const dateMessage = await page.locator('.mesaj-camp[data-camp="Data_aprob"]').textContent();
+      check(dateMessage.length > 0 && (await page.locator("#qv-camp-Data_aprob").getAttribute("class")) === "gresit",
+        "a malformed date is flagged as it is typed", dateMessage);
+      await page.fill("#qv-cod-cauta", "colective");
+      const offered = await page.evaluate(() => [...document.querySelectorAll("#qv-cod option")].map((o) => o.value));
+      check(JSON.stringify(offered) === '["L2"]', "searching the vocabulary by name offers its code", offered.join(","));
+      await page.selectOption("#qv-cod", "L2");
+      await page.click("#qv-aplica-cod");
+      const storedCode = () => execFileSync("sqlite3", [store,
+        `SELECT json_extract(attrs, '$.Cod_SZF') FROM qv_features WHERE feature_uuid = '${target.properties.featureUuid}'`], { encoding: "utf8" }).trim();
+      const stored = await until("the new code in work.gpkg", async () => storedCode() === "L2", 20000).catch(() => false);
+      check(Boolean(stored), "the applied zone code reaches the working store (sqlite3)", storedCode());
+      await page.fill("#qv-camp-Data_aprob", "2026-03-15");
+      await page.fill("#qv-camp-HILUCS_N1", "1_PrimaryProduction");
+      await page.click("#qv-salveaza");
+      const storedFields = () => execFileSync("sqlite3", [store, "SELECT json_extract(attrs, '$.Data_aprob') || ' ' || json_extract(attrs, '$.HILUCS_N1') " +
+        `FROM qv_features WHERE feature_uuid = '${target.properties.featureUuid}'`], { encoding: "utf8" }).trim();
+      const saved = await until("the saved fields in work.gpkg", async () => storedFields() === "2026-03-15 1_PrimaryProduction", 20000).catch(() => false);
+      check(Boolean(saved), "saved fields reach the working store (sqlite3)", `${storedFields()} / ${await page.locator("#qv-atribute-stare").textContent()}`);
+      await shot("atribute");
+      const nav = await page.evaluate(() => [...document.querySelectorAll("#qv-nav a")].map((a) => a.getAttribute("href")));
+      check(!nav.some((h) => ["#/rlu", "#/spune", "#/parcela", "#/traseu3d"].includes(h)) && nav.includes("#/validare"),
+        "the navigation lists no route of a feature still to come", nav.join(" "));
+      for (const route of ["#/rlu", "#/traseu3d", "#/nicaieri"]) {
+        await page.evaluate((r) => { location.hash = r; }, route);
+        await until(`home for ${route}`, async () => (await page.locator("#qv-straturi").count()) > 0, 5000).catch(() => null);
+        const note = (await page.locator("#qv-nota").count()) > 0;
+        check((await page.locator("#qv-straturi").count()) > 0 && note === (route !== "#/nicaieri"),
+          `${route} shows the home screen${route === "#/nicaieri" ? "" : " with a note"}`);
+      }
+
+      // A route this build lacks is named on screen, never a blank view.
+      await page.evaluate(() => { window.qvKept = window.QV.mapFeatures; delete window.QV.mapFeatures; location.hash = "#/home"; window.dispatchEvent(new HashChangeEvent("hashchange")); });
+      const refused = await page.locator('#qv-vedere [data-cod="E_NO_ENDPOINT"]').textContent().catch(() => "");
+      check(/mapFeatures (nu este disponibil|not available)/.test(refused), "a missing QV function is reported on screen", refused);
+      await page.evaluate(() => { window.QV.mapFeatures = window.qvKept; });
+
+      // The import wizard on a small GeoPackage: its layers listed, the proposed mapping run, and
+      // the features it reports created are on the map and in the store.
+      const files = path.join(work, "files");
+      mkdirSync(files, { recursive: true });
+      execFileSync("/usr/bin/python3", [path.join(here, "..", "fixtures", "import", "make-sources.py"), files]);
+      const before = (await call("mapFeatures")).data.features.length;
+      await page.evaluate(() => { location.hash = "#/wizard/import"; });
+      await page.fill("#qv-import-cale", path.join(files, "sources.gpkg"));
+      await page.click("#qv-import-citeste");
+      const sourceLayers = await page.locator("#qv-import-straturi tbody tr").count();
+      const inventory = await call("importInspect", { path: path.join(files, "sources.gpkg") });
+      check(sourceLayers > 0 && sourceLayers === inventory.data.inventory.layers.length, "the wizard lists the source's layers", String(sourceLayers));
+      await page.click("#qv-import-ruleaza");
+      const created = Number(await page.locator('#qv-import-raport dd[data-total="created"]').textContent().catch(() => "-1"));
+      const after = (await call("mapFeatures")).data.features.length;
+      const storedAfter = Number(execFileSync("sqlite3", [store, "SELECT count(*) FROM qv_features WHERE state = 'active'"], { encoding: "utf8" }).trim());
+      check(created > 0 && after - before === created && storedAfter - active === created,
+        "the features the import report creates are on the map and in the store", `created ${created}, map +${after - before}, store +${storedAfter - active}`);
+      await shot("import");
+      await page.fill("#qv-import-cale", path.join(files, "absent.gpkg"));
+      await page.click("#qv-import-citeste");
+      check((await page.locator("#qv-import-zona .eroare").count()) === 1, "a source that cannot be read is reported on screen");
+
+      // Geometry: combining two zones that do not touch is refused on screen; the two halves of a
+      // split zone preview as one zone of the whole's area, and applying it leaves one feature.
+      const L1A = "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c01";
+      const M2 = "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c03";
+      const tick = async (uuids) => {
+        await page.evaluate(() => { location.hash = "#/home"; });
+        await page.evaluate(() => { location.hash = "#/geometrie"; });
+        for (const u of uuids) await page.check(`#qv-geometrie-zone tr[data-uuid="${u}"] input`);
+        await page.click("#qv-geometrie-previzualizeaza");
+      };
+      await tick([L1A, M2]);
+      check((await page.locator('#qv-geometrie-rezultat [data-cod="E_INVALID"]').count()) === 1 && await page.locator("#qv-geometrie-aplica").isDisabled(),
+        "a refused combine is named on screen and cannot be applied", await page.locator("#qv-geometrie-rezultat").textContent());
+      const split = await call("geomApply", { kind: "splitByLine", features: [L1A], geometries: [{ type: "LineString", coordinates: [[0, 0], [0, 60]] }] });
+      const halves = split.ok ? [...new Set([split.data.survivorUuid, ...split.data.createdFeatures].filter((u) => typeof u === "string"))] : [];
+      check(halves.length === 2, "the demo's L1a zone splits in two", JSON.stringify(split).slice(0, 200));
+      await tick(halves);
+      const areas = await page.evaluate(() => [...document.querySelectorAll("#qv-geometrie-rezultat dd[data-arie]")].map((d) => Number(d.dataset.arie)));
+      check(areas.length === 1 && Math.abs(areas[0] - 5980) < 1e-6, "the halves preview as one zone of the whole's area", JSON.stringify(areas));
+      await shot("geometrie");
+      const beforeApply = (await call("mapFeatures")).data.features.length;
+      await page.click("#qv-geometrie-aplica");
+      const afterApply = (await call("mapFeatures")).data.features.length;
+      check((await page.locator("#qv-geometrie-rezultat .verde").count()) === 1 && afterApply === beforeApply - 1,
+        "the applied combine leaves one feature where there were two", `${beforeApply} -> ${afterApply}`);
+
+      // Setup lists the installed packs with the pinned one chosen; pinning in this build answers
+      // the route's refusal on screen.
+      await page.evaluate(() => { location.hash = "#/wizard/setup"; });
+      const packsShown = await page.evaluate(() => [...document.querySelectorAll("#qv-pachete tbody tr")].map((r) =>
+        `${r.dataset.pachet}:${r.querySelector("input").checked}`));
+      const packsListed = (await call("listRulepacks")).data.rulepacks.map((p) => `${p.rulepackId}:${p.rulepackId === info.data.rulepackId}`);
+      check(JSON.stringify(packsShown) === JSON.stringify(packsListed), "Setup lists the installed packs, the pinned one chosen", packsShown.join(" "));
+      const pinReply = await call("configureProject", { rulepackId: info.data.rulepackId });
+      await page.click("#qv-fixeaza");
+      const pinShown = pinReply.ok ? await page.locator("#qv-configurare-rezultat .verde").count()
+        : await page.locator(`#qv-configurare-rezultat [data-cod="${pinReply.error.code}"]`).count();
+      check(pinShown === 1, "pinning shows the route's answer", JSON.stringify(pinReply));
+      await shot("setup");
+
+      // The surface window shows its route's view without the navigation.
+      child.stdin.write("open-surface #/validare\n");
+      const surface = await until("the surface window", async () => {
+        const p = pagesOf(await state(ui)).filter((a) => a.includes("surface=window"));
+        return p.length && p[0];
+      });
+      const second = await browser.newPage({ viewport: { width: 600, height: 500 }, locale: "ro-RO" });
+      second.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+      second.on("console", (m) => { if (m.type() === "error") errors.push(`console: ${m.text()}`); });
+      await second.goto(origin + surface);
+      await until("the surface's view", async () => (await second.locator("#qv-ruleaza").count()) > 0, 10000).catch(() => null);
+      check((await second.locator("#qv-ruleaza").count()) === 1 && !(await second.locator("#qv-nav").isVisible()),
+        "the surface window shows the Validation view without the navigation");
+      const [english, romanian] = [await page.locator("#qv-nav a").first().textContent(), await second.locator("#qv-ruleaza").textContent()];
+      check(english === "Home" && romanian === "Rulează validarea", "the page speaks the browser's language, English or Romanian", `${english} / ${romanian}`);
+      await second.screenshot({ path: path.join(outDir, "app-surface.png") });
+
+      check(errors.length === 0, "the page logs no error", errors.join(" | "));
+    } finally {
+      await browser.close();
+    }
+  } finally {
+    await stopHost(child);
+  }
+} catch (e) {
+  console.log(`not ok - ${e.message}`);
+  failures.push(e.message);
+} finally {
+  rmSync(work, { recursive: true, force: true });
+}
+console.log(failures.length ? `${failures.length} failed` : "all passed");
+process.exit(failures.length ? 1 : 0);
