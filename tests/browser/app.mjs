@@ -11,90 +11,25 @@
 // node app.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
 // Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
 
-import { spawn, execFileSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { check, failures, hostOutput, loadChromium, needTools, pagesOf, startHost, stopHost, until } from "./harness.mjs";
+
 const here = path.dirname(fileURLToPath(import.meta.url));
-const chromiumPath = process.env.QV_CHROMIUM || "/usr/bin/chromium";
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
 if (!hostProgram || !addOnLibrary || !outDir) {
   console.error("usage: node app.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER");
   process.exit(2);
 }
-function missing(what) {
-  console.log(`FAIL: this cross-check needs ${what}, which is missing: run scripts/setup.sh`);
-  process.exit(1);
-}
-if (!existsSync(chromiumPath)) missing(`chromium at ${chromiumPath} (Debian package chromium)`);
-const which = (tool) => { try { execFileSync("sh", ["-c", `command -v ${tool}`]); return true; } catch { return false; } };
-if (!which("sqlite3")) missing("sqlite3 (Debian package sqlite3)");
-let chromium;
-try {
-  ({ chromium } = createRequire(path.join(here, "package.json"))("playwright-core"));
-} catch {
-  missing("playwright-core in tests/browser/node_modules (scripts/setup.sh runs npm ci there)");
-}
-
-const failures = [];
-function check(condition, what, detail = "") {
-  console.log(`${condition ? "ok" : "not ok"} - ${what}${condition || !detail ? "" : `: ${detail}`}`);
-  if (!condition) failures.push(what);
-  return condition;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function until(what, probe, timeoutMs = 20000) {
-  const end = Date.now() + timeoutMs;
-  while (Date.now() < end) {
-    const last = await probe();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
-
-let hostOut = "";
-let hostErr = "";
-function startHost(dataRoot) {
-  const child = spawn(hostProgram, [], {
-    env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
-    stdio: ["pipe", "pipe", "pipe"],
-  });
-  child.stderr.on("data", (d) => { hostErr += d; });
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no user interface address; output:\n${hostOut}\n${hostErr}`)), 60000);
-    child.on("exit", (code) => { clearTimeout(timer); reject(new Error(`quorvia-host exited (${code}):\n${hostOut}\n${hostErr}`)); });
-    child.stdout.on("data", (d) => {
-      hostOut += d;
-      const m = /user interface: (http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/)/.exec(hostOut);
-      if (m) { clearTimeout(timer); child.removeAllListeners("exit"); resolve({ child, ui: m[1] }); }
-    });
-  });
-}
-
-async function stopHost(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  child.stdin.end();
-  child.kill("SIGTERM");
-  const end = Date.now() + 15000;
-  while (Date.now() < end) {
-    try { process.kill(child.pid, 0); } catch { return; }
-    await sleep(100);
-  }
-  child.kill("SIGKILL");
-}
+const { chromium, chromiumPath } = loadChromium();
+needTools([["sqlite3", "sqlite3"]]);
 
 async function state(ui) {
   return (await fetch(ui + "state")).json();
-}
-function pagesOf(s) {
-  const pages = [];
-  const walk = (items) => items.forEach((i) => { if (i.page) pages.push(i.page); walk(i.children); });
-  s.windows.forEach((w) => walk(w.items));
-  return pages;
 }
 
 function findStore(dataRoot) {
@@ -110,7 +45,7 @@ mkdirSync(outDir, { recursive: true });
 const work = mkdtempSync(path.join(tmpdir(), "qv-app-"));
 const dataRoot = path.join(work, "data");
 try {
-  const { child, ui } = await startHost(dataRoot);
+  const { child, ui } = await startHost(hostProgram, addOnLibrary, dataRoot);
   try {
     const origin = new URL(ui).origin;
     child.stdin.write("open-palette #/home\n");
