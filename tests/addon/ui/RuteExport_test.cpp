@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "core/GeometryTestHelpers.hpp"
 #include "export/Attachment.hpp"
 #include "store/WorkingStore.hpp"
+#include "store/Threads.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::Addon::Ui::RouterTest {
@@ -297,6 +299,85 @@ TEST_F(ExportRoutes, theWholePlanGoesToOneFileOfEitherFormatAndACancelledFolderP
     std::string integrity;
     EXPECT_EQ(0, ::QV::Test::runCommand("sqlite3 '" + gpkg.string() + "' 'pragma integrity_check'", &integrity));
     EXPECT_EQ("ok\n", integrity);
+}
+
+TEST_F(ExportRoutes, aCancelledExportEndsWithItsCodeAndKeepsTheEarlierDeliverable) {
+    demoPlan();
+    earlierDeliverable();
+    Core::Threads::CancelSource cancel;
+    cancel.cancel();
+    const Svc::ExportOverride override{"predare de proba", "ana", ""};
+    auto r = app->exportService().exportDeliverable(out.path(), &override, cancel.token());
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(11, r.error().codeNumber()) << r.error().message;
+    EXPECT_STREQ("E_CANCELLED", Svc::exportErrorCode(r.error().codeNumber()));
+    expectEarlierDeliverableKept();
+}
+
+TEST_F(ExportRoutes, theSelectedZoneGoesToADrawingThatEzdxfAudits) {
+    demoPlan();
+    const Core::Uuid selected = Core::Uuid::random();
+    const AcBridge::AcGuid made = zone(ownLayer("ZFPropusa"), rect(30, 0, 40, 10), selected);
+    app->sync().resyncAll();
+    host.loop().runPending();
+    Host::Guid g;
+    g.bytes = made.bytes;
+    ASSERT_EQ(Host::kOk, host.selection().add(std::span<const Host::Guid>(&g, 1)));
+    host.test().scriptFolderPick(out.path().string());
+
+    const json reply = callJson("exportSelection", json{{"format", "dxf"}});
+    ASSERT_EQ(true, reply["ok"]) << reply.dump();
+    EXPECT_EQ(1, reply["data"]["features"]);
+    EXPECT_EQ("selection", reply["data"]["scope"]);
+    const fs::path written = reply["data"]["path"].get<std::string>();
+    EXPECT_TRUE(written.filename().string().starts_with("Selectie_")) << written;
+    EXPECT_EQ((std::vector<std::string>{written.filename().string()}), namesIn(out.path()));
+    std::string audit;
+    EXPECT_EQ(0, ::QV::Test::runCommand(::QV::Test::systemPython() +
+                                            " -c 'import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+                                            "a=d.audit(); print(len(a.errors), len(d.modelspace()))' '" +
+                                            written.string() + "'",
+                                        &audit));
+    EXPECT_EQ("0 1\n", audit);
+}
+
+TEST_F(ExportRoutes, selectionExportsThatFindNothingOrLackAPackAreRefusedWithoutWriting) {
+    demoPlan();
+    using Scope = Svc::ExportService::SelectionScope;
+    struct Case {
+        const char* what;
+        std::vector<Svc::ExportService::SelectionItem> items;
+        const char* format;
+        Scope scope;
+        int code;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"a format in capitals", {}, "DXF", Scope::All, 7, "format must be dxf or gpkg, got 'DXF'"},
+        {"an empty selection", {}, "dxf", Scope::Selection, 7, "the selection carries no exportable feature"},
+        {"a feature no longer stored", {{Core::Uuid::random(), "ZFPropusa"}}, "gpkg", Scope::Selection, 7,
+         "the selection carries no exportable feature"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = app->exportService().exportSelection(out.path(), c.items, c.format, c.scope, {});
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(c.code, r.error().codeNumber());
+        EXPECT_EQ(c.message, r.error().message);
+        EXPECT_TRUE(namesIn(out.path()).empty());
+    }
+    // A GeoPackage needs the pinned pack's template; a drawing does not.
+    Core::Model::ProjectPins unpinned;
+    unpinned.projectGuid = guid;
+    ASSERT_TRUE(app->project().savePins(unpinned).has_value());
+    auto r = app->exportService().exportSelection(out.path(), {}, "gpkg", Scope::All, {});
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(9, r.error().codeNumber());
+    EXPECT_EQ("no rule-pack pinned — configure first", r.error().message);
+    EXPECT_TRUE(namesIn(out.path()).empty());
+    auto drawing = app->exportService().exportSelection(out.path(), {}, "dxf", Scope::All, {});
+    ASSERT_TRUE(drawing.has_value()) << drawing.error().message;
+    EXPECT_EQ(2u, drawing->features);
 }
 
 TEST(ExportServiceCalcSkips, eachElementCountsOnceAndIsClassifiedByItsFirstEntry) {
