@@ -158,7 +158,8 @@ Core::Result<ExportOutcome> ExportService::exportDeliverable(const fs::path& out
         return exportSvcFail(ErrorCode::NotFound, "no working store open — open and sync a project before export");
     auto pins = projects_.loadPins();
     if (!pins) return std::unexpected(std::move(pins.error()));
-    if (pins->projectGuid == Core::Uuid{}) return exportSvcFail(ErrorCode::NotFound, "project guid not minted — sync first");
+    if (pins->projectGuid == Core::Uuid{})
+        return exportSvcFail(ErrorCode::NotFound, "project guid not minted — sync first");
     if (pins->rulepackId.empty()) return exportSvcFail(ErrorCode::NotFound, "no rule-pack pinned — configure first");
     const fs::path projectDir = Dosare::Proiect(pins->projectGuid);
     const std::string exportId = Core::Uuid::random().toString();
@@ -382,7 +383,8 @@ Core::Result<ExportOutcome> ExportService::exportDeliverable(const fs::path& out
     outcome.deliverableZip = zipFinal;
     outcome.report = reportFinal;
     outcome.archiveDir = *archived;
-    for (const auto& slot : *slots) outcome.documentSlots.push_back({slot.folder, slot.required, slot.assigned.has_value()});
+    for (const auto& slot : *slots)
+        outcome.documentSlots.push_back({slot.folder, slot.required, slot.assigned.has_value()});
     return outcome;
 }
 

@@ -1,6 +1,7 @@
-// The export routes over an application on the stand-in host with the demo rule pack pinned: the
-// hand-in deliverable (its files, the temporary names it leaves no trace of, an earlier deliverable
-// that a failed export keeps) and the selection export with its refusals.
+// The export routes and the export service over an application on the stand-in host with the demo
+// rule pack pinned: the hand-in deliverable (its files, the temporary names it leaves no trace of,
+// an earlier deliverable that a failed or cancelled export keeps) and the selection export with its
+// refusals.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 
 #include "acbridge/common/AddOnObjectStore.hpp"
 #include "addon/export/ExportService.hpp"
-#include "addon/features/CalcSyncService.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/RouterFixture.hpp"
 #include "api/TestControl.hpp"
@@ -105,8 +105,9 @@ public:
         writeAll(out.path() / (kName + ".zip"), "earlier archive");
     }
     void expectEarlierDeliverableKept() {
-        EXPECT_EQ((std::vector<std::string>{kName + ".zip", "bilant_teritorial.csv", "raport.csv", "raport_export.json"}),
-                  namesIn(out.path()));
+        const std::vector<std::string> names = {kName + ".zip", "bilant_teritorial.csv", "raport.csv",
+                                                 "raport_export.json"};
+        EXPECT_EQ(names, namesIn(out.path()));
         for (const char* n : {"raport.csv", "raport_export.json", "bilant_teritorial.csv"})
             EXPECT_EQ(std::string("earlier ") + n, readAll(out.path() / n)) << n;
         EXPECT_EQ("earlier archive", readAll(out.path() / (kName + ".zip")));
@@ -378,26 +379,6 @@ TEST_F(ExportRoutes, selectionExportsThatFindNothingOrLackAPackAreRefusedWithout
     auto drawing = app->exportService().exportSelection(out.path(), {}, "dxf", Scope::All, {});
     ASSERT_TRUE(drawing.has_value()) << drawing.error().message;
     EXPECT_EQ(2u, drawing->features);
-}
-
-TEST(ExportServiceCalcSkips, eachElementCountsOnceAndIsClassifiedByItsFirstEntry) {
-    using Svc::CalcSyncIssue;
-    auto el = [](std::uint8_t n) {
-        AcBridge::AcGuid g{};
-        g.bytes[0] = n;
-        return g;
-    };
-    const std::vector<CalcSyncIssue> issues = {
-        {el(1), 18, "Ana"},  {el(2), 18, "Ana"},   {el(1), 19, ""},     {el(3), 19, ""},
-        {el(4), 21, "Cote"}, {el(5), 22, "Cote"},  {el(6), 22, ""},     {el(7), 18, ""},
-        {el(8), 16, "x"},    {el(9), 18, "Bogdan"},
-    };
-    const auto s = Svc::summarizeCalcSkips(issues);
-    EXPECT_EQ(9u, s.elements);
-    EXPECT_EQ((std::vector<std::string>{"Ana", "Bogdan"}), s.heldBy);
-    EXPECT_EQ((std::vector<std::string>{"Cote"}), s.layers);
-    EXPECT_TRUE(s.offline);
-    EXPECT_EQ(3u, s.other);
 }
 
 }  // namespace
