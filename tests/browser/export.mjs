@@ -231,6 +231,10 @@ print("json", r["deliverableName"], list(r) == sorted(r), text.endswith(chr(10))
       check(/raport\.csv [1-9]/.test(csvRows) && /bilant_teritorial\.csv [1-9]/.test(csvRows) && csvRows.includes(`json ${name} True False`),
         "Python reads both CSV files and the export report (sorted keys, no trailing newline)", csvRows);
 
+      // The demo plan has blockers: the override opened the gate, and the journal keeps it.
+      const overrides = () => sql(path.join(folder, "journal.sqlite"), "SELECT count(*) FROM qv_history WHERE kind = 'export_override'");
+      check(overrides() === "1", "journal.sqlite records the override once", overrides());
+
       // ---- a failure at the archive copy keeps the earlier deliverable ----
       const before = names.map((n) => sha(path.join(deliver, n)));
       const archive = path.join(folder, "Quorvia_Arhiva");
