@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "acbridge/common/IAcHost.hpp"
+#include "addon/app/PacheteReguli.hpp"
 #include "addon/features/CalcSyncService.hpp"
 #include "addon/features/JournalService.hpp"
 #include "addon/features/SyncCoordinator.hpp"
@@ -92,7 +93,7 @@ std::string exportSvcLocalTime(const char* format) {
 }
 
 Core::Result<Rules::RulePackPtr> exportSvcPinnedPack(const AcBridge::IAcHost& host, const std::string& id) {
-    return Rules::PackResolver::resolve(Dosare::RadaciniPachete(fs::path(host.addOnPath())), id);
+    return Rules::PackResolver::resolve(RadaciniPacheteGazda(host), id);
 }
 
 }  // namespace
