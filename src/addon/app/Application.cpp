@@ -19,6 +19,7 @@
 #include "addon/coverage/AcoperireService.hpp"
 #include "addon/export/BilantPastrat.hpp"
 #include "addon/export/AttachmentService.hpp"
+#include "addon/export/ExportService.hpp"
 #include "addon/features/CalcSyncService.hpp"
 #include "addon/features/FeatureService.hpp"
 #include "addon/features/GeometryOpsService.hpp"
@@ -203,10 +204,14 @@ struct Application::Membri {
                                                           *services.propertyWriter, reproiectareCuTransformatorPropriu());
         acoperire = std::make_unique<Svc::AcoperireService>(store, *project, *journalService, services.geoRef);
         bilant = std::make_unique<Svc::BilantTeritorialService>(store, *project, TipPlanDinPachet(*services.host));
+        // The export service (step 18) keeps the territorial balance through the balance service.
+        exportService = std::make_unique<Svc::ExportService>(
+            *services.host, store, *project, *calcSync, calc, *validation, *journalService, *services.addOnObjects,
+            *bilant, [this] { return Svc::dosarAtasamente(*project); });
         // Step 19, on the worker after each background run: the kept territorial balance first,
         // then the coverage analysis of the run's snapshot. Either may throw without stopping
         // the other.
-        validation->afterRunHook = [bilantDupa = bilant->bilantDupaVerificare(), analiza = acoperire->dupaVerificare()](
+        validation->afterRunHook = [bilantDupa = exportService->bilantDupaVerificare(), analiza = acoperire->dupaVerificare()](
                                        const Store::ReadSnapshot& snapshot, const Rules::RulePackPtr& pack,
                                        const Core::Uuid& projectUuid, std::uint64_t cursor) {
             std::vector<std::pair<std::string, std::int64_t>> durate;
@@ -237,6 +242,7 @@ struct Application::Membri {
             .features = *features,
             .validation = *validation,
             .reconcile = reconcile.get(),
+            .exportService = exportService.get(),
             .bilant = bilant.get(),
             .importService = imports.get(),
             .regulation = *regulation,
@@ -309,6 +315,7 @@ struct Application::Membri {
     std::unique_ptr<Svc::InventarService> inventar;
     std::unique_ptr<Svc::AcoperireService> acoperire;
     std::unique_ptr<Svc::BilantTeritorialService> bilant;
+    std::unique_ptr<Svc::ExportService> exportService;
     EndpointConfig endpoints;
     std::unique_ptr<Ui::JsBridgeRouter> router;
 };
@@ -348,6 +355,7 @@ Store::WorkingStore& Application::store() { return m_->store; }
 Svc::AcoperireService& Application::acoperire() { return *m_->acoperire; }
 
 Svc::BilantTeritorialService& Application::bilant() { return *m_->bilant; }
+Svc::ExportService& Application::exportService() { return *m_->exportService; }
 
 void Application::markChanged(const AcBridge::AcGuid& element, AcBridge::ElementEventCause cause) {
     m_->markChanged(element, cause);

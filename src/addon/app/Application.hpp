@@ -16,6 +16,7 @@ namespace QV::Addon::Svc {
 class AcoperireService;
 class BilantTeritorialService;
 class CalcSyncService;
+class ExportService;
 class FeatureService;
 class GeometryOpsService;
 class ImportService;
@@ -69,6 +70,8 @@ public:
     // The coverage analysis kept from the validation runs, and its repairs.
     Svc::AcoperireService& acoperire();
     Svc::BilantTeritorialService& bilant();
+    // The deliverable and selection exports.
+    Svc::ExportService& exportService();
     Ui::JsBridgeRouter& router();
     const EndpointConfig& endpoints() const;
     // The rule executors, the record the validation runs are built from, and the one rule runner

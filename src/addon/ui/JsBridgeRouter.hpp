@@ -173,6 +173,9 @@ public:
     nlohmann::json handleOpenExport(const nlohmann::json& request);
     nlohmann::json handleOpenImport(const nlohmann::json& request);
     nlohmann::json handleOpenRoute(const nlohmann::json& request);
+    // ---- exports ----
+    nlohmann::json handleExportPackage(const nlohmann::json& request);
+    nlohmann::json handleExportSelection(const nlohmann::json& request);
     nlohmann::json handleOpenWindow(const nlohmann::json& request);
 
     // ---- feature editing ----
