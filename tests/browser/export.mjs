@@ -8,103 +8,27 @@
 // node export.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
 // Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
 
-import { spawn, execFileSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { check, failures, getJson, hostOutput, loadChromium, missing, needPython, needTools, pagesOf, projectFolder, sql, startHost, stopHost, until } from "./harness.mjs";
+
 const here = path.dirname(fileURLToPath(import.meta.url));
-const chromiumPath = process.env.QV_CHROMIUM || "/usr/bin/chromium";
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
 if (!hostProgram || !addOnLibrary || !outDir) {
   console.error("usage: node export.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER");
   process.exit(2);
 }
-function missing(what) {
-  console.log(`FAIL: this cross-check needs ${what}, which is missing: run scripts/setup.sh`);
-  process.exit(1);
-}
-if (!existsSync(chromiumPath)) missing(`chromium at ${chromiumPath} (Debian package chromium)`);
-const which = (tool) => { try { execFileSync("sh", ["-c", `command -v ${tool}`]); return true; } catch { return false; } };
-for (const [tool, pkg] of [["sqlite3", "sqlite3"], ["unzip", "unzip"], ["sha256sum", "coreutils"]])
-  if (!which(tool)) missing(`${tool} (Debian package ${pkg})`);
-try { execFileSync("/usr/bin/python3", ["-c", "import osgeo.gdal"]); } catch {
-  missing("python3 with GDAL (Debian package python3-gdal)");
-}
+const { chromium, chromiumPath } = loadChromium();
+needTools([["sqlite3", "sqlite3"], ["unzip", "unzip"], ["sha256sum", "coreutils"]]);
+needPython("osgeo.gdal", "python3-gdal");
 const validateGpkg = "/usr/lib/python3/dist-packages/osgeo_utils/samples/validate_gpkg.py";
 if (!existsSync(validateGpkg)) missing(`${validateGpkg} (Debian package python3-gdal)`);
-let chromium;
-try {
-  ({ chromium } = createRequire(path.join(here, "package.json"))("playwright-core"));
-} catch {
-  missing("playwright-core in tests/browser/node_modules (scripts/setup.sh runs npm ci there)");
-}
 
-const failures = [];
-function check(condition, what, detail = "") {
-  console.log(`${condition ? "ok" : "not ok"} - ${what}${condition || !detail ? "" : `: ${detail}`}`);
-  if (!condition) failures.push(what);
-  return condition;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function until(what, probe, timeoutMs = 20000) {
-  const end = Date.now() + timeoutMs;
-  while (Date.now() < end) {
-    const last = await probe();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
 
-let hostOut = "";
-let hostErr = "";
-function startHost(dataRoot) {
-  const child = spawn(hostProgram, [], {
-    env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
-    stdio: ["pipe", "pipe", "pipe"],
-  });
-  child.stderr.on("data", (d) => { hostErr += d; });
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no user interface address; output:\n${hostOut}\n${hostErr}`)), 60000);
-    child.on("exit", (code) => { clearTimeout(timer); reject(new Error(`quorvia-host exited (${code}):\n${hostOut}\n${hostErr}`)); });
-    child.stdout.on("data", (d) => {
-      hostOut += d;
-      const m = /user interface: (http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/)/.exec(hostOut);
-      if (m) { clearTimeout(timer); child.removeAllListeners("exit"); resolve({ child, ui: m[1] }); }
-    });
-  });
-}
-
-async function stopHost(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  child.stdin.end();
-  child.kill("SIGTERM");
-  const end = Date.now() + 15000;
-  while (Date.now() < end) {
-    try { process.kill(child.pid, 0); } catch { return; }
-    await sleep(100);
-  }
-  child.kill("SIGKILL");
-}
-
-const getJson = async (address) => (await fetch(address)).json();
-function pagesOf(s) {
-  const pages = [];
-  const walk = (items) => items.forEach((i) => { if (i.page) pages.push(i.page); walk(i.children); });
-  s.windows.forEach((w) => walk(w.items));
-  return pages;
-}
-
-function projectFolder(dataRoot) {
-  const projects = path.join(dataRoot, "Quorvia", "projects");
-  for (const d of readdirSync(projects))
-    if (existsSync(path.join(projects, d, "work.gpkg"))) return path.join(projects, d);
-  return null;
-}
-const sql = (db, query) => execFileSync("sqlite3", [db, query], { encoding: "utf8" }).trim();
 
 // The model's elements as the host's own plan interface lists them, with their layers' names.
 async function modelElements(ui) {
@@ -150,11 +74,11 @@ ds = None
   const notPdf = path.join(files, "scrisoare.pdf");
   writeFileSync(notPdf, "not a PDF at all\n");
 
-  const { child, ui } = await startHost(dataRoot);
+  const { child, ui } = await startHost(hostProgram, addOnLibrary, dataRoot);
   try {
     const origin = new URL(ui).origin;
     child.stdin.write("open-palette #/home\n");
-    await until("the hook's answer", async () => hostOut.includes("hook: open-palette #/home"));
+    await until("the hook's answer", async () => hostOutput.out.includes("hook: open-palette #/home"));
     const pages = await until("the palette's page", async () => { const p = pagesOf(await getJson(ui + "state")); return p.length && p; });
     const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ["--no-sandbox", "--headless=new"] });
     try {

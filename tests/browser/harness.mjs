@@ -2,7 +2,7 @@
 // playwright-core's chromium, and quorvia-host started on a data root and stopped as a user does.
 
 import { spawn, execFileSync } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, readdirSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -106,3 +106,16 @@ export function pagesOf(s) {
   s.windows.forEach((w) => walk(w.items));
   return pages;
 }
+
+export const getJson = async (address) => (await fetch(address)).json();
+
+// The project folder under the data root that holds a working store.
+export function projectFolder(dataRoot) {
+  const projects = path.join(dataRoot, "Quorvia", "projects");
+  for (const d of readdirSync(projects))
+    if (existsSync(path.join(projects, d, "work.gpkg"))) return path.join(projects, d);
+  return null;
+}
+
+// One sqlite3 query's output, trimmed.
+export const sql = (db, query) => execFileSync("sqlite3", [db, query], { encoding: "utf8" }).trim();

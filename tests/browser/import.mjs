@@ -15,7 +15,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { check, failures, hostOutput, loadChromium, needPython, needTools, pagesOf, startHost, stopHost, until } from "./harness.mjs";
+import { check, failures, getJson, hostOutput, loadChromium, needPython, needTools, pagesOf, projectFolder, sql, startHost, stopHost, until } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -27,15 +27,7 @@ const { chromium, chromiumPath } = loadChromium();
 needTools([["ogrinfo", "gdal-bin"], ["ogr2ogr", "gdal-bin"], ["sqlite3", "sqlite3"]]);
 needPython("osgeo.gdal, ezdxf, shapely", "python3-gdal, python3-ezdxf, python3-shapely");
 
-const getJson = async (address) => (await fetch(address)).json();
 
-function projectFolder(dataRoot) {
-  const projects = path.join(dataRoot, "Quorvia", "projects");
-  for (const d of readdirSync(projects))
-    if (existsSync(path.join(projects, d, "work.gpkg"))) return path.join(projects, d);
-  return null;
-}
-const sql = (db, query) => execFileSync("sqlite3", [db, query], { encoding: "utf8" }).trim();
 
 // The model's elements as the host's own plan interface lists them, with their layers' names.
 async function modelElements(ui) {

@@ -17,6 +17,7 @@
 #include "addon/features/SyncCoordinator.hpp"
 #include "addon/features/ValidationService.hpp"
 #include "addon/svc/ProjectService.hpp"
+#include "addon/validation/RosturiLaPredare.hpp"
 #include "core/Dosare.hpp"
 #include "export/AttachmentStaging.hpp"
 #include "export/Bilant.hpp"
@@ -240,16 +241,31 @@ Core::Result<ExportOutcome> ExportService::exportDeliverable(const fs::path& out
             return std::unexpected(written.error());
     if (auto styled = Core::Export::QgisStyle::writeLayerStyles(staging); !styled)
         return std::unexpected(std::move(styled.error()));
-    auto schema = Core::Model::schemaFromGpkg(staging);
-    if (!schema) return std::unexpected(std::move(schema.error()));
+    auto schemaRead = Core::Model::schemaFromGpkg(staging);
+    if (!schemaRead) return std::unexpected(std::move(schemaRead.error()));
+    const auto schema = std::make_shared<const Core::Model::SchemaModel>(std::move(*schemaRead));
     std::vector<std::string> layerNames;
     for (const auto& layer : schema->layers()) layerNames.push_back(layer.name);
 
-    // The gaps between zones are closed in the delivered copy by the hand-over step of the
-    // validation side, which this build does not have yet: the store's features go out as they
-    // are, with no gap figures.
+    // The gaps between zones are closed in a copy of the store, never in the project's own; a
+    // closing that cannot be measured still exports, with its reason in the figures.
+    RosturiLaPredare::IntrariAncora ancora;
+    if (scope.anchor) {
+        if (!scope.anchor->geometry.isEmpty()) ancora.uat = scope.anchor->geometry;
+        if (!scope.anchor->siruta.empty()) ancora.siruta = scope.anchor->siruta;
+    }
+    ancora.data = scope.runDate;
+    auto closing = RosturiLaPredare::Inchide(store_, tempDir / "rosturi", *pack, schema, rows, ancora);
+    RosturiLaPredare::Rezultat rosturi =
+        closing ? std::move(*closing) : RosturiLaPredare::Nemasurat(closing.error().message);
+    Store::ReadSnapshot closedSnapshot;
+    if (rosturi.copie) {
+        closedSnapshot = Store::openSnapshot(*rosturi.copie);
+        if (!closedSnapshot.isOpen())
+            return exportSvcFail(ErrorCode::NotFound, "cannot open a read snapshot of the closed-gaps copy");
+    }
     {
-        auto cursor = Store::MultiLayerFeatureCursor::open(snapshot, layerNames);
+        auto cursor = Store::MultiLayerFeatureCursor::open(rosturi.copie ? closedSnapshot : snapshot, layerNames);
         if (!cursor) return std::unexpected(std::move(cursor.error()));
         auto exported = Core::Export::GpkgExporter::exportTo(staging, *cursor, calcContext_, {}, cancel);
         if (!exported) return std::unexpected(std::move(exported.error()));
@@ -318,6 +334,18 @@ Core::Result<ExportOutcome> ExportService::exportDeliverable(const fs::path& out
     report.blockerCount = tier1->blockerCount;
     report.warningCount = tier1->warningCount;
     report.watermark = std::to_string(tier1->changeCursor);
+    report.gasite = rosturi.rosturi;
+    report.arieMp = rosturi.ariaRosturilor;
+    report.celMaiLatM = rosturi.celMaiLat;
+    report.inchise = rosturi.inchise;
+    report.ramase = rosturi.rosturiDeschise;
+    report.ramaseArieMp = rosturi.ariaDeschisa;
+    report.rand = RosturiLaPredare::Mesaj(rosturi);
+    outcome.rosturi = report.rand;
+    outcome.gasite = rosturi.rosturi;
+    outcome.inchise = rosturi.inchise && rosturi.rosturi > rosturi.rosturiDeschise
+                          ? rosturi.rosturi - rosturi.rosturiDeschise
+                          : 0;
     Rules::ReportModel reportModel;
     reportModel.insertBeforeVersionRow(rows);
     if (auto written = Core::Export::ExportReportWriter::write(report, reportModel, pendingDir); !written)

@@ -156,6 +156,16 @@ TEST_F(ExportRoutes, theDeliverableLandsUnderItsNamesWithTwoDocumentsAndNoTempor
     EXPECT_EQ(kName, report["deliverableName"]);
     const std::string exportId = report["exportId"];
     EXPECT_FALSE(fs::exists(fs::temp_directory_path() / ("qv-export-" + exportId)));
+    // The gaps between zones were measured in a copy of the store: their sentence reaches the
+    // outcome and the report alike, and no closing could have left more than it found.
+    const std::string rosturi = e.value("rosturi", std::string());
+    EXPECT_EQ(std::string::npos, rosturi.find("nu le-am putut măsura")) << rosturi;
+    if (!rosturi.empty()) {
+        EXPECT_EQ(rosturi, report["rosturi"]["rand"]);
+    }
+    if (e.contains("rosturiCifre")) {
+        EXPECT_LE(e["rosturiCifre"]["inchise"].get<std::uint64_t>(), e["rosturiCifre"]["gasite"].get<std::uint64_t>());
+    }
     const fs::path archived = e["archiveDir"].get<std::string>();
     EXPECT_EQ((std::vector<std::string>{"manifest.json", "raport.csv", "snapshot.gpkg"}), namesIn(archived));
     const json manifest = json::parse(readAll(archived / "manifest.json"));
