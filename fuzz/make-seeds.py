@@ -169,6 +169,92 @@ def json_command():
     put("fuzz_json_command", "deep.json", "[" * 600 + "]" * 600)
 
 
+def _ogr(target, name, driver, geojson, *options):
+    """Writes `geojson` through ogr2ogr into the named format and stores the file as a seed."""
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        src = os.path.join(tmp, "in.geojson")
+        out = os.path.join(tmp, name)
+        with open(src, "w") as f:
+            json.dump(geojson, f)
+        env = dict(os.environ, OGR_SQLITE_PRAGMA="page_size=512")
+        subprocess.run(["ogr2ogr", "-q", "-f", driver, out, src, *options], check=True, env=env)
+        if driver == "GPKG":
+            import sqlite3
+            con = sqlite3.connect(out)
+            con.execute("PRAGMA page_size=512")
+            con.execute("VACUUM")
+            con.close()
+        with open(out, "rb") as f:
+            put(target, name, f.read())
+
+
+def _fc(features, crs=None):
+    fc = {"type": "FeatureCollection", "features": features}
+    if crs:
+        fc["crs"] = {"type": "name", "properties": {"name": "urn:ogc:def:crs:EPSG::%d" % crs}}
+    return fc
+
+
+def _feature(geometry, **props):
+    return {"type": "Feature", "properties": props, "geometry": geometry}
+
+
+def _square(x, y, d):
+    return {"type": "Polygon", "coordinates": [[[x, y], [x + d, y], [x + d, y + d], [x, y + d], [x, y]]]}
+
+
+def gpkg_import():
+    zones = _fc([_feature(_square(500000, 400000, 20), Cod_ZF="L1a", POT=35.5, Nr=3),
+                 _feature({"type": "MultiPolygon", "coordinates": [_square(500030, 400000, 10)["coordinates"]]},
+                          Cod_ZF="M2", POT=None, Nr=4),
+                 _feature(None, Cod_ZF="", POT=1.0, Nr=5)], crs=3844)
+    _ogr("fuzz_gpkg_import", "zones.gpkg", "GPKG", zones, "-nln", "zone")
+    lines = _fc([_feature({"type": "LineString", "coordinates": [[0, 0], [10, 5], [20, 0]]}, Nume="str")])
+    _ogr("fuzz_gpkg_import", "lines-nocrs.gpkg", "GPKG", lines, "-nln", "strazi")
+
+
+def dxf_import():
+    # Layer names go into the drawing from the "Layer" field; points with a label style become
+    # TEXT entities.
+    def label(x, y, text):
+        return _feature({"type": "Point", "coordinates": [x, y]}, Layer="NR_CAD",
+                        OGR_STYLE='LABEL(f:"Arial",t:"%s",s:1g)' % text)
+    outlines = [_feature({"type": "LineString", "coordinates": _square(0, 0, 20)["coordinates"][0]}, Layer="PARCELE"),
+                _feature({"type": "LineString", "coordinates": _square(20, 0, 20)["coordinates"][0]}, Layer="PARCELE")]
+    _ogr("fuzz_dxf_import", "parcele.dxf", "DXF",
+         _fc(outlines + [label(5, 5, "12345"), label(25, 5, "12346"), label(50, 50, "afara")]))
+    other = [dict(f, properties={"Layer": "ALTUL"}) for f in outlines]
+    _ogr("fuzz_dxf_import", "alt-strat.dxf", "DXF", _fc(other + [label(5, 5, "777")]))
+
+
+def host_memo():
+    def memo(polyline, ends, arcs, coords):
+        head = (1 if polyline else 0) | (len(ends) << 1)
+        out = struct.pack("<BBB", head, len(arcs), len(coords))
+        out += b"".join(struct.pack("<i", e) for e in ends)
+        out += b"".join(struct.pack("<iid", *a) for a in arcs)
+        out += b"".join(struct.pack("<dd", *c) for c in coords)
+        return out
+    square = [(0, 0), (0, 0), (10, 0), (10, 10), (0, 10), (0, 0)]
+    put("fuzz_host_memo", "square.bin", memo(False, [0, 5], [], square))
+    put("fuzz_host_memo", "square-arc.bin", memo(False, [0, 5], [(2, 3, 0.5)], square))
+    hole = square + [(2, 2), (2, 4), (4, 4), (4, 2), (2, 2)]
+    put("fuzz_host_memo", "hole-arc.bin", memo(False, [0, 5, 10], [(7, 8, -0.3)], hole))
+    put("fuzz_host_memo", "polyline.bin", memo(True, [0, 3], [(1, 2, 1.0)], [(0, 0), (0, 0), (5, 0), (5, 5)]))
+    put("fuzz_host_memo", "bad-ends.bin", memo(False, [0, 9], [(7, 1, 0.1)], square))
+
+
+def page_call():
+    put("fuzz_page_call", "empty.txt", "")
+    put("fuzz_page_call", "object.txt", '{"guid":"2a2a2a2a-2a2a-402a-802a-2a2a2a2a2a01","layers":["ZFPropusa"],"n":3.5}')
+    put("fuzz_page_call", "nested.txt", '[[[{"a":[null,true,false,-1e308,"\\ud83d\\ude00"]}]]]')
+    put("fuzz_page_call", "bom.txt", b"\xef\xbb\xbf{}")
+    put("fuzz_page_call", "bad-utf8.txt", b'{"nume":"\xc3("}')
+    put("fuzz_page_call", "truncated.txt", '{"a":[1,2')
+
+
 if __name__ == "__main__":
     import sys
     rulepack(sys.argv[1] if len(sys.argv) > 1 else
@@ -181,3 +267,7 @@ if __name__ == "__main__":
     image_size()
     settings()
     geojson()
+    gpkg_import()
+    dxf_import()
+    host_memo()
+    page_call()

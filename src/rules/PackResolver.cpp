@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <map>
 #include <set>
@@ -90,7 +91,13 @@ fs::path PackResolver::findPackDir(const PackRoots& roots, std::string_view id) 
 std::optional<PackSummary> PackResolver::readManifestSummary(const fs::path& dir) {
     std::ifstream in(dir / "manifest.json", std::ios::binary);
     if (!in) return std::nullopt;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    // A folder named manifest.json opens, then throws on the first read.
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return std::nullopt;
+    }
     const nlohmann::json m = nlohmann::json::parse(text, nullptr, false);
     if (!m.is_object()) return std::nullopt;
     PackSummary s;
@@ -198,7 +205,12 @@ Core::Result<RulePackPtr> PackResolver::resolve(const PackRoots& roots, std::str
 std::string fileSha256Hex(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return {};
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return {};  // a folder
+    }
     if (in.bad()) return {};
     return Core::toHex(Core::sha256(std::string_view(bytes)));
 }

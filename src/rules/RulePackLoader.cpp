@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <limits>
 #include <system_error>
@@ -136,7 +137,12 @@ bool isDirectory(const fs::path& p) {
 Core::Result<nlohmann::json> RulePackLoader::readJsonFile(const fs::path& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return Core::fail(Core::ErrorCode::Io, "cannot open " + path.string(), kWhere);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A folder in a file's place opens, then throws on the first read.
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return Core::fail(Core::ErrorCode::Io, "cannot open " + path.string(), kWhere);
+    }
     if (in.bad()) return Core::fail(Core::ErrorCode::Io, "cannot open " + path.string(), kWhere);
     nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
     if (value.is_discarded()) return Core::fail(Core::ErrorCode::Parse, "invalid JSON in " + path.string(), kWhere);

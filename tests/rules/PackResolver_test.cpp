@@ -156,6 +156,17 @@ TEST(PackResolverHash, fileSha256Hex) {
     QV::Test::writeFile(tmp / "abc", "abc");
     EXPECT_EQ(fileSha256Hex(tmp / "abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(fileSha256Hex(tmp / "missing"), "");
+    std::filesystem::create_directories(tmp / "folder");
+    EXPECT_EQ(fileSha256Hex(tmp / "folder"), "");
+}
+
+// A folder named manifest.json opens like a file and throws on the first read: listing the packs
+// passes it over.
+TEST_F(PackResolverTest, aManifestThatIsAFolderIsNoPack) {
+    install(a / "good");
+    fs::create_directories(a / "odd" / "manifest.json");
+    EXPECT_FALSE(PackResolver::readManifestSummary(a / "odd").has_value());
+    EXPECT_EQ(ids(PackResolver::listAll({a})), (std::vector<std::string>{"good"}));
 }
 
 }  // namespace

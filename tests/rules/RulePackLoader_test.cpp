@@ -103,6 +103,22 @@ TEST_F(RulePackLoaderTest, manifestAndRuleFileFailures) {
     }
 }
 
+// A folder where a file belongs opens like a file and throws on the first read: the load fails
+// with the file's name instead of ending the process.
+TEST_F(RulePackLoaderTest, aFolderInPlaceOfAPackFileFailsTheLoad) {
+    for (const char* name : {"manifest.json", "reguli_date_gpkg.json"}) {
+        SCOPED_TRACE(name);
+        const auto dir = tmp.path() / (std::string("folder-") + name);
+        PackFx::writePack(dir, PackFx::minimalManifest());
+        std::filesystem::remove(dir / name);
+        std::filesystem::create_directories(dir / name);
+        auto pack = load(dir);
+        ASSERT_FALSE(pack.has_value());
+        EXPECT_EQ(pack.error().code, Core::ErrorCode::Io);
+        EXPECT_EQ(pack.error().message, "cannot open " + (dir / name).string());
+    }
+}
+
 TEST_F(RulePackLoaderTest, ruleRecordsAreReadAndSortedIntoTheirLists) {
     const auto dir = tmp.path() / "p";
     PackFx::writePack(dir, PackFx::minimalManifest(), R"([
