@@ -17,7 +17,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { check, failures, hostOutput, loadChromium, needTools, pagesOf, startHost, stopHost, until } from "./harness.mjs";
+import { check, failures, findStore, hostOutput, loadChromium, needTools, pagesOf, state, startHost, stopHost, until } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -27,19 +27,6 @@ if (!hostProgram || !addOnLibrary || !outDir) {
 }
 const { chromium, chromiumPath } = loadChromium();
 needTools([["sqlite3", "sqlite3"]]);
-
-async function state(ui) {
-  return (await fetch(ui + "state")).json();
-}
-
-function findStore(dataRoot) {
-  const projects = path.join(dataRoot, "Quorvia", "projects");
-  for (const d of readdirSync(projects)) {
-    const f = path.join(projects, d, "work.gpkg");
-    if (existsSync(f)) return f;
-  }
-  return null;
-}
 
 mkdirSync(outDir, { recursive: true });
 const work = mkdtempSync(path.join(tmpdir(), "qv-app-"));

@@ -119,3 +119,14 @@ export function projectFolder(dataRoot) {
 
 // One sqlite3 query's output, trimmed.
 export const sql = (db, query) => execFileSync("sqlite3", [db, query], { encoding: "utf8" }).trim();
+
+// The working store under the data root.
+export function findStore(dataRoot) {
+  const folder = projectFolder(dataRoot);
+  return folder && path.join(folder, "work.gpkg");
+}
+
+// The host's state answer: its windows and their pages.
+export async function state(ui) {
+  return getJson(ui + "state");
+}

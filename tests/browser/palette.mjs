@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { check, failures, hostOutput, loadChromium, needPython, needTools, pagesOf, startHost, stopHost, until } from "./harness.mjs";
+import { check, failures, findStore, hostOutput, loadChromium, needPython, needTools, pagesOf, state, startHost, stopHost, until } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -32,19 +32,6 @@ const L1A_BOX = [-62, 8, 68, 54];
 const PARCEL = [-60, 10, -40, 50];  // IE 201341
 const EAST = 588000;
 const NORTH = 326000;
-
-async function state(ui) {
-  return (await fetch(ui + "state")).json();
-}
-
-function findStore(dataRoot) {
-  const projects = path.join(dataRoot, "Quorvia", "projects");
-  for (const d of readdirSync(projects)) {
-    const f = path.join(projects, d, "work.gpkg");
-    if (existsSync(f)) return f;
-  }
-  return null;
-}
 
 mkdirSync(outDir, { recursive: true });
 const work = mkdtempSync(path.join(tmpdir(), "qv-palette-"));
