@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include "addon/coverage/AnalizaAcoperirii.hpp"
+#include "core/Digest.hpp"
 #include "core/geos/GeosContext.hpp"
 
 using namespace QV;
@@ -73,25 +74,14 @@ FixturaBench fixtura(int n) {
     return f;
 }
 
-std::string hexBench(const std::vector<std::uint8_t>& b) {
-    static constexpr char d[] = "0123456789abcdef";
-    std::string s;
-    s.reserve(b.size() * 2);
-    for (auto c : b) {
-        s += d[c >> 4];
-        s += d[c & 15];
-    }
-    return s;
-}
-
 // Seconds shapely took for the union and difference of the fixture, timed inside Python.
 double timpShapely(const FixturaBench& f) {
     const auto dir = std::filesystem::temp_directory_path() / ("qv_bench_acoperire_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream o(dir / "zones.txt");
-        o << hexBench(Core::Geom::toWkb(f.limita.front())) << "\n";
-        for (const auto& z : f.zone) o << hexBench(Core::Geom::toWkb(z)) << "\n";
+        o << Core::toHex(Core::Geom::toWkb(f.limita.front())) << "\n";
+        for (const auto& z : f.zone) o << Core::toHex(Core::Geom::toWkb(z)) << "\n";
         std::ofstream(dir / "baseline.py") << kBaselineAcoperire;
     }
     const std::string cmd = "/usr/bin/python3 '" + (dir / "baseline.py").string() + "' '" +

@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/Digest.hpp"
 #include "export/Bilant.hpp"
 
 using namespace QV;
@@ -78,24 +79,13 @@ FixturaBilant fixturaBilant(int n) {
     return f;
 }
 
-std::string hexBilantBench(const std::vector<std::uint8_t>& b) {
-    static constexpr char d[] = "0123456789abcdef";
-    std::string s;
-    s.reserve(b.size() * 2);
-    for (auto c : b) {
-        s += d[c >> 4];
-        s += d[c & 15];
-    }
-    return s;
-}
-
 double timpShapelyBilant(const FixturaBilant& f) {
     const auto dir = std::filesystem::temp_directory_path() / ("qv_bench_bilant_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream o(dir / "zones.txt");
-        o << hexBilantBench(Core::Geom::toWkb(f.intravilan)) << "\n";
-        for (const auto& z : f.zone) o << hexBilantBench(Core::Geom::toWkb(z.geometrie)) << "\n";
+        o << Core::toHex(Core::Geom::toWkb(f.intravilan)) << "\n";
+        for (const auto& z : f.zone) o << Core::toHex(Core::Geom::toWkb(z.geometrie)) << "\n";
         std::ofstream(dir / "baseline.py") << kBaselineBilant;
     }
     const std::string cmd =
