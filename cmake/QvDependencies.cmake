@@ -10,6 +10,11 @@ find_package(GDAL CONFIG REQUIRED)
 find_package(GEOS CONFIG REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+# The live preview's WebSocket (Boost.Beast, header-only, over OpenSSL for wss://) and the MP4
+# writer (FFmpeg with libx264).
+find_package(Boost 1.74 REQUIRED)
+find_package(OpenSSL REQUIRED)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 
 # GEOS is loaded at run time: only its header is used, for the function prototypes.
 get_target_property(QV_GEOS_C_INCLUDES GEOS::geos_c INTERFACE_INCLUDE_DIRECTORIES)

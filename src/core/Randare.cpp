@@ -16,6 +16,12 @@ double AzimutIntre(const Punct3& a, const Punct3& b) {
     return deg >= 360.0 ? 0.0 : deg;
 }
 
+std::int32_t CadreLaSecundaValide(std::int32_t cadre) { return std::clamp<std::int32_t>(cadre, 1, 60); }
+
+std::int64_t MomentulCadrului(std::int32_t cadre, std::int64_t index) {
+    return index * 10'000'000 / std::max<std::int32_t>(cadre, 1);
+}
+
 std::int32_t InaltimePentruLatime(std::int32_t sw, std::int32_t sh, std::int32_t w) {
     std::int64_t h;
     if (sw <= 0 || sh <= 0)

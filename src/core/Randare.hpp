@@ -52,6 +52,20 @@ struct StareVedere {
     friend bool operator==(const StareVedere&, const StareVedere&) = default;
 };
 
+// A captured image in memory: four bytes per pixel in the order blue, green, red, alpha, rows from
+// top to bottom with no gap between them (latime × inaltime × 4 bytes).
+struct ImagineBgra {
+    std::int32_t latime = 0;
+    std::int32_t inaltime = 0;
+    std::vector<std::uint8_t> pixeli;
+};
+
+// A film's frame rate as sample times use it: 1..60 (above 60 gives 60, below 1 gives 1).
+std::int32_t CadreLaSecundaValide(std::int32_t cadre);
+// The time of frame `index` at `cadre` frames a second (at least 1), in units of 100 ns:
+// index × 10,000,000 / cadre in integer arithmetic.
+std::int64_t MomentulCadrului(std::int32_t cadre, std::int64_t index);
+
 // Direction of the plan vector from b to a in degrees, [0, 360), 0 along +x; 0 when the points
 // are closer than 1 mm in the plan.
 double AzimutIntre(const Punct3& a, const Punct3& b);

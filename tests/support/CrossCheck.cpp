@@ -48,6 +48,8 @@ std::string debianPackageOf(std::string_view tool) {
         {"openssl", "openssl"},
         {"jsonschema", "python3-jsonschema"},
         {"zip", "zip"},
+        {"ffprobe", "ffmpeg"},
+        {"ffmpeg", "ffmpeg"},
         {"xmllint", "libxml2-utils"},
         {"validate_gpkg.py", "python3-gdal"},
         {"chromium", "chromium"},
