@@ -21,7 +21,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
-#include "acbridge/web/AdreseLocale.hpp"
+#include "acbridge/web/RegulaSchemei.hpp"
 
 namespace QV::AcBridge {
 
@@ -40,6 +40,11 @@ constexpr const char* kWsWhere = "BeastWebSocket";
 constexpr const char* kWsUserAgent = "Quorvia-addon/1.0";
 constexpr std::size_t kWsMaxMessage = 16'777'216;
 constexpr int kWsDefaultTimeoutMs = 10'000;
+#ifdef QV_TRANSPORT_DOAR_LOOPBACK
+constexpr bool kWsBuildLoopbackOnly = true;
+#else
+constexpr bool kWsBuildLoopbackOnly = false;
+#endif
 
 constexpr const char* kWsRefused =
     "adresa WebSocket refuzată: ws:// doar spre o adresă din rețeaua firmei, altfel wss://";
@@ -144,8 +149,7 @@ bool AdresaWebSocketPermisa(const std::string& url, bool* encrypted) {
         return true;
     }
     if (url.starts_with("ws://")) {
-        const std::string host = hostOfUrl(url);
-        if (host == "localhost" || isLocalAddress(host)) {
+        if (isLocalHost(hostOfUrl(url))) {
             if (encrypted) *encrypted = false;
             return true;
         }
@@ -263,7 +267,8 @@ Core::Status BeastWebSocket::Impl::connect(const std::string& url, int timeoutMs
     if (resolveError) return notAnswering(resolveError);
     std::vector<tcp::endpoint> allowed;
     for (const auto& entry : endpoints)
-        if (!optiuni.doarLoopback || entry.endpoint().address().is_loopback()) allowed.push_back(entry.endpoint());
+        if (!(optiuni.doarLoopback || kWsBuildLoopbackOnly) || entry.endpoint().address().is_loopback())
+            allowed.push_back(entry.endpoint());
     if (allowed.empty()) return notAnswering(ErrorCode(EACCES, boost::system::system_category()));
 
     auto c = std::make_shared<WsConn>();

@@ -18,7 +18,8 @@ public:
     struct Optiuni {
         // A PEM file of certificate authorities trusted beside the system's (the CA setting).
         std::string fisierCa;
-        // Refuse every address that does not resolve to loopback: test builds never reach out.
+        // Refuse every address that does not resolve to loopback. Builds made with tests
+        // (QV_TRANSPORT_DOAR_LOOPBACK) always do, like their HTTP transport.
         bool doarLoopback = false;
     };
 

@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "acbridge/web/AdreseLocale.hpp"
 #include "acbridge/web/WsTestServer.hpp"
+#include "support/CrossCheck.hpp"
+#include "support/TestSupport.hpp"
 
 namespace {
 
@@ -52,24 +53,6 @@ TEST(BeastWebSocketAddress, followsTheAddressRule) {
             EXPECT_EQ(encrypted, c.encrypted) << c.url;
         }
     }
-}
-
-TEST(BeastWebSocketAddress, hostOfUrlAndLocalAddressesFollowTheirTables) {
-    const std::pair<const char*, const char*> hosts[] = {
-        {"ws://a.example:90/x?y#z", "a.example"}, {"ws://user:pw@10.0.0.1:8/x", "10.0.0.1"},
-        {"ws://x@y@127.0.0.1/", "127.0.0.1"},     {"ws://[fe80::1]:9/x", "fe80::1"},
-        {"ws://[fe80::1", ""},                    {"127.0.0.1/live", ""},
-        {"ws://h?q", "h"},                        {"ws://h#f", "h"},
-    };
-    for (const auto& [url, host] : hosts) EXPECT_EQ(QV::AcBridge::hostOfUrl(url), host) << url;
-
-    const std::pair<const char*, bool> addresses[] = {
-        {"10.0.0.0", true},      {"127.255.255.255", true}, {"172.16.0.1", true},   {"172.15.0.1", false},
-        {"192.168.0.1", true},   {"192.169.0.1", false},    {"010.0.0.1", false},   {"10.0.0.256", false},
-        {"10.0.0", false},       {"10.0.0.1.", false},      {"10.0.0.1 ", false},   {"10.0.0.0001", false},
-        {"10.0.0.0", true},      {"0.0.0.0", false},        {"localhost", false},   {"::1", false},
-    };
-    for (const auto& [host, local] : addresses) EXPECT_EQ(QV::AcBridge::isLocalAddress(host), local) << host;
 }
 
 TEST(BeastWebSocket, refusedAndUnreachableAddressesFailWithTheirMessages) {
@@ -256,6 +239,65 @@ TEST(BeastWebSocket, reconnectsAfterCloseAndDropsThePreviousConnection) {
     ws.close();
     ws.close();
     EXPECT_EQ(ws.receive(100).error().message, kWsTestNotOpen);
+}
+
+// A certificate for "localhost" made by openssl, and a second one nobody trusts.
+struct WsTestCertificates {
+    QV::Test::TempDir dir;
+    bool made = false;
+    WsTestCertificates() {
+        made = true;
+        for (const char* name : {"server", "stranger"}) {
+            const std::string base = (dir / name).string();
+            const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost "
+                                        "-addext subjectAltName=DNS:localhost -keyout '" + base + ".key' -out '" +
+                                        base + ".pem' 2>/dev/null";
+            made = made && QV::Test::runCommand(command) == 0;
+        }
+    }
+    std::string pem(const char* name) const { return (dir / (std::string(name) + ".pem")).string(); }
+    std::string key(const char* name) const { return (dir / (std::string(name) + ".key")).string(); }
+};
+
+TEST(BeastWebSocketTls, wssVerifiesTheServerAgainstTheTrustedAuthorities) {
+    QV_NEEDS(QV::Test::missingProgram("openssl"));
+    WsTestCertificates certs;
+    ASSERT_TRUE(certs.made);
+    WsTestServer server(WsTestServer::echo, certs.pem("server"), certs.key("server"));
+    const std::string url = "wss://localhost:" + std::to_string(server.port()) + "/live";
+
+    // Trusted through the CA setting: the connection carries messages both ways.
+    BeastWebSocket trusting(BeastWebSocket::Optiuni{.fisierCa = certs.pem("server"), .doarLoopback = true});
+    const auto connected = trusting.connect(url, 5000);
+    ASSERT_TRUE(connected) << connected.error().message;
+    ASSERT_TRUE(trusting.sendBinary("cadru"));
+    const auto echo = trusting.receive(5000);
+    ASSERT_TRUE(echo) << echo.error().message;
+    EXPECT_EQ(*echo, (QV::Core::Net::WebSocketMessage{true, "cadru"}));
+    EXPECT_EQ(server.lastUserAgent(), "Quorvia-addon/1.0");
+    trusting.close();
+
+    // A certificate no trusted authority signed, or one for another name, is refused.
+    struct Case {
+        std::string caFile;
+        std::string url;
+    };
+    const Case refused[] = {
+        {"", url},
+        {certs.pem("stranger"), url},
+        {certs.pem("server"), "wss://127.0.0.1:" + std::to_string(server.port()) + "/live"},
+    };
+    for (const auto& c : refused) {
+        BeastWebSocket ws(BeastWebSocket::Optiuni{.fisierCa = c.caFile, .doarLoopback = true});
+        const auto r = ws.connect(c.url, 5000);
+        ASSERT_FALSE(r) << c.caFile << " " << c.url;
+        EXPECT_TRUE(r.error().message.starts_with("serverul de preview nu răspunde (cod ")) << r.error().message;
+    }
+
+    BeastWebSocket missingCa(BeastWebSocket::Optiuni{.fisierCa = (certs.dir / "lipsa.pem").string(), .doarLoopback = true});
+    const auto r = missingCa.connect(url, 5000);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, "legătura cu serverul de preview n-a pornit");
 }
 
 // Also run under ThreadSanitizer (qv_websocket_tsan_tests).

@@ -8,9 +8,12 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 namespace QV::Test {
 
@@ -22,9 +25,10 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 
+template <class Ws>
 class BeastPeer final : public WsTestServer::Peer {
 public:
-    explicit BeastPeer(websocket::stream<tcp::socket>& ws) : ws_(ws) {}
+    explicit BeastPeer(Ws& ws) : ws_(ws) {}
 
     std::optional<Core::Net::WebSocketMessage> read() override {
         beast::flat_buffer buffer;
@@ -51,7 +55,7 @@ public:
     }
 
 private:
-    websocket::stream<tcp::socket>& ws_;
+    Ws& ws_;
 };
 
 }  // namespace wstest
@@ -70,7 +74,35 @@ struct WsTestServer::Impl {
     int connectionFd = -1;  // the connection being served, for the destructor to cut
     std::string target;
     std::string userAgent;
+    std::unique_ptr<net::ssl::context> tls;
     std::thread thread;
+
+    void serveTls(tcp::socket socket, boost::system::error_code& ec) {
+        websocket::stream<beast::ssl_stream<tcp::socket>> ws(std::move(socket), *tls);
+        // Forgets the descriptor before `ws` closes it, so the destructor never cuts a reused one.
+        struct ForgetFd {
+            Impl& impl;
+            ~ForgetFd() {
+                std::lock_guard lock(impl.mutex);
+                impl.connectionFd = -1;
+            }
+        } forget{*this};
+        ws.next_layer().handshake(net::ssl::stream_base::server, ec);
+        if (ec) return;
+        beast::flat_buffer buffer;
+        http::request<http::string_body> request;
+        http::read(ws.next_layer(), buffer, request, ec);
+        if (ec) return;
+        {
+            std::lock_guard lock(mutex);
+            target = std::string(request.target());
+            userAgent = std::string(request[http::field::user_agent]);
+        }
+        ws.accept(request, ec);
+        if (ec) return;
+        BeastPeer peer(ws);
+        script(peer);
+    }
 
     void serve(tcp::socket socket) {
         {
@@ -79,6 +111,7 @@ struct WsTestServer::Impl {
             connectionFd = socket.native_handle();
         }
         boost::system::error_code ec;
+        if (tls) return serveTls(std::move(socket), ec);
         if (upgrade == Upgrade::Silent) {
             char byte;
             while (!ec) socket.read_some(net::buffer(&byte, 1), ec);
@@ -131,6 +164,18 @@ WsTestServer::WsTestServer(Script script, Upgrade upgrade, int status) : impl_(s
     impl_->script = std::move(script);
     impl_->upgrade = upgrade;
     impl_->status = status;
+    impl_->port = impl_->acceptor.local_endpoint().port();
+    impl_->thread = std::thread([this] { impl_->run(); });
+}
+
+WsTestServer::WsTestServer(Script script, const std::string& certificateFile, const std::string& keyFile)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->script = std::move(script);
+    impl_->upgrade = Upgrade::Accept;
+    impl_->status = 101;
+    impl_->tls = std::make_unique<net::ssl::context>(net::ssl::context::tls_server);
+    impl_->tls->use_certificate_chain_file(certificateFile);
+    impl_->tls->use_private_key_file(keyFile, net::ssl::context::pem);
     impl_->port = impl_->acceptor.local_endpoint().port();
     impl_->thread = std::thread([this] { impl_->run(); });
 }

@@ -35,6 +35,8 @@ public:
     };
 
     explicit WsTestServer(Script script, Upgrade upgrade = Upgrade::Accept, int status = 200);
+    // A wss:// server: TLS with the certificate and key of the PEM files, then 101 and the script.
+    WsTestServer(Script script, const std::string& certificateFile, const std::string& keyFile);
     ~WsTestServer();
     WsTestServer(const WsTestServer&) = delete;
     WsTestServer& operator=(const WsTestServer&) = delete;
