@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace Symbology = Export::Symbology;
 using Store::SqliteDb;
 
-ElementUrcare element(const std::string& id, const std::string& umplere, std::vector<std::string> propozitii) {
+ElementUrcare elementBaza(const std::string& id, const std::string& umplere, std::vector<std::string> propozitii) {
     ElementUrcare e;
     e.id = id;
     e.strat = "ZFPropusa";
@@ -38,7 +38,7 @@ protected:
     std::shared_ptr<SqliteDb> db;
 
     void SetUp() override {
-        for (const char* id : {"a", "b", "c"}) harta[id] = element(id, "#112233", {"Regula 1."});
+        for (const char* id : {"a", "b", "c"}) harta[id] = elementBaza(id, "#112233", {"Regula 1."});
         auto c = BazaUrcare::cale("f332ac9e-e793-8bf4-8922-8d82edc12208");
         ASSERT_TRUE(c);
         auto d = BazaUrcare::deschide(*c);

@@ -46,7 +46,7 @@ LucrareNimbara lucrare(std::string id, std::string titlu, std::string siruta, st
     return {std::move(id), std::move(titlu), "Cluj-Napoca", std::move(siruta), std::move(stare), std::move(parcele)};
 }
 
-class LimbaRomana : public ::testing::Test {
+class LucrariInRomana : public ::testing::Test {
 protected:
     void TearDown() override { Limba::Seteaza(Limba::kRomana); }
 };
@@ -235,7 +235,7 @@ TEST(LucrariNimbara, jobShownForThePlan) {
     EXPECT_EQ(LucrareaAleasaDin(legatura, lista), LucrareaAleasa{});
 }
 
-TEST_F(LimbaRomana, uploadToolArguments) {
+TEST_F(LucrariInRomana, uploadToolArguments) {
     EXPECT_EQ(ActiuniUrcare().size(), 9u);
     EXPECT_EQ(ActiuniUrcare()[7], "deletions_remove");
     const std::string lista = "start, stop, choose_work, new_work, copy_continue, copy_new_plan, copy_skip, "

@@ -16,7 +16,7 @@ namespace Symbology = Export::Symbology;
 
 const Geom::Geometry kPatrat = Geom::Geometry::fromRings({{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}});
 
-ElementUrcare element(const std::string& id, const std::string& strat) {
+ElementUrcare elementPayload(const std::string& id, const std::string& strat) {
     ElementUrcare e;
     e.id = id;
     e.strat = strat;
@@ -29,7 +29,7 @@ ElementUrcare element(const std::string& id, const std::string& strat) {
 }
 
 TEST(PayloadUrcare, elementRecordMembersFollowTheLayerAndTheTexts) {
-    ElementUrcare zona = element("z1", "ZFPropusa");
+    ElementUrcare zona = elementPayload("z1", "ZFPropusa");
     const json r = JsonElement(zona);
     const Symbology::Fingerprints d = Symbology::styleJson(zona);
     EXPECT_EQ(r.dump(), json({{"atribute", zona.atribute},
@@ -60,7 +60,7 @@ TEST(PayloadUrcare, elementRecordMembersFollowTheLayerAndTheTexts) {
     };
     for (const Caz& c : cazuri) {
         SCOPED_TRACE(c.strat);
-        ElementUrcare e = element("x", c.strat);
+        ElementUrcare e = elementPayload("x", c.strat);
         if (c.golesteGeometria) e.geometrie.clear();
         if (c.texte) {
             e.eticheta = "L1a";
@@ -76,14 +76,14 @@ TEST(PayloadUrcare, elementRecordMembersFollowTheLayerAndTheTexts) {
         EXPECT_EQ(j.contains("eticheta"), c.texte);
     }
 
-    ElementUrcare fara = element("y", "ZFPropusa");
+    ElementUrcare fara = elementPayload("y", "ZFPropusa");
     fara.propozitii.clear();
     EXPECT_EQ(JsonElement(fara)["propozitii"], json::array());
     EXPECT_EQ(JsonElement(fara)["p"], "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 TEST(PayloadUrcare, digestsMoveOnlyWithWhatChanged) {
-    const ElementUrcare e = element("z", "ZFPropusa");
+    const ElementUrcare e = elementPayload("z", "ZFPropusa");
     const auto d = Symbology::styleJson(e);
     ElementUrcare culoare = e;
     culoare.stil.umplere = "#FFFFFF";
@@ -100,7 +100,7 @@ TEST(PayloadUrcare, digestsMoveOnlyWithWhatChanged) {
 
 TEST(PayloadUrcare, batchesCarryTheirPieceAndHeader) {
     HartaElemente harta;
-    for (const char* id : {"a", "b", "c"}) harta[id] = element(id, "ZFPropusa");
+    for (const char* id : {"a", "b", "c"}) harta[id] = elementPayload(id, "ZFPropusa");
     const AntetBucata tw{"2f1c6a7e-4f1b-4c1e-9d7a-0e5b8c3a9f10", "PUZ Gară", true, "ana.pop"};
 
     const auto doarSterge = JsonBucata(Bucata{{}, {}, {}, {"x", "y"}, false}, 2, tw, harta);
@@ -131,8 +131,8 @@ TEST(PayloadUrcare, batchesCarryTheirPieceAndHeader) {
 // Python reads the batch as the compact, key-sorted, unescaped JSON the service expects.
 TEST(PayloadUrcare, batchTextEqualsPythonsCanonicalDump) {
     HartaElemente harta;
-    harta["a"] = element("a", "ZFPropusa");
-    harta["r"] = element("r", "RegulamentLocalUrbanism");
+    harta["a"] = elementPayload("a", "ZFPropusa");
+    harta["r"] = elementPayload("r", "RegulamentLocalUrbanism");
     const auto text = JsonBucata(Bucata{{"a", "r"}, {}, {"a"}, {"q"}, true}, 1, {"d", "Școala „Nouă”", true, "ion"}, harta);
     ASSERT_TRUE(text);
     QV::Test::TempDir dir;
@@ -183,18 +183,18 @@ TEST(PayloadUrcare, onlyAnInvalidElement422IsARejection) {
 TEST(PayloadUrcare, planOutlineIsThePlanSpatialPolygons) {
     HartaElemente harta;
     EXPECT_TRUE(ConturulPlanului(harta).isEmpty());
-    harta["z"] = element("z", "ZFPropusa");
+    harta["z"] = elementPayload("z", "ZFPropusa");
     EXPECT_TRUE(ConturulPlanului(harta).isEmpty());
-    harta["p1"] = element("p1", "PlanSpatial");
+    harta["p1"] = elementPayload("p1", "PlanSpatial");
     EXPECT_EQ(ConturulPlanului(harta), kPatrat);
 
-    ElementUrcare linie = element("p2", "PlanSpatial");
+    ElementUrcare linie = elementPayload("p2", "PlanSpatial");
     linie.geometrie = Geom::toWkb(Geom::Geometry::fromLine({{0, 0}, {5, 5}}));
     harta["p2"] = linie;
-    ElementUrcare stricat = element("p3", "PlanSpatial");
+    ElementUrcare stricat = elementPayload("p3", "PlanSpatial");
     stricat.geometrie = {1, 2, 3};
     harta["p3"] = stricat;
-    ElementUrcare alDoilea = element("p4", "PlanSpatial");
+    ElementUrcare alDoilea = elementPayload("p4", "PlanSpatial");
     const auto doi = Geom::Geometry::fromRings({{{200, 0}, {300, 0}, {300, 50}, {200, 0}}});
     alDoilea.geometrie = Geom::toWkb(doi);
     harta["p4"] = alDoilea;

@@ -12,7 +12,7 @@ namespace {
 using GisApi::FelRaspuns;
 using Stare = StareUrcare::Stare;
 
-class LimbaRomana : public ::testing::Test {
+class StareUrcareInRomana : public ::testing::Test {
 protected:
     void TearDown() override { Limba::Seteaza(Limba::kRomana); }
 };
@@ -120,7 +120,7 @@ TEST(StareUrcare, namesRoundTripCaseSensitively) {
     EXPECT_FALSE(StareUrcareDinNume(""));
 }
 
-TEST_F(LimbaRomana, statusLinesInBothLanguages) {
+TEST_F(StareUrcareInRomana, statusLinesInBothLanguages) {
     struct Caz {
         StareUrcare stare;
         const char* ro;  // null: no record

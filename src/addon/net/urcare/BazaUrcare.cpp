@@ -22,7 +22,7 @@ constexpr std::string_view kSchemaBazei =
 constexpr std::string_view kInsereazaRand = "INSERT OR REPLACE INTO elemente(id, c, s, p) VALUES(?, ?, ?, ?)";
 
 // Binds the texts in order and steps the statement to completion, ready for the next row.
-Status ruleaza(SqliteStmt& st, std::initializer_list<std::string_view> texte) {
+Status ruleazaRandul(SqliteStmt& st, std::initializer_list<std::string_view> texte) {
     st.reset();
     int i = 1;
     for (std::string_view t : texte)
@@ -85,20 +85,20 @@ Status aplica(SqliteDb& db, const Bucata& bucata, const HartaElemente& elemente)
         if (!insereaza) return std::unexpected(std::move(insereaza.error()));
         for (const auto& id : bucata.whole) {
             const Symbology::Fingerprints d = Symbology::styleJson(elemente.at(id));
-            if (auto s = ruleaza(*insereaza, {id, d.c, d.s, d.p}); !s) return s;
+            if (auto s = ruleazaRandul(*insereaza, {id, d.c, d.s, d.p}); !s) return s;
         }
         auto stil = db.prepare("UPDATE elemente SET s = ? WHERE id = ?");
         if (!stil) return std::unexpected(std::move(stil.error()));
         for (const auto& id : bucata.stil)
-            if (auto s = ruleaza(*stil, {Symbology::styleHash(elemente.at(id).stil), id}); !s) return s;
+            if (auto s = ruleazaRandul(*stil, {Symbology::styleHash(elemente.at(id).stil), id}); !s) return s;
         auto propozitii = db.prepare("UPDATE elemente SET p = ? WHERE id = ?");
         if (!propozitii) return std::unexpected(std::move(propozitii.error()));
         for (const auto& id : bucata.propozitii)
-            if (auto s = ruleaza(*propozitii, {Symbology::propozitiiHash(elemente.at(id).propozitii), id}); !s) return s;
+            if (auto s = ruleazaRandul(*propozitii, {Symbology::propozitiiHash(elemente.at(id).propozitii), id}); !s) return s;
         auto sterge = db.prepare("DELETE FROM elemente WHERE id = ?");
         if (!sterge) return std::unexpected(std::move(sterge.error()));
         for (const auto& id : bucata.sterge)
-            if (auto s = ruleaza(*sterge, {id}); !s) return s;
+            if (auto s = ruleazaRandul(*sterge, {id}); !s) return s;
         return {};
     });
 }
@@ -108,7 +108,7 @@ Status scrieTot(SqliteDb& db, const ElementeUrcate& elemente) {
         auto insereaza = db.prepare(kInsereazaRand);
         if (!insereaza) return std::unexpected(std::move(insereaza.error()));
         for (const auto& [id, d] : elemente)
-            if (auto s = ruleaza(*insereaza, {id, d.c, d.s, d.p}); !s) return s;
+            if (auto s = ruleazaRandul(*insereaza, {id, d.c, d.s, d.p}); !s) return s;
         return {};
     });
 }
@@ -127,7 +127,7 @@ Result<std::string> citesteMeta(SqliteDb& db, std::string_view cheie) {
 Status scrieMeta(SqliteDb& db, std::string_view cheie, std::string_view valoare) {
     auto st = db.prepare("INSERT OR REPLACE INTO meta(cheie, valoare) VALUES(?, ?)");
     if (!st) return std::unexpected(std::move(st.error()));
-    return ruleaza(*st, {cheie, valoare});
+    return ruleazaRandul(*st, {cheie, valoare});
 }
 
 }  // namespace QV::Core::Nimbara::BazaUrcare
