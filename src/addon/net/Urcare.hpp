@@ -1,7 +1,7 @@
 #pragma once
 // The upload to the planning platform as the guide and the palettes see it: a snapshot of the
-// state and the answers a user gives. The service itself, its worker loop and its platform client
-// belong to the web clients; this is the interface the router holds.
+// state and the answers a user gives. The upload service implements this interface; the palette
+// router, the guide and the assistant's commands hold it.
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +15,7 @@
 
 namespace QV::Addon::Svc {
 
-// The answer of `UrcareService::stare`.
+// The answer of `IUrcareGhid::stare`.
 struct VedereUrcare {
     Core::Nimbara::StareUrcare stare;
     std::optional<Core::Nimbara::LucrareaAleasa> lucrare;  // absent while no job list is loaded
@@ -40,9 +40,10 @@ struct RaspunsLucrari {
     std::optional<Core::Error> eroare;
 };
 
-class UrcareService {
+// Every operation returns at once; the slow work it starts runs on the service's worker.
+class IUrcareGhid {
 public:
-    virtual ~UrcareService() = default;
+    virtual ~IUrcareGhid() = default;
     virtual VedereUrcare stare() const = 0;
     // The pending question about held-back deletions.
     virtual Core::Status raspunde(bool accepta) = 0;

@@ -17,7 +17,7 @@
 namespace QV::Addon::Ui::RouterTest {
 namespace {
 
-class NoUpload final : public Svc::UrcareService {
+class NoUpload final : public Svc::IUrcareGhid {
 public:
     Svc::VedereUrcare stare() const override {
         Svc::VedereUrcare s;

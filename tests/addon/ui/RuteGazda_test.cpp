@@ -150,7 +150,7 @@ TEST_F(HostRoutes, complianceAnchorRoundTrip) {
 }
 
 // The upload service as a test sees it: answers set beforehand, calls recorded.
-class FakeUrcare final : public Svc::UrcareService {
+class FakeUrcare final : public Svc::IUrcareGhid {
 public:
     Svc::VedereUrcare state;
     std::vector<std::string> calls;
