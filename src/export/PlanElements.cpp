@@ -82,29 +82,26 @@ Style styleOf(std::string_view layer, const nlohmann::json& attributes) {
     return {fill, "#000000", "plina"};
 }
 
-std::map<std::string, Nimbara::ElementPlan> load(const std::vector<LayerFeatures>& layers,
+std::map<std::string, Nimbara::ElementUrcare> load(const std::vector<LayerFeatures>& layers,
                                                  const std::map<std::string, std::vector<std::string>>& textsByFeature) {
-    std::map<std::string, Nimbara::ElementPlan> elements;
+    std::map<std::string, Nimbara::ElementUrcare> elements;
     for (const auto& layer : layers) {
         for (const auto& row : layer.rows) {
-            Nimbara::ElementPlan e;
+            Nimbara::ElementUrcare e;
             e.id = row.featureUuid;
             e.strat = layer.layer;
             if (hasGeometry(e.strat) && !row.geometry.empty()) {
                 if (auto view = Import::parseGpkgGeometryBlob(row.geometry))
-                    e.wkb.assign(view->wkb.begin(), view->wkb.end());
+                    e.geometrie.assign(view->wkb.begin(), view->wkb.end());
             }
             e.atribute = row.attributes && row.attributes->is_object() ? *row.attributes : nlohmann::json::object();
             auto l = labels(e.strat, e.atribute);
             e.eticheta = std::move(l.eticheta);
             e.denumire = std::move(l.denumire);
             e.codRegulament = std::move(l.codRegulament);
-            auto s = styleOf(e.strat, e.atribute);
-            e.umplere = std::move(s.umplere);
-            e.contur = std::move(s.contur);
-            e.linie = std::move(s.linie);
+            e.stil = styleOf(e.strat, e.atribute);
             if (auto it = textsByFeature.find(e.id); it != textsByFeature.end()) e.propozitii = it->second;
-            e.contentHash = toHex(row.contentHash);
+            e.c = toHex(row.contentHash);
             elements.insert_or_assign(e.id, std::move(e));
         }
     }
@@ -132,8 +129,8 @@ std::string propozitiiHash(const std::vector<std::string>& texts) {
     return sha256Hex(joined);
 }
 
-Fingerprints styleJson(const Nimbara::ElementPlan& element) {
-    return {element.contentHash, styleHash({element.umplere, element.contur, element.linie}),
+Fingerprints styleJson(const Nimbara::ElementUrcare& element) {
+    return {element.c, styleHash(element.stil),
             propozitiiHash(element.propozitii)};
 }
 

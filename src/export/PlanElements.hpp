@@ -17,33 +17,36 @@
 
 #include "store/ReadSnapshot.hpp"
 
-namespace QV::Core::Nimbara {
+namespace QV::Core::Export::Symbology {
 
-struct ElementPlan {
-    std::string id;  // the feature UUID
-    std::string strat;
-    std::vector<std::uint8_t> wkb;  // empty: no geometry
-    nlohmann::json atribute;        // an object once built by Symbology::load
-    std::string eticheta;
-    std::string denumire;
-    std::string codRegulament;
+struct Style {
     std::string umplere;  // "#RRGGBB" or empty
     std::string contur;
     std::string linie;  // "plina" or empty
+    friend bool operator==(const Style&, const Style&) = default;
+};
+
+}  // namespace QV::Core::Export::Symbology
+
+namespace QV::Core::Nimbara {
+
+// One element to upload, as the collector below builds it from the store.
+struct ElementUrcare {
+    std::string id;  // the feature UUID
+    std::string strat;
+    std::vector<std::uint8_t> geometrie;  // WKB; empty: no geometry
+    nlohmann::json atribute;              // an object once built by Symbology::load
+    std::string eticheta;
+    std::string denumire;
+    std::string codRegulament;
+    Export::Symbology::Style stil;
     std::vector<std::string> propozitii;
-    std::string contentHash;  // 64 lower-case hexadecimal digits
+    std::string c;  // the stored content digest, 64 lower-case hexadecimal digits
 };
 
 }  // namespace QV::Core::Nimbara
 
 namespace QV::Core::Export::Symbology {
-
-struct Style {
-    std::string umplere;
-    std::string contur;
-    std::string linie;
-    friend bool operator==(const Style&, const Style&) = default;
-};
 
 struct Labels {
     std::string eticheta;
@@ -75,10 +78,10 @@ Style defaultStyle(std::string_view layer);
 Style styleOf(std::string_view layer, const nlohmann::json& attributes);
 
 // The elements by feature UUID; a UUID met twice keeps its later row.
-std::map<std::string, Nimbara::ElementPlan> load(const std::vector<LayerFeatures>& layers,
+std::map<std::string, Nimbara::ElementUrcare> load(const std::vector<LayerFeatures>& layers,
                                                  const std::map<std::string, std::vector<std::string>>& textsByFeature);
 
-Fingerprints styleJson(const Nimbara::ElementPlan& element);
+Fingerprints styleJson(const Nimbara::ElementUrcare& element);
 std::string styleHash(const Style& style);
 std::string propozitiiHash(const std::vector<std::string>& texts);
 std::string sha256Hex(std::string_view text);

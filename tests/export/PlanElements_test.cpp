@@ -121,18 +121,18 @@ TEST(Symbology, loadBuildsOneElementPerFeatureLaterRowsWinning) {
 
     const auto& b = elements.at("b");  // the PlanSpatial row came later
     EXPECT_EQ(b.strat, "PlanSpatial");
-    EXPECT_EQ(b.wkb, Geom::toWkb(point));
+    EXPECT_EQ(b.geometrie, Geom::toWkb(point));
     EXPECT_EQ(b.atribute, json({{"UAT", "Cluj"}}));
     EXPECT_EQ(b.propozitii, (std::vector<std::string>{"unu", "doi"}));
     std::string highNibbleFirst;
     for (int i = 0; i < 32; ++i) highNibbleFirst += "a5";
-    EXPECT_EQ(b.contentHash, highNibbleFirst);
-    EXPECT_EQ(b.contur, "#000000");
+    EXPECT_EQ(b.c, highNibbleFirst);
+    EXPECT_EQ(b.stil.contur, "#000000");
 
-    EXPECT_TRUE(elements.at("a").wkb.empty());  // a table without geometry never carries one
-    EXPECT_EQ(elements.at("a").umplere + elements.at("a").contur + elements.at("a").linie, "");
-    EXPECT_TRUE(elements.at("c").wkb.empty());  // the blob does not parse: no geometry, no failure
-    EXPECT_EQ(elements.at("c").umplere, "#134B00");
+    EXPECT_TRUE(elements.at("a").geometrie.empty());  // a table without geometry never carries one
+    EXPECT_EQ(elements.at("a").stil.umplere + elements.at("a").stil.contur + elements.at("a").stil.linie, "");
+    EXPECT_TRUE(elements.at("c").geometrie.empty());  // the blob does not parse: no geometry, no failure
+    EXPECT_EQ(elements.at("c").stil.umplere, "#134B00");
     EXPECT_EQ(elements.at("d").atribute, json::object());
     EXPECT_EQ(elements.at("d").eticheta, "");
     EXPECT_TRUE(elements.at("d").propozitii.empty());
@@ -152,7 +152,7 @@ TEST(Symbology, fingerprintsMatchSha256sumAndMoveOnlyWithWhatChanged) {
     const auto before = Symbology::styleJson(zone);
     EXPECT_EQ(before.s, sha256sumOf(R"({"contur":"#000000","linie":"plina","umplere":"#3E5F7E"})"));
     EXPECT_EQ(before.p, sha256sumOf("Art. 1\nArt. 2 — înălțime"));
-    zone.umplere = "#FFFFFF";
+    zone.stil.umplere = "#FFFFFF";
     const auto after = Symbology::styleJson(zone);
     EXPECT_NE(after.s, before.s);
     EXPECT_EQ(after.c, before.c);

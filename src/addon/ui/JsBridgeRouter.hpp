@@ -39,7 +39,7 @@ class RegulationService;
 class SyncCoordinator;
 class TerrainService;
 class TraseuService;
-class UrcareService;
+class IUrcareGhid;
 class UtrAdoptService;
 class ValidationService;
 }  // namespace QV::Addon::Svc
@@ -143,7 +143,7 @@ public:
 
     // The upload to the platform comes with the web clients; until it is wired its routes answer
     // that it is not.
-    void setUrcare(Svc::UrcareService* urcare) { urcare_ = urcare; }
+    void setUrcare(Svc::IUrcareGhid* urcare) { urcare_ = urcare; }
 
     // Registers the 146 routes on the pane, each guarded. Each pane gets its own handler objects
     // over this router, which must outlive every call through them. Mounting twice on one pane
@@ -269,7 +269,7 @@ private:
 
     Intrari in_;
     std::unique_ptr<Core::GisApi::IdentityHttpClient> identitate_;
-    Svc::UrcareService* urcare_ = nullptr;
+    Svc::IUrcareGhid* urcare_ = nullptr;
 };
 
 }  // namespace QV::Addon::Ui

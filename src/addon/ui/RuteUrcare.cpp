@@ -15,20 +15,20 @@ using nlohmann::json;
 
 json JsBridgeRouter::handleGetUrcareNimbara(const json&) {
     if (!urcare_) return okReply(json{{"areUrcare", false}});
-    const Core::Nimbara::StareUrcare s = urcare_->stare();
+    const Svc::VedereUrcare s = urcare_->stare();
     json data = json::object();
     data["areUrcare"] = true;
-    data["stare"] = json{{"fel", Core::Nimbara::NumeStareUrcare(s.fel)},
-                         {"ora", s.ora},
-                         {"urcate", s.urcate},
-                         {"total", s.total},
-                         {"estePublic", s.estePublic}};
+    data["stare"] = json{{"fel", Core::Nimbara::NumeStareUrcare(s.stare.fel)},
+                         {"ora", s.stare.ora},
+                         {"urcate", s.stare.urcate},
+                         {"total", s.stare.total},
+                         {"estePublic", s.stare.estePublic}};
     if (s.lucrare)
         data["lucrare"] = json{{"id", s.lucrare->id},
                                {"titlu", s.lucrare->titlu},
-                               {"propusa", s.lucrare->propusa},
+                               {"propusa", s.lucrare->sugerata},
                                {"aleasa", s.lucrare->aleasa},
-                               {"stearsa", s.lucrare->stearsa}};
+                               {"stearsa", s.lucrare->lipsaDinLista}};
     else
         data["lucrare"] = nullptr;
     data["intrebareCopie"] = s.intrebareCopie;
@@ -48,9 +48,9 @@ json JsBridgeRouter::handleUrcareNimbara(const json& request) {
     };
     if (actiune == "stergere-da") return gol(urcare_->raspunde(true));
     if (actiune == "stergere-nu") return gol(urcare_->raspunde(false));
-    if (actiune == "copie-continua") return gol(urcare_->raspunsCopie(0));
-    if (actiune == "copie-plan-nou") return gol(urcare_->raspunsCopie(1));
-    if (actiune == "copie-nu-urca") return gol(urcare_->raspunsCopie(2));
+    if (actiune == "copie-continua") return gol(urcare_->raspunsCopie(Svc::RaspunsCopie::Continua));
+    if (actiune == "copie-plan-nou") return gol(urcare_->raspunsCopie(Svc::RaspunsCopie::PlanNou));
+    if (actiune == "copie-nu-urca") return gol(urcare_->raspunsCopie(Svc::RaspunsCopie::NuUrca));
     if (actiune == "opreste") return gol(urcare_->opresteUrcarea());
     if (actiune == "porneste") return gol(urcare_->pornesteUrcarea());
     if (actiune == "alege-lucrare") {
@@ -62,19 +62,22 @@ json JsBridgeRouter::handleUrcareNimbara(const json& request) {
         bool proaspete = false;
         if (const json* p = detail::member(request, "proaspete"); p && p->is_boolean()) proaspete = p->get<bool>();
         auto r = urcare_->lucrari(detail::stringParam(request, "cauta"), proaspete);
-        if (r.felEsec != 0) return platformErrorReply(r.felEsec);
+        if (r.cod != 0) return platformErrorReply(r.cod);
         json lucrari = json::array();
         for (const auto& l : r.lucrari)
-            lucrari.push_back(json{{"id", l.id}, {"titlu", l.titlu}, {"localitate", l.localitate}, {"incheiata", l.incheiata}});
+            lucrari.push_back(json{{"id", l.id},
+                                   {"titlu", l.titlu},
+                                   {"localitate", l.localitate},
+                                   {"incheiata", Core::Nimbara::LucrareIncheiata(l)}});
         return okReply(json{{"lucrari", std::move(lucrari)}});
     }
     if (actiune == "lucrare-noua") {
         const std::string titlu = detail::stringParam(request, "titlu");
         if (titlu.empty()) return errorReply("E_INVALID", "lucrare-noua: titlu missing");
         auto r = urcare_->planning(titlu);
-        if (r.felEsec != 0) return platformErrorReply(r.felEsec);
-        if (!r.id) return teamworkOrErrorReply("E_SAVE_FAILED", r.id.error());
-        return okReply(json{{"id", *r.id}});
+        if (r.cod != 0) return platformErrorReply(r.cod);
+        if (r.eroare) return teamworkOrErrorReply("E_SAVE_FAILED", *r.eroare);
+        return okReply(json{{"id", r.id}});
     }
     return errorReply("E_INVALID", "urcareNimbara: unknown action " + actiune);
 }

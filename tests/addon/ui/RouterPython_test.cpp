@@ -17,21 +17,23 @@
 namespace QV::Addon::Ui::RouterTest {
 namespace {
 
-class NoUpload final : public Svc::UrcareService {
+class NoUpload final : public Svc::IUrcareGhid {
 public:
-    Core::Nimbara::StareUrcare stare() const override {
-        Core::Nimbara::StareUrcare s;
-        s.ora = "12:00";
-        s.lucrare = Core::Nimbara::LucrareUrcare{"L-1", "PUZ „Gară” – etapa 1", true, true, false};
+    Svc::VedereUrcare stare() const override {
+        Svc::VedereUrcare s;
+        s.stare.ora = "12:00";
+        s.lucrare = Core::Nimbara::LucrareaAleasa{"L-1", "PUZ „Gară” – etapa 1", true, true, false};
         return s;
     }
     Core::Status raspunde(bool) override { return {}; }
-    Core::Status raspunsCopie(int) override { return Core::fail(Core::ErrorCode::TeamworkOffline, "offline", "x", -1); }
+    Core::Status raspunsCopie(Svc::RaspunsCopie) override { return Core::fail(Core::ErrorCode::TeamworkOffline, "offline", "x", -1); }
     Core::Status opresteUrcarea() override { return {}; }
     Core::Status pornesteUrcarea() override { return {}; }
-    ListaLucrari lucrari(std::string_view, bool) override { return {0, {{"L-1", "Șantier\tnou", "Brașov", false}}}; }
+    Svc::RaspunsLucrari lucrari(std::string_view, bool) override {
+        return {0, {{"L-1", "Șantier\tnou", "Brașov", "", "planning", {}}}, "", std::nullopt};
+    }
     Core::Status alegeLucrare(std::string_view) override { return {}; }
-    LucrareNoua planning(std::string_view) override { return {2, std::string()}; }
+    Svc::RaspunsLucrari planning(std::string_view) override { return {2, {}, "", std::nullopt}; }
 };
 
 class RouterPython : public RouterFixture {

@@ -150,25 +150,27 @@ TEST_F(HostRoutes, complianceAnchorRoundTrip) {
 }
 
 // The upload service as a test sees it: answers set beforehand, calls recorded.
-class FakeUrcare final : public Svc::UrcareService {
+class FakeUrcare final : public Svc::IUrcareGhid {
 public:
-    Core::Nimbara::StareUrcare state;
+    Svc::VedereUrcare state;
     std::vector<std::string> calls;
     Core::Status next;
-    ListaLucrari list;
-    LucrareNoua created{0, std::string("L-9")};
+    Svc::RaspunsLucrari list;
+    Svc::RaspunsLucrari created{0, {}, "L-9", std::nullopt};
 
-    Core::Nimbara::StareUrcare stare() const override { return state; }
+    Svc::VedereUrcare stare() const override { return state; }
     Core::Status raspunde(bool da) override { return note(da ? "raspunde da" : "raspunde nu"); }
-    Core::Status raspunsCopie(int alegere) override { return note("copie " + std::to_string(alegere)); }
+    Core::Status raspunsCopie(Svc::RaspunsCopie alegere) override {
+        return note("copie " + std::to_string(static_cast<int>(alegere)));
+    }
     Core::Status opresteUrcarea() override { return note("opreste"); }
     Core::Status pornesteUrcarea() override { return note("porneste"); }
-    ListaLucrari lucrari(std::string_view cauta, bool proaspete) override {
+    Svc::RaspunsLucrari lucrari(std::string_view cauta, bool proaspete) override {
         calls.push_back("lucrari " + std::string(cauta) + (proaspete ? " proaspete" : ""));
         return list;
     }
     Core::Status alegeLucrare(std::string_view id) override { return note("alege " + std::string(id)); }
-    LucrareNoua planning(std::string_view titlu) override {
+    Svc::RaspunsLucrari planning(std::string_view titlu) override {
         calls.push_back("noua " + std::string(titlu));
         return created;
     }
@@ -230,24 +232,24 @@ TEST_F(HostRoutes, uploadActionsReachTheService) {
               call("urcareNimbara", R"({"actiune":"opreste"})"));
     fake.next = Core::fail(Core::ErrorCode::Io, "disc");
     EXPECT_EQ(R"({"error":{"code":"E_SAVE_FAILED","message":"disc"},"ok":false})", call("urcareNimbara", R"({"actiune":"porneste"})"));
-    fake.list.felEsec = 2;
+    fake.list.cod = 2;
     EXPECT_EQ("E_NIMBARA_RETEA", callJson("urcareNimbara", json{{"actiune", "lucrari"}})["error"]["code"]);
-    fake.created = {13, std::string("x")};
+    fake.created = {13, {}, "x", std::nullopt};
     EXPECT_EQ("E_NIMBARA_CONT", callJson("urcareNimbara", json{{"actiune", "lucrare-noua"}, {"titlu", "t"}})["error"]["code"]);
-    fake.created = {0, std::unexpected(Core::Error(Core::ErrorCode::TeamworkLocked, "ocupat"))};
+    fake.created = {0, {}, "", Core::Error(Core::ErrorCode::TeamworkLocked, "ocupat")};
     EXPECT_EQ("E_TEAMWORK_LOCKED", callJson("urcareNimbara", json{{"actiune", "lucrare-noua"}, {"titlu", "t"}})["error"]["code"]);
-    fake.list = {0, {{"L-1", "PUZ", "Cluj-Napoca", true}}};
+    fake.list = {0, {{"L-1", "PUZ", "Cluj-Napoca", "", "archived", {}}}, "", std::nullopt};
     EXPECT_EQ(R"({"data":{"lucrari":[{"id":"L-1","incheiata":true,"localitate":"Cluj-Napoca","titlu":"PUZ"}]},"ok":true})",
               call("urcareNimbara", R"({"actiune":"lucrari"})"));
 
-    fake.state.fel = Core::Nimbara::FelUrcare::OpritDeBirou;
-    fake.state.urcate = 3;
-    fake.state.total = 9;
+    fake.state.stare.fel = Core::Nimbara::StareUrcare::Stare::OpritDeBirou;
+    fake.state.stare.urcate = 3;
+    fake.state.stare.total = 9;
     EXPECT_EQ(R"({"data":{"areUrcare":true,"intrebareCopie":false,"lucrare":null,"refuz":null,"stare":{"estePublic":false,"fel":"OpritDeBirou","ora":"","total":9,"urcate":3},"stergeriOprite":0},"ok":true})",
               call("getUrcareNimbara"));
-    fake.state.fel = static_cast<Core::Nimbara::FelUrcare>(99);
-    fake.state.lucrare = Core::Nimbara::LucrareUrcare{"L-2", "Plan", true, false, false};
-    fake.state.refuz = Core::Nimbara::RefuzUrcare{"r1", "cota"};
+    fake.state.stare.fel = static_cast<Core::Nimbara::StareUrcare::Stare>(99);
+    fake.state.lucrare = Core::Nimbara::LucrareaAleasa{"L-2", "Plan", true, false, false};
+    fake.state.refuz = Core::Nimbara::ElementRespins{"r1", "cota"};
     const json s = callJson("getUrcareNimbara");
     EXPECT_EQ("?", s["data"]["stare"]["fel"]);
     EXPECT_EQ("L-2", s["data"]["lucrare"]["id"]);
