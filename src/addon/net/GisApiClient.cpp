@@ -27,17 +27,17 @@ std::string lipsaGis(const std::string& base, const std::string& token) {
     return {};
 }
 
-std::vector<Net::HttpHeader> setJson(const std::string& token, const std::string& machine) {
+std::vector<Net::HttpHeader> anteteJsonGis(const std::string& token, const std::string& machine) {
     std::vector<Net::HttpHeader> h = {{"Authorization", "Bearer " + token}, {"Accept", "application/json"}};
     if (!machine.empty()) h.push_back({"X-QV-Machine", machine});
     return h;
 }
 
-void adaugaDaca(std::vector<Net::HttpHeader>& h, const char* name, const std::string& value) {
+void adaugaAntetGis(std::vector<Net::HttpHeader>& h, const char* name, const std::string& value) {
     if (!value.empty()) h.push_back({name, value});
 }
 
-std::string adresaContext(const std::string& base, const ContextRequest& r, bool count) {
+std::string adresaContextGis(const std::string& base, const ContextRequest& r, bool count) {
     std::string url;
     if (!r.feature.empty()) {
         url = base + "/context?feature=" + Net::percentEncode(r.feature);
@@ -53,37 +53,37 @@ std::string adresaContext(const std::string& base, const ContextRequest& r, bool
     return url;
 }
 
-std::vector<Net::HttpHeader> setContext(const std::string& token, const std::string& machine, const ContextRequest& r) {
-    std::vector<Net::HttpHeader> h = setJson(token, machine);
-    adaugaDaca(h, "X-QV-Extent", r.extent);
-    adaugaDaca(h, "X-QV-Features", r.features);
-    adaugaDaca(h, "If-None-Match", r.etag);
-    adaugaDaca(h, "X-QV-Anchor", r.anchor);
+std::vector<Net::HttpHeader> anteteContextGis(const std::string& token, const std::string& machine, const ContextRequest& r) {
+    std::vector<Net::HttpHeader> h = anteteJsonGis(token, machine);
+    adaugaAntetGis(h, "X-QV-Extent", r.extent);
+    adaugaAntetGis(h, "X-QV-Features", r.features);
+    adaugaAntetGis(h, "If-None-Match", r.etag);
+    adaugaAntetGis(h, "X-QV-Anchor", r.anchor);
     return h;
 }
 
-std::vector<Net::HttpHeader> setTeren(const std::string& token, const std::string& machine, const TerrainRequest& r) {
-    std::vector<Net::HttpHeader> h = setJson(token, machine);
-    adaugaDaca(h, "X-QV-Extent", r.extent);
+std::vector<Net::HttpHeader> anteteTerenGis(const std::string& token, const std::string& machine, const TerrainRequest& r) {
+    std::vector<Net::HttpHeader> h = anteteJsonGis(token, machine);
+    adaugaAntetGis(h, "X-QV-Extent", r.extent);
     return h;
 }
 
-std::vector<Net::HttpHeader> setImagine(const std::string& token, const std::string& machine,
+std::vector<Net::HttpHeader> anteteImagineGis(const std::string& token, const std::string& machine,
                                         const OrthophotoRequest& r) {
     std::vector<Net::HttpHeader> h = {
         {"Authorization", "Bearer " + token}, {"Accept", "image/jpeg, image/png"}, {"Cache-Control", "no-cache"}};
-    adaugaDaca(h, "X-QV-Machine", machine);
-    adaugaDaca(h, "X-QV-Extent", r.extent);
+    adaugaAntetGis(h, "X-QV-Machine", machine);
+    adaugaAntetGis(h, "X-QV-Extent", r.extent);
     return h;
 }
 
-const std::vector<std::string>& anteteImagine() {
+const std::vector<std::string>& anteteCeruteImagineGis() {
     static const std::vector<std::string> k = {"X-QV-Extent", "X-QV-Pixeli", "X-QV-Acoperire-Pct", "X-QV-Loturi",
                                                "X-QV-Loturi-Necitite"};
     return k;
 }
 
-std::string_view faraAlbe(std::string_view s) {
+std::string_view faraAlbeNotaGis(std::string_view s) {
     constexpr std::string_view albe = " \t\r\n";
     const std::size_t a = s.find_first_not_of(albe);
     if (a == std::string_view::npos) return {};
@@ -144,18 +144,18 @@ std::string TextPasOrtofoto(double pas) {
 GisApiResult HttpGisApiClient::search(const std::string& base, const std::string& token, const std::string& query) {
     if (auto e = lipsaGis(base, token); !e.empty()) return refuzGis(std::move(e));
     return GisApiResultDin(transport_.request(
-        "GET", base + "/search?q=" + Net::percentEncode(query) + "&limit=50", setJson(token, machine_), ""));
+        "GET", base + "/search?q=" + Net::percentEncode(query) + "&limit=50", anteteJsonGis(token, machine_), ""));
 }
 
 GisApiResult HttpGisApiClient::parcel(const std::string& base, const std::string& token, const std::string& id) {
     if (auto e = lipsaGis(base, token); !e.empty()) return refuzGis(std::move(e));
-    return GisApiResultDin(transport_.request("GET", base + "/parcela/" + Net::percentEncode(id), setJson(token, machine_), ""));
+    return GisApiResultDin(transport_.request("GET", base + "/parcela/" + Net::percentEncode(id), anteteJsonGis(token, machine_), ""));
 }
 
 GisApiResult HttpGisApiClient::bringParcel(const std::string& base, const std::string& token, const std::string& siruta,
                                            const std::string& cad) {
     if (auto e = lipsaGis(base, token); !e.empty()) return refuzGis(std::move(e));
-    std::vector<Net::HttpHeader> h = setJson(token, machine_);
+    std::vector<Net::HttpHeader> h = anteteJsonGis(token, machine_);
     h.push_back({"Content-Type", "application/json"});
     return GisApiResultDin(transport_.request("POST", base + "/parcela/adu", h, CerereAducereParcela(siruta, cad)));
 }
@@ -165,18 +165,18 @@ GisApiResult HttpGisApiClient::parcelByRef(const std::string& base, const std::s
     if (auto e = lipsaGis(base, token); !e.empty()) return refuzGis(std::move(e));
     const std::string url = base + "/parcela/by-ref?siruta=" + Net::percentEncode(siruta) + "&cad=" + Net::percentEncode(cad) +
                             "&layerId=TERENURI_ACTIVE";
-    return GisApiResultDin(transport_.request("GET", url, setJson(token, machine_), ""));
+    return GisApiResultDin(transport_.request("GET", url, anteteJsonGis(token, machine_), ""));
 }
 
 GisApiResult HttpGisApiClient::zone(const std::string& base, const std::string& token, const std::string& id) {
     if (auto e = lipsaGis(base, token); !e.empty()) return refuzGis(std::move(e));
-    return GisApiResultDin(transport_.request("GET", base + "/zona/" + Net::percentEncode(id), setJson(token, machine_), ""));
+    return GisApiResultDin(transport_.request("GET", base + "/zona/" + Net::percentEncode(id), anteteJsonGis(token, machine_), ""));
 }
 
 GisApiResult HttpGisApiClient::context(const std::string& base, const std::string& token, const ContextRequest& request) {
     if (auto e = lipsaGis(base, token); !e.empty()) return refuzGis(std::move(e));
-    return GisApiResultDin(transport_.requestWithHeaders("GET", adresaContext(base, request, false),
-                                                         setContext(token, machine_, request), "",
+    return GisApiResultDin(transport_.requestWithHeaders("GET", adresaContextGis(base, request, false),
+                                                         anteteContextGis(token, machine_, request), "",
                                                          {"ETag", "Cache-Control"}));
 }
 
@@ -184,14 +184,14 @@ GisApiResult HttpGisApiClient::contextCount(const std::string& base, const std::
                                             const ContextRequest& request) {
     if (auto e = lipsaGis(base, token); !e.empty()) return refuzGis(std::move(e));
     return GisApiResultDin(
-        transport_.request("GET", adresaContext(base, request, true), setContext(token, machine_, request), ""));
+        transport_.request("GET", adresaContextGis(base, request, true), anteteContextGis(token, machine_, request), ""));
 }
 
 GisApiResult HttpGisApiClient::terrain(const std::string& base, const std::string& token, const TerrainRequest& request) {
     if (auto e = lipsaGis(base, token); !e.empty()) return refuzGis(std::move(e));
     const std::string url =
         base + "/teren?marja=" + std::to_string(request.marja) + "&pas=" + std::to_string(request.pas);
-    return GisApiResultDin(transport_.request("GET", url, setTeren(token, machine_, request), ""));
+    return GisApiResultDin(transport_.request("GET", url, anteteTerenGis(token, machine_, request), ""));
 }
 
 GisApiResult HttpGisApiClient::terrainCoverage(const std::string& base, const std::string& token,
@@ -199,7 +199,7 @@ GisApiResult HttpGisApiClient::terrainCoverage(const std::string& base, const st
     if (auto e = lipsaGis(base, token); !e.empty()) return refuzGis(std::move(e));
     const std::string url =
         base + "/teren/acoperire?marja=" + std::to_string(request.marja) + "&pas=" + std::to_string(request.pas);
-    return GisApiResultDin(transport_.request("GET", url, setTeren(token, machine_, request), ""));
+    return GisApiResultDin(transport_.request("GET", url, anteteTerenGis(token, machine_, request), ""));
 }
 
 GisApiResult HttpGisApiClient::orthophoto(const std::string& base, const std::string& token,
@@ -208,7 +208,7 @@ GisApiResult HttpGisApiClient::orthophoto(const std::string& base, const std::st
     const std::string url =
         base + "/orto?marja=" + std::to_string(request.marja) + "&pas=" + TextPasOrtofoto(request.pas);
     return GisApiResultDin(
-        transport_.requestWithHeaders("GET", url, setImagine(token, machine_, request), "", anteteImagine()));
+        transport_.requestWithHeaders("GET", url, anteteImagineGis(token, machine_, request), "", anteteCeruteImagineGis()));
 }
 
 GisApiResult HttpGisApiClient::orthophotoCoverage(const std::string& base, const std::string& token,
@@ -217,21 +217,21 @@ GisApiResult HttpGisApiClient::orthophotoCoverage(const std::string& base, const
     const std::string url =
         base + "/orto/acoperire?marja=" + std::to_string(request.marja) + "&pas=" + TextPasOrtofoto(request.pas);
     return GisApiResultDin(
-        transport_.requestWithHeaders("GET", url, setImagine(token, machine_, request), "", anteteImagine()));
+        transport_.requestWithHeaders("GET", url, anteteImagineGis(token, machine_, request), "", anteteCeruteImagineGis()));
 }
 
 GisApiResult HttpGisApiClient::uatLimit(const std::string& base, const std::string& token, const std::string& siruta) {
     if (auto e = lipsaGis(base, token); !e.empty()) return refuzGis(std::move(e));
     return GisApiResultDin(
-        transport_.request("GET", base + "/uat/" + Net::percentEncode(siruta) + "/limit", setJson(token, machine_), ""));
+        transport_.request("GET", base + "/uat/" + Net::percentEncode(siruta) + "/limit", anteteJsonGis(token, machine_), ""));
 }
 
 GisApiResult HttpGisApiClient::sendFeedback(const std::string& base, const std::string& token, const std::string& note,
                                             const PerechiContext& context) {
     if (auto e = lipsaGis(base, token); !e.empty()) return refuzGis(std::move(e));
-    const std::string_view nota = faraAlbe(note);
+    const std::string_view nota = faraAlbeNotaGis(note);
     if (nota.empty()) return refuzGis("empty note");
-    std::vector<Net::HttpHeader> h = setJson(token, machine_);
+    std::vector<Net::HttpHeader> h = anteteJsonGis(token, machine_);
     h.push_back({"Content-Type", "application/json"});
     return GisApiResultDin(transport_.request("POST", base + "/feedback", h, CorpNota(std::string(nota), context)));
 }

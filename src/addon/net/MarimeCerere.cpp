@@ -19,7 +19,7 @@ bool albMarime(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' 
 
 // The standard conversion's reading (leading white space, a sign, decimals, exponents), but
 // independent of the process's locale.
-bool citesteNumar(std::string_view t, std::size_t& i, double& out) {
+bool citesteNumarCaseta(std::string_view t, std::size_t& i, double& out) {
     while (i < t.size() && albMarime(t[i])) ++i;
     std::size_t start = i;
     if (start < t.size() && t[start] == '+' && start + 1 < t.size() && t[start + 1] != '-') ++start;
@@ -35,7 +35,7 @@ std::optional<CasetaCitita> citesteCaseta(std::string_view t) {
     std::size_t i = 0;
     for (double& x : v) {
         while (i < t.size() && (t[i] == ',' || t[i] == ' ')) ++i;
-        if (!citesteNumar(t, i, x)) return std::nullopt;
+        if (!citesteNumarCaseta(t, i, x)) return std::nullopt;
     }
     return CasetaCitita{v[0], v[1], v[2], v[3]};
 }
@@ -45,7 +45,7 @@ double marjaPozitiva(std::int32_t m) { return m < 0 ? 0.0 : static_cast<double>(
 constexpr std::array<double, 4> kPasiOrto = {0.2, 0.25, 0.5, 1.0};
 constexpr std::array<std::int32_t, 3> kPasiTeren = {1, 2, 5};
 
-std::string intreg(double v) { return std::to_string(static_cast<long long>(v)); }
+std::string intregCaseta(double v) { return std::to_string(static_cast<long long>(v)); }
 
 }  // namespace
 
@@ -114,8 +114,8 @@ std::string CasetaRedusa(double minX, double minY, double maxX, double maxY, dou
         minY = cy - h * k / 2;
         maxY = cy + h * k / 2;
     }
-    return intreg(std::ceil(minX)) + "," + intreg(std::ceil(minY)) + "," + intreg(std::floor(maxX)) + "," +
-           intreg(std::floor(maxY));
+    return intregCaseta(std::ceil(minX)) + "," + intregCaseta(std::ceil(minY)) + "," + intregCaseta(std::floor(maxX)) + "," +
+           intregCaseta(std::floor(maxY));
 }
 
 namespace {

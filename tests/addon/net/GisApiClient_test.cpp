@@ -23,7 +23,7 @@ using nlohmann::json;
 namespace T = ::QV::Test;
 
 // Records what would be sent and answers a fixed response.
-class RecordingTransport final : public Net::IHttpClient {
+class TransportInregistrat final : public Net::IHttpClient {
 public:
     struct Call {
         std::string kind, method, url, body;
@@ -45,7 +45,7 @@ public:
 };
 
 TEST(GisApiClient, refusesWithoutBaseOrTokenAndSendsNothing) {
-    RecordingTransport t;
+    TransportInregistrat t;
     HttpGisApiClient client(t, "");
     struct Case {
         std::string base, token;
@@ -75,7 +75,7 @@ TEST(GisApiClient, refusesWithoutBaseOrTokenAndSendsNothing) {
 }
 
 TEST(GisApiClient, contextAddressesAndOrthophotoSteps) {
-    RecordingTransport t;
+    TransportInregistrat t;
     HttpGisApiClient client(t, "");
     struct Case {
         ContextRequest request;
@@ -137,7 +137,7 @@ TEST(GisApiClient, feedbackBodyKeepsOnlyFilledPairsAndTheTrimmedNote) {
     EXPECT_EQ(R"({"cad":"123","siruta":"54975"})", CerereAducereParcela("54975", "123"));
     EXPECT_EQ(R"({"note":"a"})", CorpNota("a", {{"", "x"}, {"k", ""}}));
     EXPECT_EQ(R"({"context":{"a":"2","b":"ă"},"note":"ș"})", CorpNota("ș", {{"b", "ă"}, {"a", "1"}, {"a", "2"}}));
-    RecordingTransport t;
+    TransportInregistrat t;
     HttpGisApiClient client(t, "m");
     (void)client.sendFeedback("B", "T", "  a \n", {});
     ASSERT_EQ(1u, t.calls.size());
@@ -161,7 +161,7 @@ protected:
 };
 
 // The headers the client and the decorator chose, in the order the service received them.
-std::vector<HttpHeader> ours(const json& logged) {
+std::vector<HttpHeader> anteteleClientului(const json& logged) {
     std::vector<HttpHeader> out;
     for (const auto& h : logged["headers"]) {
         const std::string k = h[0];
@@ -238,7 +238,7 @@ TEST_F(GisService, sendsEachOperationAsTheServiceExpects) {
         ASSERT_EQ(before + 1, logged.size());
         EXPECT_EQ(c.method, logged.back()["method"]);
         EXPECT_EQ(c.path, logged.back()["path"]);
-        EXPECT_EQ(c.headers, ours(logged.back()));
+        EXPECT_EQ(c.headers, anteteleClientului(logged.back()));
         EXPECT_EQ(c.body, logged.back()["body"]);
     }
 }
