@@ -46,7 +46,7 @@ VederePredare CompuneVederea(const Stare& stare) {
     v.detaliuVerificare = TextAvertismente(numarVedere(ver.warningCount));
     v.textRegulament = TextCoduriFaraRand(stare.coduriFaraRand.size());
     v.poateCompleta = !stare.ocupat && std::any_of(stare.coduriFaraRand.begin(), stare.coduriFaraRand.end(),
-                                                   [](const CodFaraRand& c) { return c.dinPug; });
+                                                   [](const CodFaraRand& c) { return !c.tip.empty(); });
     if (!ver.citit) {
         v.titluVerificare = "Nu s-a verificat încă. Apasă Verifică.";
     } else if (ver.green) {

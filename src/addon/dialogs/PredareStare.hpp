@@ -12,19 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "addon/dialogs/CoduriFaraRand.hpp"
 #include "addon/dialogs/PredareRaspunsuri.hpp"
 
 namespace QV::AcBridge {
-
-// A zone code of the plan without a regulation row; `dinPug` tells whether the reference plan
-// (PUG) can fill it.
-struct CodFaraRand {
-    std::string cod;
-    std::string strat;
-    bool dinPug = false;
-
-    bool operator==(const CodFaraRand&) const = default;
-};
 
 // What the hand-over palette shows. Texts empty and flags false unless composed otherwise.
 struct VederePredare {

@@ -121,7 +121,7 @@ TEST(PredareStare, busyDisablesEveryActionButTheVisibilityRules) {
     s.uat.clear();
     s.siruta.clear();
     s.documente = {{"4_Avize_acorduri", "L", "Aviz", "/a.pdf", true}};
-    s.coduriFaraRand = {{"L1", "ZFPropusa", true}};
+    s.coduriFaraRand = {{"L1", false, "L", "Zonă funcțională", "u1"}};
     s.ultimaArhiva = "/o/p.zip";
     const VederePredare liber = CompuneVederea(s);
     EXPECT_TRUE(liber.poateVerifica && liber.poatePreda && liber.poateBilant && liber.poateAlegeDosarul &&
@@ -162,11 +162,11 @@ TEST(PredareStare, attachmentsRegulationRowsAndFolderLines) {
     EXPECT_EQ(v.mesaj, "Gata: /o/p.zip");
 
     Stare r = cuPachet();
-    r.coduriFaraRand = {{"L1", "ZFPropusa", false}, {"M2", "ZFPropusa", false}};
+    r.coduriFaraRand = {{"L1", false, "", "Zonă funcțională", "u1"}, {"M2", true, "", "Subzonă funcțională", "u2"}};
     v = CompuneVederea(r);
     EXPECT_EQ(v.textRegulament, "2 coduri din plan nu au rând de regulament.");
-    EXPECT_FALSE(v.poateCompleta);  // the PUG can fill none of them
-    r.coduriFaraRand[1].dinPug = true;
+    EXPECT_FALSE(v.poateCompleta);  // without a type the PUG can fill none of them
+    r.coduriFaraRand[1].tip = "M";
     EXPECT_TRUE(CompuneVederea(r).poateCompleta);
 }
 
