@@ -21,14 +21,14 @@ const nlohmann::json& obiectImport(const nlohmann::json& value, std::string_view
     return it == value.end() ? kGol : *it;
 }
 
-bool engleza() { return Limba::Curenta() == Limba::kEngleza; }
+bool esteEnglezaImport() { return Limba::Curenta() == Limba::kEngleza; }
 
 std::string cevaImport(std::string_view code) {
     const std::string c = code.empty() ? std::string("?") : std::string(code);
-    return engleza() ? "Something went wrong (" + c + ")." : "Ceva nu a mers (" + c + ").";
+    return esteEnglezaImport() ? "Something went wrong (" + c + ")." : "Ceva nu a mers (" + c + ").";
 }
 
-bool contine(std::string_view text, std::string_view parte) { return text.find(parte) != std::string_view::npos; }
+bool contineImport(std::string_view text, std::string_view parte) { return text.find(parte) != std::string_view::npos; }
 
 }  // namespace
 
@@ -124,10 +124,10 @@ std::string MesajEroareImport(std::string_view code, std::string_view detaliu) {
     if (code == "E_NO_RULEPACK")
         return TextBilingv("", {"Proiectul nu are un set de reguli. Adu parcela sau importă un GPKG autorat o dată, ca să și-l aleagă singur.",
                                 "The project has no rule set. Bring the parcel, or import an authored GPKG once, so the project picks one by itself."});
-    if (code == "E_INVALID" && contine(detaliu, "unresolved CRS"))
+    if (code == "E_INVALID" && contineImport(detaliu, "unresolved CRS"))
         return TextBilingv("", {"Fișierul nu spune în ce sistem de coordonate e. Pune-i în QGIS sistemul Stereo 70 și importă-l din nou.",
                                 "The file does not say which coordinate system it uses. Assign one in your GIS software and import it again."});
-    if (code == "E_IMPORT_FAILED" && contine(detaliu, "not recognized as being in a supported file format"))
+    if (code == "E_IMPORT_FAILED" && contineImport(detaliu, "not recognized as being in a supported file format"))
         return TextBilingv("", {"Fișierul nu se poate citi ca GeoPackage. Verifică dacă e chiar un .gpkg, întreg, și dacă se deschide în QGIS.",
                                 "This file cannot be read as a GeoPackage. Check that it really is a .gpkg, that it is intact and that it opens in QGIS."});
     return cevaImport(code);
@@ -135,8 +135,8 @@ std::string MesajEroareImport(std::string_view code, std::string_view detaliu) {
 
 std::string MesajEroarePentruAsistent(std::string_view code, std::string_view detaliu) {
     const bool seExplica = code == "E_NO_GEOREF" || code == "E_NO_RULEPACK" ||
-                           (code == "E_INVALID" && contine(detaliu, "unresolved CRS")) ||
-                           (code == "E_IMPORT_FAILED" && contine(detaliu, "not recognized as being in a supported file format"));
+                           (code == "E_INVALID" && contineImport(detaliu, "unresolved CRS")) ||
+                           (code == "E_IMPORT_FAILED" && contineImport(detaliu, "not recognized as being in a supported file format"));
     std::string out = MesajEroareImport(code, detaliu);
     if (!seExplica && !detaliu.empty()) {
         out += ' ';
@@ -146,7 +146,7 @@ std::string MesajEroarePentruAsistent(std::string_view code, std::string_view de
 }
 
 std::string TextNuSaPututCiti(std::string_view code) {
-    return engleza() ? "The file could not be read (" + std::string(code) + ")."
+    return esteEnglezaImport() ? "The file could not be read (" + std::string(code) + ")."
                      : "Fișierul nu s-a putut citi (" + std::string(code) + ").";
 }
 
@@ -166,17 +166,17 @@ std::string TextRandCazut(std::int64_t n, std::string_view sample) {
 
 std::string TextColoaneLipsa(std::int64_t n, std::string_view nume) {
     const std::string c(nume);
-    if (engleza()) return n == 1 ? "Column " + c + " is missing." : NumarInLimba(n) + " columns are missing, the first is " + c + ".";
+    if (esteEnglezaImport()) return n == 1 ? "Column " + c + " is missing." : NumarInLimba(n) + " columns are missing, the first is " + c + ".";
     return n == 1 ? "Lipsește coloana " + c + "." : "Lipsesc " + NumarInLimba(n) + " coloane, prima e " + c + ".";
 }
 
 std::string TextDeparteDePlan(std::int64_t km) {
-    if (engleza()) return "The import landed " + NumarInLimba(km) + " km from the plan, so check the coordinate system.";
+    if (esteEnglezaImport()) return "The import landed " + NumarInLimba(km) + " km from the plan, so check the coordinate system.";
     return "Importul a căzut la " + NumarInLimba(km) + " km de plan, deci verifică sistemul de coordonate.";
 }
 
 std::string TextPlanAveaDeja(std::int64_t n) {
-    if (engleza()) return "The plan already had " + TextObiecte(n) + ". If doubled, Ctrl+Z removes the import.";
+    if (esteEnglezaImport()) return "The plan already had " + TextObiecte(n) + ". If doubled, Ctrl+Z removes the import.";
     return "Planul avea deja " + TextObiecte(n) + ". Dacă e dublură, Ctrl+Z scoate importul.";
 }
 

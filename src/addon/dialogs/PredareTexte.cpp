@@ -9,14 +9,14 @@ namespace QV::AcBridge::PredareController {
 
 namespace {
 
-std::string s(std::string_view v) { return std::string(v); }
+std::string textPredare(std::string_view v) { return std::string(v); }
 
 // The count, " de " from 20 upward, then the words.
 std::string numarPredare(std::uint64_t n, std::string_view cuvinte) {
-    return std::to_string(n) + (n >= 20 ? " de " : " ") + s(cuvinte);
+    return std::to_string(n) + (n >= 20 ? " de " : " ") + textPredare(cuvinte);
 }
 
-std::string ceva(std::string_view code) { return "Ceva nu a mers (" + (code.empty() ? std::string("?") : s(code)) + ")."; }
+std::string cevaPredare(std::string_view code) { return "Ceva nu a mers (" + (code.empty() ? std::string("?") : textPredare(code)) + ")."; }
 
 // The first 23 characters of a longer value, trailing blanks dropped, and "…".
 std::string valoareScurta(std::string_view valoare) {
@@ -32,13 +32,13 @@ std::string valoareScurta(std::string_view valoare) {
 
 std::string DescrieLocalitatea(std::string_view planType, std::string_view uat, std::string_view judet,
                                std::string_view siruta) {
-    std::string out = planType.empty() ? std::string("Plan") : s(planType);
+    std::string out = planType.empty() ? std::string("Plan") : textPredare(planType);
     if (!uat.empty()) {
-        out += " · " + s(uat);
-        if (!judet.empty()) out += ", " + s(judet);
-        if (!siruta.empty()) out += " (SIRUTA " + s(siruta) + ")";
+        out += " · " + textPredare(uat);
+        if (!judet.empty()) out += ", " + textPredare(judet);
+        if (!siruta.empty()) out += " (SIRUTA " + textPredare(siruta) + ")";
     } else if (!siruta.empty()) {
-        out += " · SIRUTA " + s(siruta);
+        out += " · SIRUTA " + textPredare(siruta);
     }
     return out;
 }
@@ -85,20 +85,20 @@ std::string TextDocumente(std::uint64_t obligatoriiPline, std::uint64_t obligato
 }
 
 std::string TextUnde(std::string_view dosar) {
-    return dosar.empty() ? std::string("Unde: alege folderul în care se scrie arhiva.") : "Unde: " + s(dosar);
+    return dosar.empty() ? std::string("Unde: alege folderul în care se scrie arhiva.") : "Unde: " + textPredare(dosar);
 }
 
-std::string TextAdaugat(std::string_view titlu, std::string_view dosar) { return "Adăugat în " + s(dosar) + ": " + s(titlu); }
+std::string TextAdaugat(std::string_view titlu, std::string_view dosar) { return "Adăugat în " + textPredare(dosar) + ": " + textPredare(titlu); }
 
-std::string TextScos(std::string_view dosar, std::string_view titlu) { return "Scos din " + s(dosar) + ": " + s(titlu); }
+std::string TextScos(std::string_view dosar, std::string_view titlu) { return "Scos din " + textPredare(dosar) + ": " + textPredare(titlu); }
 
 std::string UnesteCuVirgula(std::string_view primul, std::string_view alDoilea) {
-    if (!primul.empty() && !alDoilea.empty()) return s(primul) + ", " + s(alDoilea);
-    return primul.empty() ? s(alDoilea) : s(primul);
+    if (!primul.empty() && !alDoilea.empty()) return textPredare(primul) + ", " + textPredare(alDoilea);
+    return primul.empty() ? textPredare(alDoilea) : textPredare(primul);
 }
 
 std::string TextGata(std::string_view arhiva, std::uint64_t documente, std::string_view nota, bool cuDerogare) {
-    std::string out = (cuDerogare ? "Gata, cu derogare: " : "Gata: ") + s(arhiva);
+    std::string out = (cuDerogare ? "Gata, cu derogare: " : "Gata: ") + textPredare(arhiva);
     std::string detaliu = documente == 0 ? std::string() : documente == 1 ? std::string("1 document")
                                                                           : std::to_string(documente) + " documente";
     detaliu = UnesteCuVirgula(detaliu, nota);
@@ -128,7 +128,7 @@ std::string TextAriiNerescrise(const CalculeSarite& sarite) {
 }
 
 std::string TextDocumentLipsa(std::string_view titlu) {
-    return (titlu.empty() ? std::string("Un document") : "Documentul „" + s(titlu) + "”") +
+    return (titlu.empty() ? std::string("Un document") : "Documentul „" + textPredare(titlu) + "”") +
            " lipsește: nu e pe acest calculator și nici în proiect. Atașează-l din nou, apoi reia.";
 }
 
@@ -136,7 +136,7 @@ std::string NumeStratScurt(std::string_view strat) {
     if (strat == "RegulamentLocalUrbanism") return "Regulament local";
     if (strat == "RegulamentLocalUrbanismDetaliat") return "Regulament detaliat";
     if (strat == "ReglementariUrbanisticePunct") return "Reglementări punctuale";
-    return s(strat);
+    return textPredare(strat);
 }
 
 std::string TextValoareRepetata(std::string_view subiect) {
@@ -182,7 +182,7 @@ std::string MesajEroarePredare(std::string_view code, std::string_view subiect) 
     if (code == "E_INVALID") return "Datele planului nu sunt complete (județ, UAT, SIRUTA, data aprobării).";
     if (code == "E_EXPORT_FAILED") return "Nu am putut scrie arhiva (E_EXPORT_FAILED).";
     if (code == "E_NOT_FOUND") return "Documentul nu mai e în listă.";
-    return ceva(code);
+    return cevaPredare(code);
 }
 
 std::string MesajAtasare(std::string_view code) {
@@ -194,7 +194,7 @@ std::string MesajAtasare(std::string_view code) {
     if (code == "E_TOO_LARGE")
         return "PDF-ul are peste " + std::to_string(100) + " MB, deci nu intră în proiect. Micșorează-l, apoi atașează-l din nou.";
     if (code == "E_SAVE_FAILED") return "Nu am putut salva documentul în proiect.";
-    return ceva(code);
+    return cevaPredare(code);
 }
 
 }  // namespace QV::AcBridge::PredareController

@@ -18,7 +18,7 @@ std::vector<std::size_t> inceputuriCaractere(std::string_view text) {
     return out;
 }
 
-constexpr std::string_view kPuncte = "…";
+constexpr std::string_view kPuncteTaiere = "…";
 
 }  // namespace
 
@@ -36,7 +36,7 @@ std::string TaieLaCaractere(std::string_view text, std::size_t n) {
     const std::size_t caractere = inceputuri.size() - 1;
     if (caractere <= n) return std::string(text);
     std::string out(text.substr(0, inceputuri[n > 0 ? n - 1 : 0]));
-    out += kPuncte;
+    out += kPuncteTaiere;
     return out;
 }
 
@@ -70,7 +70,7 @@ std::pair<std::string, std::string> RupeInRanduri(std::string_view text, std::si
         }
     std::string al2lea(text.substr(c[urmatorul], c[sfarsit] - c[urmatorul]));
     while (!al2lea.empty() && al2lea.back() == ' ') al2lea.pop_back();
-    al2lea += kPuncte;
+    al2lea += kPuncteTaiere;
     return {primul, al2lea};
 }
 

@@ -8,12 +8,12 @@ namespace QV::AcBridge {
 
 namespace {
 
-bool esteLitera(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool esteLiteraDisc(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // "\\server…", "/…" or a drive: "C:\" or "C:/".
 bool esteCaleIntreaga(const std::string& cale) {
     if (cale.starts_with("\\\\") || cale.starts_with("/")) return true;
-    return cale.size() >= 3 && esteLitera(cale[0]) && cale[1] == ':' && (cale[2] == '\\' || cale[2] == '/');
+    return cale.size() >= 3 && esteLiteraDisc(cale[0]) && cale[1] == ':' && (cale[2] == '\\' || cale[2] == '/');
 }
 
 CaleImport refuzaCalea(std::string* mesaj, const Bilingv& text) {
