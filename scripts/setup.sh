@@ -23,6 +23,8 @@ PACKAGES=(
   libpcre2-dev openssl
   # crypto, HTTP and WebSocket
   libsodium-dev libssl-dev libcurl4-openssl-dev libboost-dev
+  # the update installer's Authenticode signer check (and the tests that sign their own files)
+  osslsigncode
   # cross-checks against tools we did not write (tests/support/CrossCheck.hpp: a missing one fails
   # its test); locales makes the decimal-comma locale
   python3 python3-cbor2 python3-shapely python3-gdal python3-jsonschema coreutils jq file curl locales zip
