@@ -8,6 +8,7 @@
 #include "acbridge/common/StraturiZone.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "core/Limba.hpp"
+#include "core/Setari.hpp"
 
 namespace QV::Core::GisApi {
 
@@ -43,7 +44,12 @@ AdreseActualizare AdreseActualizareImplicite() {
             "https://ostreva.ro"};
 }
 
-AdreseActualizare AdreseActualizareCurente() { return AdreseActualizareImplicite(); }
+AdreseActualizare AdreseActualizareCurente() {
+    const AdreseActualizare implicite = AdreseActualizareImplicite();
+    return {Setari::AdresaWeb("bazaStocare", implicite.bazaStocare),
+            Setari::AdresaWeb("aplicatiaPlatformei", implicite.aplicatiaPlatformei),
+            Setari::AdresaWeb("aplicatiaProducatorului", implicite.aplicatiaProducatorului)};
+}
 
 std::optional<InfoActualizare> ActualizareDinJson(const nlohmann::json& raspuns) {
     if (!raspuns.is_object()) return std::nullopt;

@@ -48,7 +48,8 @@ struct AdreseActualizare {
     std::string aplicatiaProducatorului;
 };
 AdreseActualizare AdreseActualizareImplicite();
-// The addresses in force: the settings file's, else the defaults.
+// The addresses in force: the members "bazaStocare", "aplicatiaPlatformei" and
+// "aplicatiaProducatorului" of the settings file's "web" object, else the defaults.
 AdreseActualizare AdreseActualizareCurente();
 
 // Empty unless the value is an object whose member "update" is an object.

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "acbridge/web/CurlHttpClient.hpp"
+#include "acbridge/web/ServerLoopback.hpp"
+#include "core/Digest.hpp"
 #include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
@@ -88,6 +91,35 @@ TEST(DownloadInstaller, writesTheVerifiedInstallerThatSha256sumAgreesWith) {
     std::string iesire;
     ASSERT_EQ(::QV::Test::runCommand("sha256sum '" + r.path.string() + "'", &iesire), 0);
     EXPECT_EQ(iesire.substr(0, 64), planPentru(date).sha256);
+}
+
+// Through the real transport from a loopback server: the file equals the plan by `sha256sum`,
+// and a 404 leaves nothing behind.
+TEST(DownloadInstaller, fromALoopbackServerThroughTheTransport) {
+    ::QV::Test::TempDir tmp;
+    const std::string date = continut(3'000'000, 'w');
+    ::QV::Test::writeFile(tmp / "sursa.bin", date);
+    ::QV::Test::ServerLoopback server(tmp / "server.log");
+    ASSERT_GT(server.port(), 0);
+    AcBridge::CurlHttpClient client;
+    DirectDownload plan = planPentru(date);
+    plan.url = server.base() + "/file?p=" + Net::percentEncode((tmp / "sursa.bin").string());
+    DownloadProgress progres;
+    const fs::path dosar = tmp / "actualizare";
+    const DownloadResult r = downloadInstaller(client, plan, dosar, progres);
+    ASSERT_EQ(r.kind, DownloadResult::Ok) << r.detail;
+    EXPECT_EQ(numele(dosar), std::vector<std::string>{"Quorvia-Setup-0.6.0.exe"});
+    QV_NEEDS(::QV::Test::missingProgram("sha256sum"));
+    std::string iesire;
+    ASSERT_EQ(::QV::Test::runCommand("sha256sum '" + r.path.string() + "'", &iesire), 0);
+    EXPECT_EQ(iesire.substr(0, 64), plan.sha256);
+
+    fs::remove(r.path);
+    plan.url = server.base() + "/404";
+    const DownloadResult nu = downloadInstaller(client, plan, dosar, progres);
+    EXPECT_EQ(nu.kind, DownloadResult::Network);
+    EXPECT_EQ(nu.detail, "HTTP 404");
+    EXPECT_TRUE(numele(dosar).empty());
 }
 
 TEST(DownloadInstaller, failuresLeaveNeitherInstallerNorPartial) {
