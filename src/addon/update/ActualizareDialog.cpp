@@ -12,22 +12,22 @@ namespace QV::AcBridge {
 
 namespace {
 
-constexpr std::int32_t kLatime = 520, kInaltime = 100;
-constexpr double kMargine = 12, kLatimeButon = 150, kInaltimeButon = 24, kIntreButoane = 8;
+constexpr std::int32_t kLatimeActualizare = 520, kInaltimeActualizare = 100;
+constexpr double kMargineActualizare = 12, kLatimeButonActualizare = 150, kInaltimeButonActualizare = 24, kIntreButoaneActualizare = 8;
 
-Host::UiItem text(std::int32_t id, double y, double h) {
+Host::UiItem textActualizare(std::int32_t id, double y, double h) {
     Host::UiItem i;
     i.id = id;
     i.kind = "text";
-    i.rect = {kMargine, y, kLatime - kMargine, y + h};
+    i.rect = {kMargineActualizare, y, kLatimeActualizare - kMargineActualizare, y + h};
     return i;
 }
 
-Host::UiItem buton(std::int32_t id, double xMax) {
+Host::UiItem butonActualizare(std::int32_t id, double xMax) {
     Host::UiItem i;
     i.id = id;
     i.kind = "button";
-    i.rect = {xMax - kLatimeButon, kInaltime - kMargine - kInaltimeButon, xMax, kInaltime - kMargine};
+    i.rect = {xMax - kLatimeButonActualizare, kInaltimeActualizare - kMargineActualizare - kInaltimeButonActualizare, xMax, kInaltimeActualizare - kMargineActualizare};
     return i;
 }
 
@@ -62,14 +62,14 @@ bool ActualizareDialog::Invoke() {
     Host::Windows& w = g->windows();
     const bool en = Limba::Curenta() == Limba::kEngleza;
 
-    Host::UiItem detaliu = text(kDetaliu, 38, 52);
+    Host::UiItem detaliu = textActualizare(kDetaliu, 38, 52);
     detaliu.fontSize = Host::kSmallFontSize;
     detaliu.color = Host::kGreyText;
-    Host::UiItem principal = buton(kPrincipal, kLatime - kMargine);
+    Host::UiItem principal = butonActualizare(kPrincipal, kLatimeActualizare - kMargineActualizare);
     principal.isDefault = true;
-    std::vector<Host::UiItem> iteme{text(kTitlu, 12, 32), detaliu, principal,
-                                    buton(kSecundar, kLatime - kMargine - kLatimeButon - kIntreButoane)};
-    auto creat = w.createModal(en ? "Quorvia update" : "Actualizare Quorvia", kLatime, kInaltime, std::move(iteme),
+    std::vector<Host::UiItem> iteme{textActualizare(kTitlu, 12, 32), detaliu, principal,
+                                    butonActualizare(kSecundar, kLatimeActualizare - kMargineActualizare - kLatimeButonActualizare - kIntreButoaneActualizare)};
+    auto creat = w.createModal(en ? "Quorvia update" : "Actualizare Quorvia", kLatimeActualizare, kInaltimeActualizare, std::move(iteme),
                                [this](const Host::UiEvent& e, Host::UiReply& r) { return laEveniment(e, r); });
     if (!creat) return false;
     ref_ = *creat;

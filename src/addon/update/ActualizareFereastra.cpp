@@ -19,30 +19,30 @@ std::atomic<bool> gFereastraDeschisa{false};
 std::atomic<bool> gNotitaAratata{false};
 
 std::mutex gMutexTrimitere;
-TrimitereSarcina& trimitere() {
+TrimitereSarcina& trimitereActualizare() {
     // Lives until the process ends: a task posted late still finds it.
     static TrimitereSarcina* t = new TrimitereSarcina();
     return *t;
 }
 
-std::string ro(bool en, const char* engleza, const char* romana) { return en ? engleza : romana; }
+std::string alegeLimbaActualizare(bool en, const char* engleza, const char* romana) { return en ? engleza : romana; }
 
-std::string textEsec(std::int32_t fel, bool en) {
+std::string textEsecActualizare(std::int32_t fel, bool en) {
     switch (fel) {
-    case 0: return ro(en, "The connection to the server was lost during the download.", "Legătura cu serverul s-a întrerupt în timpul descărcării.");
-    case 1: return ro(en, "The downloaded installer does not have the announced size.", "Instalatorul descărcat nu are mărimea anunțată.");
-    case 2: return ro(en, "The downloaded installer does not match the published one.", "Instalatorul descărcat nu se potrivește cu cel publicat.");
-    case 3: return ro(en, "The installer does not carry the signature of Ostreva SRL.", "Instalatorul nu poartă semnătura Ostreva SRL.");
-    case 4: return ro(en, "The installer could not be saved on this computer.", "Instalatorul nu a putut fi salvat pe acest calculator.");
-    default: return ro(en, "The installer could not be started.", "Instalatorul nu a putut fi pornit.");
+    case 0: return alegeLimbaActualizare(en, "The connection to the server was lost during the download.", "Legătura cu serverul s-a întrerupt în timpul descărcării.");
+    case 1: return alegeLimbaActualizare(en, "The downloaded installer does not have the announced size.", "Instalatorul descărcat nu are mărimea anunțată.");
+    case 2: return alegeLimbaActualizare(en, "The downloaded installer does not match the published one.", "Instalatorul descărcat nu se potrivește cu cel publicat.");
+    case 3: return alegeLimbaActualizare(en, "The installer does not carry the signature of Ostreva SRL.", "Instalatorul nu poartă semnătura Ostreva SRL.");
+    case 4: return alegeLimbaActualizare(en, "The installer could not be saved on this computer.", "Instalatorul nu a putut fi salvat pe acest calculator.");
+    default: return alegeLimbaActualizare(en, "The installer could not be started.", "Instalatorul nu a putut fi pornit.");
     }
 }
 
 // Clears the window flag when a showing ends, also on an exception, and when a queued showing
 // is dropped unrun.
-struct GardaFereastra {
+struct GardaFereastraActualizare {
     bool activa = true;
-    ~GardaFereastra() {
+    ~GardaFereastraActualizare() {
         if (activa) gFereastraDeschisa.store(false);
     }
 };
@@ -58,52 +58,52 @@ ActualizareVedere TexteActualizare(StareFlux stare, int decizie, const std::stri
     case StareFlux::Descarca: {
         const std::uint64_t mbPrimiti = primiti / 1'000'000;
         const std::uint64_t mbTotal = std::max<std::uint64_t>(1, (total + 500'000) / 1'000'000);
-        v.titlu = ro(en, "Downloading ", "Se descarcă ") + "Quorvia " + versiuneNoua;
-        v.detaliu = std::to_string(mbPrimiti) + ro(en, " of ", " din ") + std::to_string(mbTotal) + " MB";
-        v.principal = ro(en, "Cancel", "Anulează");
+        v.titlu = alegeLimbaActualizare(en, "Downloading ", "Se descarcă ") + "Quorvia " + versiuneNoua;
+        v.detaliu = std::to_string(mbPrimiti) + alegeLimbaActualizare(en, " of ", " din ") + std::to_string(mbTotal) + " MB";
+        v.principal = alegeLimbaActualizare(en, "Cancel", "Anulează");
         return v;
     }
     case StareFlux::Verifica:
-        v.titlu = ro(en, "Checking the installer...", "Se verifică instalatorul...");
-        v.principal = ro(en, "Cancel", "Anulează");
+        v.titlu = alegeLimbaActualizare(en, "Checking the installer...", "Se verifică instalatorul...");
+        v.principal = alegeLimbaActualizare(en, "Cancel", "Anulează");
         return v;
     case StareFlux::Pornit:
         if (dosar.empty()) {
-            v.titlu = ro(en, "The installer has started.", "Instalatorul a pornit.");
-            v.detaliu = ro(en, "Close Archicad before you go on in the installer.",
+            v.titlu = alegeLimbaActualizare(en, "The installer has started.", "Instalatorul a pornit.");
+            v.detaliu = alegeLimbaActualizare(en, "Close Archicad before you go on in the installer.",
                            "Închide Archicad înainte să continui în instalator.");
         } else {
             // The installer is never started here: the user runs it from its folder.
-            v.titlu = ro(en, "The installer is downloaded and verified.", "Instalatorul e descărcat și verificat.");
-            v.detaliu = ro(en, "It is in ", "Îl găsești în ") + dosar.string() +
-                        ro(en, ". Close Archicad before you run it.", ". Închide Archicad înainte să-l rulezi.");
+            v.titlu = alegeLimbaActualizare(en, "The installer is downloaded and verified.", "Instalatorul e descărcat și verificat.");
+            v.detaliu = alegeLimbaActualizare(en, "It is in ", "Îl găsești în ") + dosar.string() +
+                        alegeLimbaActualizare(en, ". Close Archicad before you run it.", ". Închide Archicad înainte să-l rulezi.");
         }
-        v.principal = ro(en, "Close", "Închide");
+        v.principal = alegeLimbaActualizare(en, "Close", "Închide");
         return v;
     case StareFlux::Esuat:
-        v.titlu = textEsec(felEsec, en);
-        v.detaliu = ro(en, "You can download it in the browser.", "Poți descărca din browser.");
-        v.principal = ro(en, "Download in the browser", "Descarcă din browser");
-        v.secundar = ro(en, "Close", "Închide");
+        v.titlu = textEsecActualizare(felEsec, en);
+        v.detaliu = alegeLimbaActualizare(en, "You can download it in the browser.", "Poți descărca din browser.");
+        v.principal = alegeLimbaActualizare(en, "Download in the browser", "Descarcă din browser");
+        v.secundar = alegeLimbaActualizare(en, "Close", "Închide");
         return v;
     case StareFlux::Inactiv: break;
     }
     if (decizie == 2) {
         v.titlu = Core::GisApi::TextVersiuneRefuzata(versiuneaTa);
         v.detaliu = Core::GisApi::TextDescarcare(versiuneNoua);
-        v.secundar = ro(en, "Close", "Închide");
+        v.secundar = alegeLimbaActualizare(en, "Close", "Închide");
     } else {
         v.titlu = Core::GisApi::TextDisponibil(decizie, versiuneaTa, versiuneNoua);
-        v.detaliu = ro(en, "Close Archicad before you run the installer.", "Închide Archicad înainte să rulezi instalatorul.");
-        v.secundar = ro(en, "Later", "Mai târziu");
+        v.detaliu = alegeLimbaActualizare(en, "Close Archicad before you run the installer.", "Închide Archicad înainte să rulezi instalatorul.");
+        v.secundar = alegeLimbaActualizare(en, "Later", "Mai târziu");
     }
-    v.principal = areDescarcare ? ro(en, "Update", "Actualizează") : ro(en, "Download", "Descarcă");
+    v.principal = areDescarcare ? alegeLimbaActualizare(en, "Update", "Actualizează") : alegeLimbaActualizare(en, "Download", "Descarcă");
     return v;
 }
 
 void PuneTrimitereaActualizarii(TrimitereSarcina trimite) {
     std::lock_guard lock(gMutexTrimitere);
-    trimitere() = std::move(trimite);
+    trimitereActualizare() = std::move(trimite);
 }
 
 void ActualizareController::SeteazaHook(TrimitereSarcina trimite) { PuneTrimitereaActualizarii(std::move(trimite)); }
@@ -126,14 +126,14 @@ void ActualizareController::LaStatusulContului(const nlohmann::json& raspuns) {
     TrimitereSarcina trimite;
     {
         std::lock_guard lock(gMutexTrimitere);
-        trimite = trimitere();
+        trimite = trimitereActualizare();
     }
     if (!trimite) {
         Arata(f);
         return;
     }
     // A task that is dropped (the runtime is gone) never runs: its guard then frees the flag.
-    auto garda = std::make_shared<GardaFereastra>();
+    auto garda = std::make_shared<GardaFereastraActualizare>();
     trimite([f = std::move(f), garda] {
         garda->activa = false;   // Arata clears the flag itself
         Arata(f);
@@ -141,7 +141,7 @@ void ActualizareController::LaStatusulContului(const nlohmann::json& raspuns) {
 }
 
 void Arata(const Fereastra& f) {
-    GardaFereastra garda;
+    GardaFereastraActualizare garda;
     bool pornit = false, pagina = false;
 
     auto vedere = [&]() -> ActualizareVedere {

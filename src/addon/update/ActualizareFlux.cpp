@@ -10,10 +10,11 @@ namespace {
 namespace fs = std::filesystem;
 using Core::GisApi::DownloadResult;
 
-constexpr std::int32_t kNiciodata = 0, kDescarca = 1, kVerifica = 2, kVerificat = 3, kPredare = 4, kPornit = 5,
-                       kEsuat = 6, kAnulat = 7;
+// The internal states (see ActualizareFlux::stareInterna); 0 is "never started".
+constexpr std::int32_t kFluxDescarca = 1, kFluxVerifica = 2, kFluxVerificat = 3, kFluxPredare = 4, kFluxPornit = 5,
+                       kFluxEsuat = 6, kFluxAnulat = 7;
 
-void sterge(const fs::path& p) {
+void stergeInstalatorFlux(const fs::path& p) {
     std::error_code ec;
     if (!p.empty()) fs::remove(p, ec);
 }
@@ -34,12 +35,12 @@ void ActualizareFlux::opreste() {
 
 StareFlux ActualizareFlux::stare() const {
     switch (stare_.load()) {
-    case kDescarca: return StareFlux::Descarca;
-    case kVerifica:
-    case kVerificat:
-    case kPredare: return StareFlux::Verifica;
-    case kPornit: return StareFlux::Pornit;
-    case kEsuat: return StareFlux::Esuat;
+    case kFluxDescarca: return StareFlux::Descarca;
+    case kFluxVerifica:
+    case kFluxVerificat:
+    case kFluxPredare: return StareFlux::Verifica;
+    case kFluxPornit: return StareFlux::Pornit;
+    case kFluxEsuat: return StareFlux::Esuat;
     default: return StareFlux::Inactiv;
     }
 }
@@ -52,7 +53,7 @@ fs::path ActualizareFlux::instalator() const {
 void ActualizareFlux::esueaza(EsecFlux fel) {
     // The kind first: a reader that sees state 6 reads the right kind.
     esec_.store(static_cast<std::int32_t>(fel));
-    stare_.store(kEsuat);
+    stare_.store(kFluxEsuat);
 }
 
 void ActualizareFlux::porneste(const Core::GisApi::DirectDownload& plan) {
@@ -65,7 +66,7 @@ void ActualizareFlux::porneste(const Core::GisApi::DirectDownload& plan) {
     }
     plan_ = plan;
     total_.store(plan.bytes);
-    stare_.store(kDescarca);
+    stare_.store(kFluxDescarca);
     fir_ = std::thread([this, copie = plan] { descarca(copie); });
 }
 
@@ -83,44 +84,44 @@ void ActualizareFlux::descarca(Core::GisApi::DirectDownload plan) {
     case DownloadResult::Size: return esueaza(EsecFlux::Marime);
     case DownloadResult::Checksum: return esueaza(EsecFlux::Potrivire);
     case DownloadResult::FileSystem: return esueaza(EsecFlux::Salvare);
-    case DownloadResult::Cancelled: stare_.store(kAnulat); return;
+    case DownloadResult::Cancelled: stare_.store(kFluxAnulat); return;
     case DownloadResult::Ok: break;
     }
     {
         std::lock_guard lock(mutex_);
         instalator_ = r.path;
     }
-    stare_.store(kVerifica);
+    stare_.store(kFluxVerifica);
     const SemnaturaVerdict verdict = config_.verifica ? config_.verifica(r.path) : SemnaturaVerdict::Nesemnat;
     if (progres_.cancel.load()) {
-        sterge(r.path);
-        stare_.store(kAnulat);
+        stergeInstalatorFlux(r.path);
+        stare_.store(kFluxAnulat);
     } else if (verdict != SemnaturaVerdict::Buna) {
-        sterge(r.path);
+        stergeInstalatorFlux(r.path);
         esueaza(EsecFlux::Semnatura);
     } else {
-        stare_.store(kVerificat);
+        stare_.store(kFluxVerificat);
     }
 }
 
 void ActualizareFlux::avanseaza() {
-    std::int32_t asteptat = kVerificat;
-    if (!stare_.compare_exchange_strong(asteptat, kPredare)) return;
+    std::int32_t asteptat = kFluxVerificat;
+    if (!stare_.compare_exchange_strong(asteptat, kFluxPredare)) return;
     if (fir_.joinable()) fir_.join();
     const fs::path cale = instalator();
     if (progres_.cancel.load()) {
-        stare_.store(kAnulat);
+        stare_.store(kFluxAnulat);
         return;
     }
     if (!Core::GisApi::FisierulSePotriveste(cale, plan_.bytes, plan_.sha256)) {
-        sterge(cale);
+        stergeInstalatorFlux(cale);
         return esueaza(EsecFlux::Potrivire);
     }
     if (config_.faraLansare) {
-        stare_.store(kPornit);
+        stare_.store(kFluxPornit);
         return;
     }
-    if (config_.lanseaza && config_.lanseaza(cale, plan_)) stare_.store(kPornit);
+    if (config_.lanseaza && config_.lanseaza(cale, plan_)) stare_.store(kFluxPornit);
     else esueaza(EsecFlux::Pornire);
 }
 

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t kBucataCitire = 1'048'576;
 constexpr std::uint64_t kOctetiPePauza = 1'000'000;
 
-std::string hexMic(const unsigned char* octeti, std::size_t n) {
+std::string hexMicInstalator(const unsigned char* octeti, std::size_t n) {
     static constexpr char kCifre[] = "0123456789abcdef";
     std::string s;
     s.reserve(n * 2);
@@ -61,19 +61,19 @@ void curataDosarul(const fs::path& dosar) {
     for (const fs::path& p : deSters) fs::remove(p, ec);
 }
 
-void stergeFisierul(const fs::path& p) {
+void stergeFisierulInstalator(const fs::path& p) {
     std::error_code ec;
     fs::remove(p, ec);
 }
 
-DownloadResult esec(DownloadResult::Kind kind, std::string detail) {
+DownloadResult esecDescarcare(DownloadResult::Kind kind, std::string detail) {
     DownloadResult r;
     r.kind = kind;
     r.detail = std::move(detail);
     return r;
 }
 
-bool scrieTot(int fd, const std::uint8_t* date, std::size_t n) {
+bool scrieTotInstalator(int fd, const std::uint8_t* date, std::size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(fd, date, n);
         if (w < 0) {
@@ -115,15 +115,15 @@ bool FisierulSePotriveste(const fs::path& path, std::uint64_t bytes, std::string
     ::close(fd);
     unsigned char rezumat[crypto_hash_sha256_BYTES];
     crypto_hash_sha256_final(&stare, rezumat);
-    return bun && citit == bytes && hexMic(rezumat, sizeof rezumat) == sha256;
+    return bun && citit == bytes && hexMicInstalator(rezumat, sizeof rezumat) == sha256;
 }
 
 DownloadResult downloadInstaller(Net::IHttpClient& client, const DirectDownload& plan, const fs::path& folder,
                                  DownloadProgress& progress) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder, ec)) return esec(DownloadResult::FileSystem, "create_directories");
-    if (!numeSimplu(plan.fileName)) return esec(DownloadResult::FileSystem, "open");
+    if (ec || !fs::is_directory(folder, ec)) return esecDescarcare(DownloadResult::FileSystem, "create_directories");
+    if (!numeSimplu(plan.fileName)) return esecDescarcare(DownloadResult::FileSystem, "open");
 
     const fs::path final = folder / plan.fileName;
     if (FisierulSePotriveste(final, plan.bytes, plan.sha256)) {
@@ -137,9 +137,9 @@ DownloadResult downloadInstaller(Net::IHttpClient& client, const DirectDownload&
     curataDosarul(folder);
 
     const fs::path temporar = folder / (plan.fileName + ".partial");
-    stergeFisierul(temporar);
+    stergeFisierulInstalator(temporar);
     const int fd = ::open(temporar.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return esec(DownloadResult::FileSystem, "open");
+    if (fd < 0) return esecDescarcare(DownloadResult::FileSystem, "open");
 
     crypto_hash_sha256_state stare;
     crypto_hash_sha256_init(&stare);
@@ -154,7 +154,7 @@ DownloadResult downloadInstaller(Net::IHttpClient& client, const DirectDownload&
             preaMare = true;
             return false;
         }
-        if (!scrieTot(fd, date, n)) {
+        if (!scrieTotInstalator(fd, date, n)) {
             scriereEsuata = true;
             return false;
         }
@@ -167,8 +167,8 @@ DownloadResult downloadInstaller(Net::IHttpClient& client, const DirectDownload&
     if (::close(fd) != 0) scriereEsuata = true;
 
     auto cuStergere = [&](DownloadResult::Kind kind, std::string detail) {
-        stergeFisierul(temporar);
-        return esec(kind, std::move(detail));
+        stergeFisierulInstalator(temporar);
+        return esecDescarcare(kind, std::move(detail));
     };
     if (progress.cancel.load()) return cuStergere(DownloadResult::Cancelled, "anulat");
     if (scriereEsuata) return cuStergere(DownloadResult::FileSystem, "write");
@@ -179,7 +179,7 @@ DownloadResult downloadInstaller(Net::IHttpClient& client, const DirectDownload&
     if (total != plan.bytes) return cuStergere(DownloadResult::Size, std::to_string(total) + " octeti");
     unsigned char rezumat[crypto_hash_sha256_BYTES];
     crypto_hash_sha256_final(&stare, rezumat);
-    if (hexMic(rezumat, sizeof rezumat) != plan.sha256) return cuStergere(DownloadResult::Checksum, "sha256");
+    if (hexMicInstalator(rezumat, sizeof rezumat) != plan.sha256) return cuStergere(DownloadResult::Checksum, "sha256");
     fs::rename(temporar, final, ec);
     if (ec) return cuStergere(DownloadResult::FileSystem, "rename");
     DownloadResult r;

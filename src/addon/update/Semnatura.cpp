@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kOsslsigncode = "/usr/bin/osslsigncode";
 constexpr const char* kCaSistem = "/etc/ssl/certs/ca-certificates.crt";
-constexpr std::size_t kIesireMaxima = 1 << 20;
-constexpr auto kTimpMaxim = std::chrono::seconds(120);
+constexpr std::size_t kIesireMaximaVerificare = 1 << 20;
+constexpr auto kTimpMaximVerificare = std::chrono::seconds(120);
 
 // A temporary CA file: the system bundle followed by the extra CA file; removed with the object.
 class CaCombinat {
@@ -61,15 +61,15 @@ private:
     fs::path cale_, temporar_;
 };
 
-struct Rulare {
+struct RulareOsslsigncode {
     bool pornit = false;
     int stare = -1;
     std::string iesire;
 };
 
 // Runs the tool with an argument vector (no shell), its standard output and error into one pipe.
-Rulare ruleaza(const std::vector<std::string>& argumente) {
-    Rulare r;
+RulareOsslsigncode ruleazaOsslsigncode(const std::vector<std::string>& argumente) {
+    RulareOsslsigncode r;
     int tub[2];
     if (::pipe2(tub, O_CLOEXEC) != 0) return r;
     posix_spawn_file_actions_t actiuni;
@@ -89,7 +89,7 @@ Rulare ruleaza(const std::vector<std::string>& argumente) {
         return r;
     }
     r.pornit = true;
-    const auto termen = std::chrono::steady_clock::now() + kTimpMaxim;
+    const auto termen = std::chrono::steady_clock::now() + kTimpMaximVerificare;
     char buf[4096];
     bool ucis = false;
     while (true) {
@@ -103,7 +103,7 @@ Rulare ruleaza(const std::vector<std::string>& argumente) {
                 if (errno == EINTR) continue;
                 break;
             }
-            if (r.iesire.size() < kIesireMaxima) r.iesire.append(buf, static_cast<std::size_t>(citit));
+            if (r.iesire.size() < kIesireMaximaVerificare) r.iesire.append(buf, static_cast<std::size_t>(citit));
         }
         if (!ucis && std::chrono::steady_clock::now() > termen) {
             ::kill(pid, SIGKILL);
@@ -118,7 +118,7 @@ Rulare ruleaza(const std::vector<std::string>& argumente) {
     return r;
 }
 
-std::string_view fara(std::string_view s) {
+std::string_view faraSfarsitDeRand(std::string_view s) {
     while (!s.empty() && s.back() == '\r') s.remove_suffix(1);
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     return s;
@@ -133,7 +133,7 @@ std::optional<std::string> subiectulSemnatarului(std::string_view iesire) {
     if (s == std::string_view::npos) return std::nullopt;
     std::size_t sfarsit = iesire.find('\n', s);
     if (sfarsit == std::string_view::npos) sfarsit = iesire.size();
-    return std::string(fara(iesire.substr(s + 8, sfarsit - s - 8)));
+    return std::string(faraSfarsitDeRand(iesire.substr(s + 8, sfarsit - s - 8)));
 }
 
 // The common name of a one-line subject ("/O=…/CN=Ostreva SRL"). A subject naming "/CN=" more
@@ -181,7 +181,7 @@ SemnaturaVerdict VerificaSemnaturaCu(const fs::path& unealta, const fs::path& in
     }
     argumente.push_back("-in");
     argumente.push_back(installer.string());
-    const Rulare r = ruleaza(argumente);
+    const RulareOsslsigncode r = ruleazaOsslsigncode(argumente);
     if (!r.pornit) return SemnaturaVerdict::Nesemnat;
     return VerdictDinIesire(r.stare, r.iesire, asteptat);
 }

@@ -18,7 +18,7 @@ constexpr std::string_view kProdus = "Quorvia";
 constexpr std::string_view kPlatforma = "Nimbara";
 constexpr std::uint64_t kOctetiMaximi = 500'000'000;
 
-bool engleza() { return Limba::Curenta() == Limba::kEngleza; }
+bool englezaActualizare() { return Limba::Curenta() == Limba::kEngleza; }
 
 bool comparaMaiMic(std::string_view a, std::string_view b) {
     const std::optional<int> c = ComparaVersiuni(a, b);
@@ -33,7 +33,7 @@ std::string alegeVersiunea(const std::string& ultima, const std::string& minima)
     return {};
 }
 
-bool esteHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool esteHexRezumat(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 }  // namespace
 
@@ -119,7 +119,7 @@ std::optional<DirectDownload> PlanActualizare(const InfoActualizare& info, const
     if (info.fisier != numeAsteptat) return std::nullopt;
     if (info.adresa != adrese.bazaStocare + info.fisier) return std::nullopt;
     if (info.octeti < 1 || info.octeti > kOctetiMaximi) return std::nullopt;
-    if (info.sha256.size() != 64 || !std::all_of(info.sha256.begin(), info.sha256.end(), esteHex)) return std::nullopt;
+    if (info.sha256.size() != 64 || !std::all_of(info.sha256.begin(), info.sha256.end(), esteHexRezumat)) return std::nullopt;
     std::string rezumat = info.sha256;
     for (char& c : rezumat)
         if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
@@ -148,13 +148,13 @@ std::string PaginaDeDescarcare(std::string_view candidat) {
 
 std::string TextVersiuneRefuzata(std::string_view v) {
     const std::string ver(v);
-    if (engleza()) return ver.empty() ? "Your version is no longer accepted." : "Your version (" + ver + ") is no longer accepted.";
+    if (englezaActualizare()) return ver.empty() ? "Your version is no longer accepted." : "Your version (" + ver + ") is no longer accepted.";
     return ver.empty() ? "Versiunea ta nu mai e acceptată." : "Versiunea ta (" + ver + ") nu mai e acceptată.";
 }
 
 std::string TextDescarcare(std::string_view v) {
     const std::string ver(v), platforma(kPlatforma);
-    if (engleza()) return ver.empty() ? "Download the new version from " + platforma + "." : "Download " + ver + " from " + platforma + ".";
+    if (englezaActualizare()) return ver.empty() ? "Download the new version from " + platforma + "." : "Download " + ver + " from " + platforma + ".";
     return ver.empty() ? "Descarcă versiunea nouă de pe " + platforma + "." : "Descarcă " + ver + " de pe " + platforma + ".";
 }
 
@@ -172,7 +172,7 @@ std::string MesajVersiuneNoua(std::string_view curenta, std::string_view corp) {
 std::string TextDisponibil(int decizie, std::string_view curenta, std::string_view oferita) {
     if (decizie == 2) return TextVersiuneRefuzata(curenta);
     const std::string cap = std::string(kProdus) + " " + std::string(oferita);
-    if (engleza()) return cap + " is available (you have " + std::string(curenta) + ").";
+    if (englezaActualizare()) return cap + " is available (you have " + std::string(curenta) + ").";
     return cap + " e disponibil (ai " + std::string(curenta) + ").";
 }
 

@@ -61,7 +61,7 @@ public:
     }
 };
 
-nlohmann::json raspuns(const std::string& ultima, const std::string& minima = "", bool cuPlan = false) {
+nlohmann::json raspunsActualizare(const std::string& ultima, const std::string& minima = "", bool cuPlan = false) {
     nlohmann::json u{{"ultima", ultima}, {"minima", minima}, {"descarca", "https://nimbara.ro/descarca/quorvia-nou"}};
     if (cuPlan) {
         const std::string fisier = "Quorvia-Setup-" + ultima + ".exe";
@@ -148,9 +148,9 @@ protected:
 };
 
 TEST_F(ActualizareFereastraTest, theOptionalNoticeShowsOnceAndARefusalEveryTime) {
-    ActualizareController::LaStatusulContului(raspuns("0.6.0"));
-    ActualizareController::LaStatusulContului(raspuns("0.6.0"));
-    ActualizareController::LaStatusulContului(raspuns("0.7.0", "0.7.0"));   // a window is queued: dropped
+    ActualizareController::LaStatusulContului(raspunsActualizare("0.6.0"));
+    ActualizareController::LaStatusulContului(raspunsActualizare("0.6.0"));
+    ActualizareController::LaStatusulContului(raspunsActualizare("0.7.0", "0.7.0"));   // a window is queued: dropped
     EXPECT_EQ(coada_.size(), 1u);
     ActualizareVedere v;
     ruleaza({{priveste(&v), ModalStep::key(Host::HotKey::Escape)}});
@@ -159,10 +159,10 @@ TEST_F(ActualizareFereastraTest, theOptionalNoticeShowsOnceAndARefusalEveryTime)
     EXPECT_FALSE(detail::FereastraDeschisa());
     EXPECT_TRUE(pagini_.empty());
 
-    ActualizareController::LaStatusulContului(raspuns("0.6.0"));
+    ActualizareController::LaStatusulContului(raspunsActualizare("0.6.0"));
     EXPECT_TRUE(coada_.empty());
     for (int i = 0; i < 2; ++i) {
-        ActualizareController::LaStatusulContului(raspuns("0.7.0", "0.7.0"));
+        ActualizareController::LaStatusulContului(raspunsActualizare("0.7.0", "0.7.0"));
         ASSERT_EQ(coada_.size(), 1u);
         ruleaza({{priveste(&v), ModalStep::click(ActualizareDialog::kSecundar)}});
         EXPECT_EQ(v, (ActualizareVedere{"Your version (0.5.41) is no longer accepted.", "Download 0.7.0 from Nimbara.",
@@ -172,14 +172,14 @@ TEST_F(ActualizareFereastraTest, theOptionalNoticeShowsOnceAndARefusalEveryTime)
 }
 
 TEST_F(ActualizareFereastraTest, withoutADirectDownloadThePrimaryButtonOpensThePage) {
-    ActualizareController::LaStatusulContului(raspuns("0.6.0"));
+    ActualizareController::LaStatusulContului(raspunsActualizare("0.6.0"));
     ruleaza({{ModalStep::click(ActualizareDialog::kPrincipal)}});
     EXPECT_EQ(pagini_, std::vector<std::string>{"https://nimbara.ro/descarca/quorvia-nou"});
 }
 
 TEST_F(ActualizareFereastraTest, escapeDuringTheDownloadCancelsItAndOpensNothing) {
     client_->tine = true;
-    ActualizareController::LaStatusulContului(raspuns("0.6.0", "", true));
+    ActualizareController::LaStatusulContului(raspunsActualizare("0.6.0", "", true));
     ActualizareVedere initiala, descarcare;
     ruleaza({{priveste(&initiala), ModalStep::click(ActualizareDialog::kPrincipal), priveste(&descarcare),
               ModalStep::key(Host::HotKey::Escape)}});
@@ -195,7 +195,7 @@ TEST_F(ActualizareFereastraTest, escapeDuringTheDownloadCancelsItAndOpensNothing
 
 // The installer is never run: the window says it is downloaded and verified, and where it lies.
 TEST_F(ActualizareFereastraTest, aVerifiedInstallerIsNamedWithItsFolder) {
-    ActualizareController::LaStatusulContului(raspuns("0.6.0", "", true));
+    ActualizareController::LaStatusulContului(raspunsActualizare("0.6.0", "", true));
     ActualizareVedere gata;
     ruleaza({{ModalStep::click(ActualizareDialog::kPrincipal), asteaptaStarea(3), ModalStep::idle(1), priveste(&gata),
               ModalStep::click(ActualizareDialog::kPrincipal)}});
@@ -212,7 +212,7 @@ TEST_F(ActualizareFereastraTest, aFailureOffersTheBrowserAndCloseOpensNothing) {
     verdict_ = SemnaturaVerdict::AltSemnatar;
     for (const bool browser : {true, false}) {
         pagini_.clear();
-        ActualizareController::LaStatusulContului(raspuns("0.7.0", "0.7.0", true));
+        ActualizareController::LaStatusulContului(raspunsActualizare("0.7.0", "0.7.0", true));
         ActualizareVedere esec;
         ruleaza({{ModalStep::click(ActualizareDialog::kPrincipal), asteaptaStarea(6), ModalStep::idle(1),
                   priveste(&esec),
@@ -225,7 +225,7 @@ TEST_F(ActualizareFereastraTest, aFailureOffersTheBrowserAndCloseOpensNothing) {
 }
 
 TEST_F(ActualizareFereastraTest, aDroppedShowingFreesTheWindowFlag) {
-    ActualizareController::LaStatusulContului(raspuns("0.7.0", "0.7.0"));
+    ActualizareController::LaStatusulContului(raspunsActualizare("0.7.0", "0.7.0"));
     EXPECT_TRUE(detail::FereastraDeschisa());
     coada_.clear();   // the runtime is gone: the poster drops the task
     EXPECT_FALSE(detail::FereastraDeschisa());

@@ -47,7 +47,7 @@ private:
 
 // Waits until the flow's thread has ended its work (state neither downloading nor checking the
 // signature), giving the main thread's hand-over a chance as the window's refresh does.
-StareFlux asteapta(ActualizareFlux& flux, bool avanseaza = false) {
+StareFlux asteaptaFluxul(ActualizareFlux& flux, bool avanseaza = false) {
     const auto termen = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < termen) {
         if (avanseaza) flux.avanseaza();
@@ -86,7 +86,7 @@ TEST_F(FluxTest, aVerifiedInstallerIsLeftInItsFolderAndNeverRun) {
     EXPECT_EQ(flux.stare(), StareFlux::Inactiv);
     flux.porneste(plan_);
     EXPECT_EQ(flux.total(), 25'000u);
-    EXPECT_EQ(asteapta(flux, true), StareFlux::Pornit);
+    EXPECT_EQ(asteaptaFluxul(flux, true), StareFlux::Pornit);
     EXPECT_EQ(flux.octeti(), 25'000u);
     EXPECT_EQ(flux.instalator(), tmp_ / "actualizare" / "Quorvia-Setup-0.6.0.exe");
     EXPECT_TRUE(Core::GisApi::FisierulSePotriveste(flux.instalator(), 25'000, plan_.sha256));
@@ -94,7 +94,7 @@ TEST_F(FluxTest, aVerifiedInstallerIsLeftInItsFolderAndNeverRun) {
 
     // Again from a later window: the verified file is reused, still checked, with no download.
     flux.porneste(plan_);
-    EXPECT_EQ(asteapta(flux, true), StareFlux::Pornit);
+    EXPECT_EQ(asteaptaFluxul(flux, true), StareFlux::Pornit);
     EXPECT_EQ(client_->descarcari.load(), 1);
     EXPECT_EQ(verificate_.size(), 2u);
 }
@@ -122,7 +122,7 @@ TEST_F(FluxTest, failuresEndWithTheirKindAndNoInstallerLeft) {
         cfg.faraLansare = c.faraLansare;
         ActualizareFlux flux(cfg);
         flux.porneste(plan_);
-        StareFlux s = asteapta(flux);
+        StareFlux s = asteaptaFluxul(flux);
         if (c.inlocuit) {
             ASSERT_EQ(s, StareFlux::Verifica) << c.ce;   // verified, waiting for the main thread
             ::QV::Test::writeFile(flux.instalator(), std::string(25'000, 'x'));
@@ -151,7 +151,7 @@ TEST_F(FluxTest, aCancelledDownloadReadsIdleAndANewOneStartsAfresh) {
     EXPECT_EQ(flux.stare(), StareFlux::Inactiv);
     EXPECT_FALSE(fs::exists(tmp_ / "actualizare" / "Quorvia-Setup-0.6.0.exe.partial"));
     flux.porneste(plan_);
-    EXPECT_EQ(asteapta(flux, true), StareFlux::Pornit);
+    EXPECT_EQ(asteaptaFluxul(flux, true), StareFlux::Pornit);
 }
 
 TEST_F(FluxTest, theProcessWideFlowIsBuiltOnceAndForgottenAtUnload) {

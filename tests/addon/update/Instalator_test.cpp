@@ -27,7 +27,7 @@ std::string sha256Hex(const std::string& date) {
     return ::QV::Test::hex(std::vector<unsigned char>(r, r + sizeof r));
 }
 
-std::string continut(std::size_t n, char samanta = 'q') {
+std::string continutInstalator(std::size_t n, char samanta = 'q') {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + static_cast<unsigned char>(samanta)) & 0xFF);
     return s;
@@ -66,7 +66,7 @@ DirectDownload planPentru(const std::string& date) {
     return {"https://s.example/Quorvia-Setup-0.6.0.exe", "Quorvia-Setup-0.6.0.exe", sha256Hex(date), date.size(), "0.6.0"};
 }
 
-std::vector<std::string> numele(const fs::path& dosar) {
+std::vector<std::string> numeleDinDosar(const fs::path& dosar) {
     std::vector<std::string> n;
     for (const auto& e : fs::directory_iterator(dosar)) n.push_back(e.path().filename().string());
     std::sort(n.begin(), n.end());
@@ -75,7 +75,7 @@ std::vector<std::string> numele(const fs::path& dosar) {
 
 TEST(DownloadInstaller, writesTheVerifiedInstallerThatSha256sumAgreesWith) {
     ::QV::Test::TempDir tmp;
-    const std::string date = continut(300'000);
+    const std::string date = continutInstalator(300'000);
     ClientScriptat client;
     client.corp = date;
     DownloadProgress progres;
@@ -85,7 +85,7 @@ TEST(DownloadInstaller, writesTheVerifiedInstallerThatSha256sumAgreesWith) {
     EXPECT_FALSE(r.reused);
     EXPECT_EQ(r.path, dosar / "Quorvia-Setup-0.6.0.exe");
     EXPECT_EQ(progres.bytes.load(), date.size());
-    EXPECT_EQ(numele(dosar), std::vector<std::string>{"Quorvia-Setup-0.6.0.exe"});
+    EXPECT_EQ(numeleDinDosar(dosar), std::vector<std::string>{"Quorvia-Setup-0.6.0.exe"});
 
     QV_NEEDS(::QV::Test::missingProgram("sha256sum"));
     std::string iesire;
@@ -97,7 +97,7 @@ TEST(DownloadInstaller, writesTheVerifiedInstallerThatSha256sumAgreesWith) {
 // and a 404 leaves nothing behind.
 TEST(DownloadInstaller, fromALoopbackServerThroughTheTransport) {
     ::QV::Test::TempDir tmp;
-    const std::string date = continut(3'000'000, 'w');
+    const std::string date = continutInstalator(3'000'000, 'w');
     ::QV::Test::writeFile(tmp / "sursa.bin", date);
     ::QV::Test::ServerLoopback server(tmp / "server.log");
     ASSERT_GT(server.port(), 0);
@@ -108,7 +108,7 @@ TEST(DownloadInstaller, fromALoopbackServerThroughTheTransport) {
     const fs::path dosar = tmp / "actualizare";
     const DownloadResult r = downloadInstaller(client, plan, dosar, progres);
     ASSERT_EQ(r.kind, DownloadResult::Ok) << r.detail;
-    EXPECT_EQ(numele(dosar), std::vector<std::string>{"Quorvia-Setup-0.6.0.exe"});
+    EXPECT_EQ(numeleDinDosar(dosar), std::vector<std::string>{"Quorvia-Setup-0.6.0.exe"});
     QV_NEEDS(::QV::Test::missingProgram("sha256sum"));
     std::string iesire;
     ASSERT_EQ(::QV::Test::runCommand("sha256sum '" + r.path.string() + "'", &iesire), 0);
@@ -119,11 +119,11 @@ TEST(DownloadInstaller, fromALoopbackServerThroughTheTransport) {
     const DownloadResult nu = downloadInstaller(client, plan, dosar, progres);
     EXPECT_EQ(nu.kind, DownloadResult::Network);
     EXPECT_EQ(nu.detail, "HTTP 404");
-    EXPECT_TRUE(numele(dosar).empty());
+    EXPECT_TRUE(numeleDinDosar(dosar).empty());
 }
 
 TEST(DownloadInstaller, failuresLeaveNeitherInstallerNorPartial) {
-    const std::string date = continut(100'000);
+    const std::string date = continutInstalator(100'000);
     struct Caz {
         const char* ce;
         std::function<void(ClientScriptat&, DownloadProgress&)> pregateste;
@@ -139,7 +139,7 @@ TEST(DownloadInstaller, failuresLeaveNeitherInstallerNorPartial) {
          DownloadResult::Network, "HTTP 404"},
         {"transport", [&](ClientScriptat& c, DownloadProgress&) { c.eroare = "winhttp_send_failed"; },
          DownloadResult::Network, "winhttp_send_failed"},
-        {"digest", [&](ClientScriptat& c, DownloadProgress&) { c.corp = continut(100'000, 'z'); },
+        {"digest", [&](ClientScriptat& c, DownloadProgress&) { c.corp = continutInstalator(100'000, 'z'); },
          DownloadResult::Checksum, "sha256"},
         {"cancel", [&](ClientScriptat& c, DownloadProgress& p) {
              c.corp = date;
@@ -155,13 +155,13 @@ TEST(DownloadInstaller, failuresLeaveNeitherInstallerNorPartial) {
         EXPECT_EQ(r.kind, c.kind) << c.ce;
         EXPECT_EQ(r.detail, c.detail) << c.ce;
         EXPECT_TRUE(r.path.empty()) << c.ce;
-        EXPECT_TRUE(numele(tmp.path()).empty()) << c.ce;
+        EXPECT_TRUE(numeleDinDosar(tmp.path()).empty()) << c.ce;
     }
 }
 
 TEST(DownloadInstaller, reusesAVerifiedFileWithoutAnyRequest) {
     ::QV::Test::TempDir tmp;
-    const std::string date = continut(5000);
+    const std::string date = continutInstalator(5000);
     ::QV::Test::writeFile(tmp / "Quorvia-Setup-0.6.0.exe", date);
     ::QV::Test::writeFile(tmp / "Quorvia-Setup-0.5.0.exe", "old");
     ClientScriptat client;
@@ -171,7 +171,7 @@ TEST(DownloadInstaller, reusesAVerifiedFileWithoutAnyRequest) {
     EXPECT_TRUE(r.reused);
     EXPECT_EQ(client.cereri, 0);
     EXPECT_EQ(progres.bytes.load(), 5000u);
-    EXPECT_EQ(numele(tmp.path()), (std::vector<std::string>{"Quorvia-Setup-0.5.0.exe", "Quorvia-Setup-0.6.0.exe"}));
+    EXPECT_EQ(numeleDinDosar(tmp.path()), (std::vector<std::string>{"Quorvia-Setup-0.5.0.exe", "Quorvia-Setup-0.6.0.exe"}));
 }
 
 // Before a new download only this flow's own plain files go: never other files, never a folder's
@@ -190,12 +190,12 @@ TEST(DownloadInstaller, removesOnlyItsOwnFilesBeforeDownloading) {
     ::QV::Test::writeFile(altundeva / "Quorvia-Setup-0.4.0.exe", "target");
     fs::create_symlink(altundeva / "Quorvia-Setup-0.4.0.exe", dosar / "Quorvia-Setup-0.4.0.exe");
 
-    const std::string date = continut(1000);
+    const std::string date = continutInstalator(1000);
     ClientScriptat client;
     client.corp = date;
     DownloadProgress progres;
     ASSERT_EQ(downloadInstaller(client, planPentru(date), dosar, progres).kind, DownloadResult::Ok);
-    EXPECT_EQ(numele(dosar), (std::vector<std::string>{"Quorvia-Setup-0.4.0.exe", "Quorvia-Setup-0.6.0.exe",
+    EXPECT_EQ(numeleDinDosar(dosar), (std::vector<std::string>{"Quorvia-Setup-0.4.0.exe", "Quorvia-Setup-0.6.0.exe",
                                                        "Quorvia-Setup-sub.exe", "notite.txt"}));
     EXPECT_TRUE(fs::exists(dosar / "Quorvia-Setup-sub.exe" / "in.txt"));
     EXPECT_EQ(::QV::Test::readText(altundeva / "Quorvia-Setup-0.4.0.exe"), "target");
@@ -213,7 +213,7 @@ TEST(DownloadInstaller, refusesAFolderItCannotMakeAndANameWithAFolder) {
     ::QV::Test::writeFile(tmp / "fisier", "x");
     ClientScriptat client;
     DownloadProgress progres;
-    const std::string date = continut(10);
+    const std::string date = continutInstalator(10);
     DownloadResult r = downloadInstaller(client, planPentru(date), tmp / "fisier" / "sub", progres);
     EXPECT_EQ(r.kind, DownloadResult::FileSystem);
     EXPECT_EQ(r.detail, "create_directories");
@@ -226,7 +226,7 @@ TEST(DownloadInstaller, refusesAFolderItCannotMakeAndANameWithAFolder) {
 
 TEST(FisierulSePotriveste, needsTheSizeTheDigestAndAPlainFile) {
     ::QV::Test::TempDir tmp;
-    const std::string date = continut(3 * 1'048'576 + 7);
+    const std::string date = continutInstalator(3 * 1'048'576 + 7);
     ::QV::Test::writeFile(tmp / "f", date);
     const std::string rezumat = sha256Hex(date);
     EXPECT_TRUE(FisierulSePotriveste(tmp / "f", date.size(), rezumat));

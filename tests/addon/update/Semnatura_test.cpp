@@ -18,7 +18,7 @@ void pune16(std::string& s, std::size_t at, std::uint16_t v) { std::memcpy(s.dat
 void pune32(std::string& s, std::size_t at, std::uint32_t v) { std::memcpy(s.data() + at, &v, 4); }
 
 // The smallest PE32 file osslsigncode signs: headers and one section holding a `ret`.
-std::string pe() {
+std::string pePeMinimal() {
     std::string f(0x400, '\0');
     f[0] = 'M';
     f[1] = 'Z';
@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         QV_NEEDS(::QV::Test::missingProgram("openssl"));
         QV_NEEDS(::QV::Test::missingUnless(fs::exists("/usr/bin/osslsigncode"), "osslsigncode"));
-        ::QV::Test::writeFile(tmp_ / "nesemnat.exe", pe());
+        ::QV::Test::writeFile(tmp_ / "nesemnat.exe", pePeMinimal());
         for (const char* cn : {"Ostreva SRL", "Alta Firma SRL"}) {
             const std::string n = std::string(cn) == "Ostreva SRL" ? "ostreva" : "alta";
             const std::string k = (tmp_ / n).string();
