@@ -25,6 +25,8 @@ PACKAGES=(
   libsodium-dev libssl-dev libcurl4-openssl-dev libboost-dev
   # the MP4 writer (H.264 through libx264); ffmpeg and ffprobe check the films it writes
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libx264-dev ffmpeg
+  # the update installer's Authenticode signer check (and the tests that sign their own files)
+  osslsigncode
   # cross-checks against tools we did not write (tests/support/CrossCheck.hpp: a missing one fails
   # its test); locales makes the decimal-comma locale
   python3 python3-cbor2 python3-shapely python3-gdal python3-jsonschema coreutils jq file curl locales zip

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -28,6 +29,8 @@
 #include "addon/TabelUnelte.hpp"
 #include "addon/ToolbarTinte.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
+#include "addon/update/ActualizareFereastra.hpp"
+#include "addon/update/ActualizareFlux.hpp"
 #include "api/Host.hpp"
 #include "core/Dosare.hpp"
 #include "core/Limba.hpp"
@@ -44,6 +47,22 @@ constexpr std::int32_t kGeneral = AcBridge::kHostGeneralError;
 std::unique_ptr<AcRuntime> gRuntime;
 std::unique_ptr<AcBridge::IAddOnDelegate> gDelegate;
 FabricaDelegat gFabrica;
+
+// The executor through which the update window's poster posts, while the runtime exists. The
+// poster runs on any thread (the account status arrives on the sign-in's own), so the executor is
+// read under a lock; after the runtime is gone the task is dropped.
+std::mutex gMutexPostareActualizare;
+Core::Threads::IMainThreadExecutor* gExecutorActualizare = nullptr;
+
+void puneExecutorulActualizarii(Core::Threads::IMainThreadExecutor* executor) {
+    std::lock_guard lock(gMutexPostareActualizare);
+    gExecutorActualizare = executor;
+}
+
+void posteazaActualizarea(AcBridge::Sarcina sarcina) {
+    std::lock_guard lock(gMutexPostareActualizare);
+    if (gExecutorActualizare) gExecutorActualizare->post(std::move(sarcina));
+}
 
 std::int32_t laGranita(const std::exception* e) {
     Log::error(kBoundary, e ? std::string_view(e->what()) : std::string_view("non-std exception at ACAPI boundary"));
@@ -175,10 +194,13 @@ std::int32_t initializeaza() {
 
     AcBridge::QVPalette::SetExecutor(nullptr);
     AcBridge::QVSurfacePalette::SetExecutor(nullptr);
+    puneExecutorulActualizarii(nullptr);
     gRuntime.reset();
     gRuntime = std::make_unique<AcRuntime>(*gazda);
     AcBridge::QVPalette::SetExecutor(&gRuntime->executor());
     AcBridge::QVSurfacePalette::SetExecutor(&gRuntime->executor());
+    puneExecutorulActualizarii(&gRuntime->executor());
+    AcBridge::ActualizareController::SeteazaHook(posteazaActualizarea);
 
     introducereToolbar();
 
@@ -261,6 +283,10 @@ std::int32_t Initialize() {
 std::int32_t FreeData() {
     try {
         desfiinteazaFerestrele();
+        // A running installer download stops before the code it runs is unloaded; the update
+        // window's poster stays and drops what comes after the runtime.
+        AcBridge::ActualizareController::Desfiinteaza();
+        AcBridge::OpresteActualizarea();
         // The pane's routes, its hook and the route-scene provider all point into this library.
         AcBridge::EndpointPane::EmptyInstance();
         AcBridge::EndpointPane::SetMountHook({});
@@ -271,6 +297,7 @@ std::int32_t FreeData() {
             gDelegate->shutdown();
             gDelegate.reset();
         }
+        puneExecutorulActualizarii(nullptr);
         gRuntime.reset();
         return Host::kOk;
     } catch (const std::exception& e) {

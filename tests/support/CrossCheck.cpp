@@ -46,6 +46,7 @@ std::string debianPackageOf(std::string_view tool) {
         {"base64", "coreutils"},
         {"node", "nodejs"},
         {"openssl", "openssl"},
+        {"osslsigncode", "osslsigncode"},
         {"jsonschema", "python3-jsonschema"},
         {"zip", "zip"},
         {"ffprobe", "ffmpeg"},
