@@ -293,7 +293,7 @@ Answer<bool> Windows::pressKey(std::int32_t refId, std::int32_t key) {
     const UiWindow& w = it->second.window;
     if (!w.enabled) return std::unexpected(kErrRefused);
     if (w.hotKeysEnabled) {
-        auto pos = std::find(w.hotKeys.begin(), w.hotKeys.end(), key);
+        auto pos = key == 0 ? w.hotKeys.end() : std::find(w.hotKeys.begin(), w.hotKeys.end(), key);
         if (pos != w.hotKeys.end()) {
             const auto id = static_cast<std::int32_t>(pos - w.hotKeys.begin()) + 1;
             auto r = fire(UiEvent{refId, 0, "hotkey", std::to_string(id)});

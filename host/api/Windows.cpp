@@ -193,6 +193,16 @@ Answer<std::int32_t> Windows::registerHotKey(std::int32_t refId, std::int32_t ke
     return static_cast<std::int32_t>(it->second.window.hotKeys.size());
 }
 
+Code Windows::unregisterHotKey(std::int32_t refId, std::int32_t keyId) {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return kErrBadIndex;
+    auto& keys = it->second.window.hotKeys;
+    if (keyId < 1 || static_cast<std::size_t>(keyId) > keys.size() || keys[static_cast<std::size_t>(keyId - 1)] == 0)
+        return kErrBadIndex;
+    keys[static_cast<std::size_t>(keyId - 1)] = 0;
+    return kOk;
+}
+
 Code Windows::enableHotKeys(std::int32_t refId, bool enabled) {
     auto it = s_.win.windows.find(refId);
     if (it == s_.win.windows.end()) return kErrBadIndex;
@@ -327,6 +337,9 @@ Answer<UiReply> Windows::fire(const UiEvent& event) {
         UiEventHandler h = w.onEvent;  // the handler may unregister its own window
         if (Code c = h(delivered, reply)) return std::unexpected(c);
     }
+    if (event.item == 0 && event.kind == "close")
+        for (auto& m : s_.win.modals)
+            if (m.refId == event.window && !m.result) m.result = ModalResult::Cancelled;
     return reply;
 }
 

@@ -241,7 +241,9 @@ public:
     // "opened" and runs a nested loop until the add-on calls `closeModal`: first the next queued
     // script, then, when the host program waits for a user (`setModalWaiter`), the loop's tasks
     // with idle events between them; without a waiter a dialog its script left open is cancelled
-    // and noted in `modalFaults`. While a dialog runs, other windows take no events.
+    // and noted in `modalFaults`. While a dialog runs, other windows take no events. The frame's
+    // close box ("close" on the dialog) cancels it once its handler has seen the request, unless
+    // the handler closed it itself.
     Answer<std::int32_t> createModal(std::string title, std::int32_t width, std::int32_t height,
                                      std::vector<UiItem> items, UiEventHandler onEvent);
     Answer<ModalResult> runModal(std::int32_t refId);
@@ -286,6 +288,8 @@ public:
     // Hot keys of a window: answers the key's id (1-based); pressing it fires a "hotkey" event
     // whose value is the id, when the window's hot keys are enabled.
     Answer<std::int32_t> registerHotKey(std::int32_t refId, std::int32_t key);
+    // Frees a key's id (its slot in `hotKeys` reads 0 from then on); kErrBadIndex for an unknown one.
+    Code unregisterHotKey(std::int32_t refId, std::int32_t keyId);
     Code enableHotKeys(std::int32_t refId, bool enabled);
 
     // The screen. One 1920 × 1080 monitor (work area 1920 × 1040) until a test sets others.

@@ -369,6 +369,30 @@ TEST_F(DialogsTest, activationAndHotKeysReachTheWindow) {
     EXPECT_EQ("2", seen[2].value);
     EXPECT_EQ("click", seen[3].kind);
     EXPECT_EQ(kErrBadIndex, win().pressKey(999, HotKey::Escape).error());
+    // An unregistered key is no hot key any more; the other keeps its id.
+    ASSERT_EQ(kOk, win().unregisterHotKey(31, 1));
+    EXPECT_EQ(kErrBadIndex, win().unregisterHotKey(31, 1));
+    EXPECT_EQ(kErrBadIndex, win().unregisterHotKey(31, 3));
+    EXPECT_TRUE(*win().pressKey(31, HotKey::Return));   // the default button again
+    EXPECT_EQ("click", seen.back().kind);
+    EXPECT_TRUE(*win().pressKey(31, HotKey::Escape));
+    EXPECT_EQ("2", seen.back().value);
+    EXPECT_FALSE(*win().pressKey(31, 0));
+}
+
+TEST_F(DialogsTest, theCloseBoxCancelsADialogAfterItsHandlerSawIt) {
+    const std::int32_t id = makeDialog();
+    win().scriptModal({ModalStep::inspect([&](std::int32_t ref) { EXPECT_TRUE(win().fire({ref, 0, "close", ""}).has_value()); })});
+    EXPECT_EQ(ModalResult::Cancelled, *win().runModal(id));
+    EXPECT_EQ("close", events.back().kind);
+    EXPECT_TRUE(win().takeModalFaults().empty());
+    // A handler that answers the request itself keeps its answer.
+    const std::int32_t own = *win().createModal("Bilanțul teritorial", 544, 200, {}, [this](const UiEvent& e, UiReply&) {
+        if (e.kind == "close") win().closeModal(e.window, ModalResult::Accepted);
+        return kOk;
+    });
+    win().scriptModal({ModalStep::inspect([&](std::int32_t ref) { win().fire({ref, 0, "close", ""}); })});
+    EXPECT_EQ(ModalResult::Accepted, *win().runModal(own));
 }
 
 }  // namespace
