@@ -5,6 +5,11 @@
 
 #include "addon/dialogs/PredareAsistent.hpp"
 
+#include "acbridge/common/CommandRegistrar.hpp"
+#include "addon/AcRuntime.hpp"
+#include "addon/HostServices.hpp"
+#include "addon/app/ComenziFereastra.hpp"
+
 namespace QV::AcBridge::TestPredare {
 namespace {
 
@@ -113,6 +118,20 @@ TEST_F(PredareAsistentTest, aCallDuringARunningFlowAnswersBusyAndLeavesItAlone) 
     EXPECT_EQ(1u, Apeluri("runValidation"));
     EXPECT_FALSE(PredareController::Starea().ocupat);
     EXPECT_EQ("Planul trece verificarea.", Text(D::kTitluVerificare));
+}
+
+// The runtime hands the hook to the named command: "PredarePachet" over the host's command
+// interface answers what the hook answers.
+TEST_F(PredareAsistentTest, theNamedCommandReachesTheHookThroughTheRuntime) {
+    Addon::AcRuntime runtime(*host);
+    EXPECT_EQ(&PredareAsistentImpl::Instanta(), runtime.services().predareAsistent);
+    ASSERT_TRUE(Addon::InregistreazaComenziFereastra(*runtime.services().commands, runtime.services()));
+    ProiectCuTip();
+    info = {{"projectGuid", "p-1"}};
+    auto r = host->loop().executeCommand("Quorvia", "PredarePachet", R"({"ignorat":1})");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ("E_NO_PACK", Cod(json::parse(*r)));
+    EXPECT_TRUE(PredareDialog::Instanta()->Vizibila());
 }
 
 }  // namespace
