@@ -18,7 +18,7 @@ void adaugaLiniile(std::vector<std::string>& linii, std::string_view text, std::
     if (!aDoua.empty()) linii.push_back(std::move(aDoua));
 }
 
-std::int32_t numarLinii(const std::vector<std::string>& linii) { return static_cast<std::int32_t>(linii.size()); }
+std::int32_t numarLiniiBilant(const std::vector<std::string>& linii) { return static_cast<std::int32_t>(linii.size()); }
 
 }  // namespace
 
@@ -44,9 +44,9 @@ AspectBilant AsazaBilantul(const BilantTeritorial& bilant, std::string_view esec
         adaugaLiniile(a.mesaj, esec.empty() ? PredareController::MesajBilantEsuat("") : std::string(esec), 76);
     }
 
-    const std::int32_t nh = numarLinii(a.noteSus);
-    const std::int32_t nm = numarLinii(a.mesaj);
-    const std::int32_t nb = numarLinii(a.noteJos);
+    const std::int32_t nh = numarLiniiBilant(a.noteSus);
+    const std::int32_t nm = numarLiniiBilant(a.mesaj);
+    const std::int32_t nb = numarLiniiBilant(a.noteJos);
     const std::int32_t d = 28 + kLinieBilant * nh + (nh > 0 ? 6 : 0);
     a.yColoane = d;
     if (a.tabel) {

@@ -9,7 +9,7 @@ namespace QV::AcBridge {
 
 namespace {
 
-Host::UiItem itemDialog(std::int32_t id, const char* fel, Host::Box cutie) {
+Host::UiItem itemDialogModal(std::int32_t id, const char* fel, Host::Box cutie) {
     Host::UiItem it;
     it.id = id;
     it.kind = fel;
@@ -17,7 +17,7 @@ Host::UiItem itemDialog(std::int32_t id, const char* fel, Host::Box cutie) {
     return it;
 }
 
-Host::TextAlign alinierea(Aliniere a) {
+Host::TextAlign aliniereaColoanei(Aliniere a) {
     switch (a) {
         case Aliniere::Centru: return Host::TextAlign::Center;
         case Aliniere::Dreapta: return Host::TextAlign::Right;
@@ -29,7 +29,7 @@ Host::TextAlign alinierea(Aliniere a) {
 }  // namespace
 
 Host::UiItem ItemText(std::int32_t id, Host::Box cutie, Stil stil, std::string text) {
-    Host::UiItem it = itemDialog(id, "text", cutie);
+    Host::UiItem it = itemDialogModal(id, "text", cutie);
     it.text = std::move(text);
     if (stil == Stil::Ingrosat) it.bold = true;
     if (stil == Stil::MicGri) {
@@ -40,17 +40,17 @@ Host::UiItem ItemText(std::int32_t id, Host::Box cutie, Stil stil, std::string t
 }
 
 Host::UiItem ItemButon(std::int32_t id, std::string eticheta, Host::Box cutie) {
-    Host::UiItem it = itemDialog(id, "button", cutie);
+    Host::UiItem it = itemDialogModal(id, "button", cutie);
     it.text = std::move(eticheta);
     return it;
 }
 
-Host::UiItem ItemLista(std::int32_t id, Host::Box cutie) { return itemDialog(id, "list", cutie); }
+Host::UiItem ItemLista(std::int32_t id, Host::Box cutie) { return itemDialogModal(id, "list", cutie); }
 
-Host::UiItem ItemPopup(std::int32_t id, Host::Box cutie) { return itemDialog(id, "popup", cutie); }
+Host::UiItem ItemPopup(std::int32_t id, Host::Box cutie) { return itemDialogModal(id, "popup", cutie); }
 
 Host::UiItem ItemEdit(std::int32_t id, Host::Box cutie, bool maiMulteRanduri) {
-    Host::UiItem it = itemDialog(id, "edit", cutie);
+    Host::UiItem it = itemDialogModal(id, "edit", cutie);
     it.multiLine = maiMulteRanduri;
     return it;
 }
@@ -61,7 +61,7 @@ void PuneColoane(Host::UiItem& lista, const std::vector<Coloana>& coloane) {
         Host::TabColumn t;
         t.start = c.inceput;
         t.end = c.sfarsit;
-        t.justify = alinierea(c.aliniere);
+        t.justify = aliniereaColoanei(c.aliniere);
         t.truncateEnd = true;
         t.separator = c.separator;
         lista.tabs.push_back(t);

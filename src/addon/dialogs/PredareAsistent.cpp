@@ -13,7 +13,7 @@ namespace QV::AcBridge {
 
 namespace {
 
-constexpr const char* kFaraTip = "Planul n-are încă tip, deci nu poate fi nici verificat, nici predat.";
+constexpr const char* kFaraTipAsistent = "Planul n-are încă tip, deci nu poate fi nici verificat, nici predat.";
 constexpr const char* kUndeSeAlegeTipul = "Tipul se alege în \"Spune ce e...\", la prima zonă scrisă.";
 constexpr const char* kPaletaLucreaza =
     "Fereastra «Pachetul de predare» lucrează. Cere predarea din nou după ce se termină.";
@@ -22,7 +22,7 @@ nlohmann::json ocupataSauFaraPachet(PredareDialog& paleta) {
     const StarePredare& s = PredareController::Starea();
     PredareController::Afiseaza(paleta);
     if (s.ocupat) return PredareAsistentImpl::Eroare("E_BUSY", kPaletaLucreaza);
-    return PredareAsistentImpl::Eroare("E_NO_PACK", std::string(kFaraTip) + " " + kUndeSeAlegeTipul);
+    return PredareAsistentImpl::Eroare("E_NO_PACK", std::string(kFaraTipAsistent) + " " + kUndeSeAlegeTipul);
 }
 
 }  // namespace

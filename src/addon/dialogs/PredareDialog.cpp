@@ -37,16 +37,16 @@ std::shared_ptr<PredareDialog> gPredareDialog;
 
 Host::Box cutiePredare(double x, double y, double latime, double inaltime) { return {x, y, x + latime, y + inaltime}; }
 
-constexpr double kStanga = 8;
-constexpr double kDreapta = 382;
-constexpr double kLatimeDreapta = 130;
-constexpr double kLatimePlina = 504;
+constexpr double kStangaPredare = 8;
+constexpr double kDreaptaPredare = 382;
+constexpr double kLatimeDreaptaPredare = 130;
+constexpr double kLatimePlinaPredare = 504;
 
 std::vector<UiItem> itemePredare() {
     using D = PredareDialog;
     std::vector<UiItem> v;
     auto text = [&](std::int32_t id, double y, double latime, Stil stil) {
-        UiItem it = ItemText(id, cutiePredare(kStanga, y, latime, 18), stil);
+        UiItem it = ItemText(id, cutiePredare(kStangaPredare, y, latime, 18), stil);
         it.visible = false;
         v.push_back(std::move(it));
     };
@@ -55,33 +55,33 @@ std::vector<UiItem> itemePredare() {
         it.visible = false;
         v.push_back(std::move(it));
     };
-    text(D::kAntet, 8, kLatimePlina, Stil::Ingrosat);
-    text(D::kNota1, 26, kLatimePlina, Stil::Normal);
-    text(D::kNota2, 44, kLatimePlina, Stil::Normal);
-    buton(D::kAlegeLocalitatea, "Alege localitatea...", cutiePredare(kStanga, 64, 180, 22));
-    text(D::kTitluVerificare, 92, kLatimePlina, Stil::Ingrosat);
-    text(D::kDetaliuVerificare, 110, kLatimePlina, Stil::MicGri);
-    text(D::kNotaVerificare, 126, kLatimePlina, Stil::MicGri);
-    text(D::kTextRegulament, 144, kLatimePlina, Stil::Normal);
+    text(D::kAntet, 8, kLatimePlinaPredare, Stil::Ingrosat);
+    text(D::kNota1, 26, kLatimePlinaPredare, Stil::Normal);
+    text(D::kNota2, 44, kLatimePlinaPredare, Stil::Normal);
+    buton(D::kAlegeLocalitatea, "Alege localitatea...", cutiePredare(kStangaPredare, 64, 180, 22));
+    text(D::kTitluVerificare, 92, kLatimePlinaPredare, Stil::Ingrosat);
+    text(D::kDetaliuVerificare, 110, kLatimePlinaPredare, Stil::MicGri);
+    text(D::kNotaVerificare, 126, kLatimePlinaPredare, Stil::MicGri);
+    text(D::kTextRegulament, 144, kLatimePlinaPredare, Stil::Normal);
     {
-        UiItem it = ItemLista(D::kListaRanduri, cutiePredare(kStanga, 164, 368, 90));
+        UiItem it = ItemLista(D::kListaRanduri, cutiePredare(kStangaPredare, 164, 368, 90));
         it.visible = false;
         v.push_back(std::move(it));
     }
-    buton(D::kVerifica, "Verifică", cutiePredare(kDreapta, 164, kLatimeDreapta, 22));
-    buton(D::kBilant, "Bilanțul teritorial...", cutiePredare(kDreapta, 190, kLatimeDreapta, 22));
-    buton(D::kCompleteaza, "Completează din PUG", cutiePredare(kDreapta, 216, kLatimeDreapta, 22));
-    text(D::kTitluDocumente, 262, kLatimePlina, Stil::Normal);
-    text(D::kNotaDocumente, 280, kLatimePlina, Stil::MicGri);
+    buton(D::kVerifica, "Verifică", cutiePredare(kDreaptaPredare, 164, kLatimeDreaptaPredare, 22));
+    buton(D::kBilant, "Bilanțul teritorial...", cutiePredare(kDreaptaPredare, 190, kLatimeDreaptaPredare, 22));
+    buton(D::kCompleteaza, "Completează din PUG", cutiePredare(kDreaptaPredare, 216, kLatimeDreaptaPredare, 22));
+    text(D::kTitluDocumente, 262, kLatimePlinaPredare, Stil::Normal);
+    text(D::kNotaDocumente, 280, kLatimePlinaPredare, Stil::MicGri);
     {
-        UiItem it = ItemLista(D::kListaDocumente, cutiePredare(kStanga, 298, 368, 72));
+        UiItem it = ItemLista(D::kListaDocumente, cutiePredare(kStangaPredare, 298, 368, 72));
         it.visible = false;
         v.push_back(std::move(it));
     }
-    buton(D::kAdauga, "Adaugă...", cutiePredare(kDreapta, 298, kLatimeDreapta, 22));
-    buton(D::kScoate, "Scoate", cutiePredare(kDreapta, 324, kLatimeDreapta, 22));
+    buton(D::kAdauga, "Adaugă...", cutiePredare(kDreaptaPredare, 298, kLatimeDreaptaPredare, 22));
+    buton(D::kScoate, "Scoate", cutiePredare(kDreaptaPredare, 324, kLatimeDreaptaPredare, 22));
     {
-        UiItem it = ItemPopup(D::kDosar, cutiePredare(kStanga, 378, 162, 22));
+        UiItem it = ItemPopup(D::kDosar, cutiePredare(kStangaPredare, 378, 162, 22));
         for (const DosarPredare& d : kDosarePredare) it.listItems.emplace_back(d.nume);
         it.selected = 1;
         it.value = it.listItems[1];
@@ -94,7 +94,7 @@ std::vector<UiItem> itemePredare() {
         v.push_back(std::move(it));
     }
     {
-        UiItem it = ItemPopup(D::kCategorie, cutiePredare(kDreapta, 378, kLatimeDreapta, 22));
+        UiItem it = ItemPopup(D::kCategorie, cutiePredare(kDreaptaPredare, 378, kLatimeDreaptaPredare, 22));
         it.listItems = {"L: legalitate", "C: conformitate"};
         it.selected = 0;
         it.value = it.listItems[0];
@@ -102,13 +102,13 @@ std::vector<UiItem> itemePredare() {
         v.push_back(std::move(it));
     }
     text(D::kTextDosar, 410, 368, Stil::Normal);
-    buton(D::kAlegeDosarul, "Alege...", cutiePredare(kDreapta, 408, kLatimeDreapta, 22));
-    buton(D::kDeschideDosarul, "Deschide folderul", cutiePredare(kStanga, 442, 170, 22));
+    buton(D::kAlegeDosarul, "Alege...", cutiePredare(kDreaptaPredare, 408, kLatimeDreaptaPredare, 22));
+    buton(D::kDeschideDosarul, "Deschide folderul", cutiePredare(kStangaPredare, 442, 170, 22));
     buton(D::kPreda, "Predă pachetul", cutiePredare(512 - 170, 442, 170, 22));
-    text(D::kMesaj1, 474, kLatimePlina, Stil::MicGri);
-    text(D::kMesaj2, 490, kLatimePlina, Stil::MicGri);
+    text(D::kMesaj1, 474, kLatimePlinaPredare, Stil::MicGri);
+    text(D::kMesaj2, 490, kLatimePlinaPredare, Stil::MicGri);
     {
-        UiItem it = ItemButon(D::kInchide, "Închide", cutiePredare(kDreapta, 512, kLatimeDreapta, 22));
+        UiItem it = ItemButon(D::kInchide, "Închide", cutiePredare(kDreaptaPredare, 512, kLatimeDreaptaPredare, 22));
         v.push_back(std::move(it));
     }
     return v;
