@@ -15,6 +15,7 @@
 #include "acbridge/properties/detail/PropertyWriterImpl.hpp"
 #include "acbridge/web/CurlHttpClient.hpp"
 #include "addon/Palete.hpp"
+#include "addon/dialogs/PredareAsistent.hpp"
 #include "api/Host.hpp"
 #include "core/Ceas.hpp"
 
@@ -91,6 +92,7 @@ AcRuntime::AcRuntime(Host::Host& host) : m_(std::make_unique<Membri>(host)) {
     services_.processes = &m_->processes;
     services_.mainThread = &m_->executor;
     services_.httpClient = &m_->http;
+    services_.predareAsistent = &AcBridge::PredareAsistentImpl::Instanta();
 }
 
 AcRuntime::~AcRuntime() { Ceas::SeteazaSursa({}); }

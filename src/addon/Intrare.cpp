@@ -26,6 +26,7 @@
 #include "addon/PaletaToolbar.hpp"
 #include "addon/Palete.hpp"
 #include "addon/Resurse.hpp"
+#include "addon/dialogs/PredareDialog.hpp"
 #include "addon/TabelUnelte.hpp"
 #include "addon/ToolbarTinte.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
@@ -103,6 +104,11 @@ Host::Code inregistreazaFerestrele() {
     for (const auto& o : optionale) {
         const bool inBuild = o.kind >= 0 ? IsToolEnabled(o.kind) : UnealtaInBuild(o.tool);
         if (!inBuild) continue;
+        // The hand-over palette registers itself, with its own answers to the host's messages.
+        if (o.fereastra == &PredareDialog) {
+            if (Host::Code c = AcBridge::PredareDialog::Inregistreaza()) return c;
+            continue;
+        }
         if (Host::Code c = InregistreazaFereastra(*o.fereastra)) return c;
     }
     return Host::kOk;
@@ -114,8 +120,10 @@ void desfiinteazaFerestrele() {
     AcBridge::QVToolbarPalette::Unregister();
     AcBridge::QVSurfacePalette::Unregister();
     for (const IdentitateFereastra* f :
-         {&ParcelaDialog, &ExportDialog, &ImportDialog, &RaportDialog, &IndicatoriDialog, &SpuneDialog, &PredareDialog,
-          &ProfilFereastra, &TraseuPaletaMicaDialog, &GhidBulaDialog, &GhidDialog, &TraseuDialog})
+         {&ParcelaDialog, &ExportDialog, &ImportDialog, &RaportDialog, &IndicatoriDialog, &SpuneDialog})
+        DesfiinteazaFereastra(*f);
+    AcBridge::PredareDialog::Desfiinteaza();
+    for (const IdentitateFereastra* f : {&ProfilFereastra, &TraseuPaletaMicaDialog, &GhidBulaDialog, &GhidDialog, &TraseuDialog})
         DesfiinteazaFereastra(*f);
     // The windows of the features that own threads go down after them: render, assistant, zones
     // and lines, signing.

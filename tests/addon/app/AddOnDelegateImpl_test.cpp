@@ -191,6 +191,8 @@ TEST_F(DelegateTest, windowCommandsWithoutTheirHookAnswerUnavailableWithTheirTex
         {"ImportFisier", "fereastra Import fisier nu e in acest build"},
         {"TraseuVehicul", "paleta Traseu vehicul nu e in acest build"},
     };
+    // The runtime holds the hand-over hook; without it the command answers as the others do.
+    services.predareAsistent = nullptr;
     AddOnDelegateImpl delegate;
     ASSERT_TRUE(delegate.initialize(services));
     ASSERT_EQ(std::size(cases) + 2, registrar.handlers.size());  // and the two read commands

@@ -1,0 +1,320 @@
+// The hand-over controller driven through its palette: buttons clicked on the host's window,
+// modal dialogs answered by scripts, endpoints answered by recording handlers.
+
+#include "addon/dialogs/PredareFixture.hpp"
+
+#include "addon/dialogs/DerogareDialog.hpp"
+
+namespace QV::AcBridge::TestPredare {
+namespace {
+
+using D = PredareDialog;
+
+class PredareControllerTest : public PredareTest {
+protected:
+    // A project validated green at the current cursor, with an output folder.
+    void Verificat(bool verde, std::int64_t blocante = 0) {
+        Ruta("runValidation", [this, verde, blocante](const json&) { return Validare(verde, blocante, cursor); });
+        PredareController::Run();
+        Clic(D::kVerifica);
+    }
+    void DosarAles(const std::string& dosar = "/tmp/predare") {
+        Ruta("pickFolder", Bun({{"outputDir", dosar}}));
+    }
+    void ExportBun() {
+        Ruta("exportPackage", Bun({{"export",
+                                    {{"deliverableZip", "/tmp/predare/PUZ_CJ.zip"},
+                                     {"attachedDocuments", 3},
+                                     {"bilant", {{"csv", "/tmp/predare/bilant_teritorial.csv"}}},
+                                     {"rosturiCifre", {{"gasite", 5}, {"inchise", 2}}}}}}));
+    }
+};
+
+TEST_F(PredareControllerTest, aGreenCurrentResultWritesThePackageAtOnce) {
+    ProiectCuTip();
+    DosarAles();
+    ExportBun();
+    Verificat(true);
+    ASSERT_EQ(1u, Apeluri("runValidation"));
+    EXPECT_EQ("Planul trece verificarea.", Text(D::kTitluVerificare));
+
+    Clic(D::kPreda);
+    EXPECT_EQ(1u, Apeluri("runValidation"));
+    ASSERT_EQ(1u, Apeluri("exportPackage"));
+    EXPECT_EQ(json({{"outputDir", "/tmp/predare"}}), Cereri("exportPackage")[0]);
+    EXPECT_EQ(1u, Apeluri("pickFolder"));
+    EXPECT_EQ("/tmp/predare/PUZ_CJ.zip", PredareController::Starea().ultimaArhiva);
+    EXPECT_EQ("Gata: /tmp/predare/PUZ_CJ.zip (3 documente, bilanțul teritorial e alături, 2 din 5 rosturi închise)",
+              PredareController::Starea().mesaj);
+    EXPECT_TRUE(Vizibil(D::kDeschideDosarul));
+    auto ultimul = PredareController::UltimulPachet("p-1");
+    ASSERT_TRUE(ultimul);
+    EXPECT_EQ(7, ultimul->second);
+    EXPECT_FALSE(PredareController::UltimulPachet("p-2"));
+}
+
+TEST_F(PredareControllerTest, aStaleResultIsValidatedOnceBeforeTheExport) {
+    ProiectCuTip();
+    DosarAles();
+    ExportBun();
+    Verificat(true);
+    cursor = 9;   // the model changed since the run; the palette sees it when it comes to the front
+    ASSERT_TRUE(win().fire({ref(), 0, "activate", {}}));
+    EXPECT_EQ("Planul trecea verificarea, dar s-a schimbat de atunci: verifică din nou.", Text(D::kTitluVerificare));
+    Clic(D::kPreda);
+    EXPECT_EQ(2u, Apeluri("runValidation"));
+    EXPECT_EQ(1u, Apeluri("exportPackage"));
+}
+
+TEST_F(PredareControllerTest, aResultStaleAgainAtOnceEndsWithoutASecondValidation) {
+    ProiectCuTip();
+    DosarAles();
+    ExportBun();
+    // Every run answers a cursor the store has already left behind.
+    Ruta("runValidation", [this](const json&) { return Validare(true, 0, cursor - 1); });
+    PredareController::Run();
+    Clic(D::kPreda);
+    EXPECT_EQ(1u, Apeluri("runValidation"));
+    EXPECT_EQ(0u, Apeluri("exportPackage"));
+    EXPECT_EQ("Nu am scris nimic: planul s-a schimbat de la ultima verificare. Apasă Verifică și încearcă din nou.",
+              PredareController::Starea().mesaj);
+}
+
+TEST_F(PredareControllerTest, blockersOfferTheDerogationWhichTheExportRequestCarries) {
+    ProiectCuTip();
+    DosarAles();
+    ExportBun();
+    Ruta("runValidation", [this](const json&) { return Validare(false, 2, cursor); });
+    PredareController::Run();
+    Clic(D::kPreda);
+    EXPECT_EQ(1u, Apeluri("runValidation"));
+    EXPECT_EQ(0u, Apeluri("exportPackage"));
+    EXPECT_EQ("Nu am scris nimic. 2 lucruri opresc predarea. Poți preda cu derogare.", PredareController::Starea().mesaj);
+    EXPECT_EQ("Predă cu derogare...", Text(D::kPreda));
+    EXPECT_TRUE(Vizibil(D::kListaRanduri));
+    EXPECT_EQ(2u, Item(D::kListaRanduri).listItems.size());
+
+    // The user gives up once, then derogates; the author is offered again next time.
+    win().scriptModal({Host::ModalStep::key(Host::HotKey::Escape)});
+    Clic(D::kPreda);
+    EXPECT_EQ(0u, Apeluri("exportPackage"));
+    win().scriptModal({Host::ModalStep::type(DerogareDialog::kMotiv, "  Aviz dat pe hârtie\n"),
+                       Host::ModalStep::type(DerogareDialog::kAutor, " Ana Pop "),
+                       Host::ModalStep::click(DerogareDialog::kPreda)});
+    Clic(D::kPreda);
+    ASSERT_EQ(1u, Apeluri("exportPackage"));
+    EXPECT_EQ(json({{"outputDir", "/tmp/predare"}, {"override", {{"reason", "Aviz dat pe hârtie"}, {"user", "Ana Pop"}}}}),
+              Cereri("exportPackage")[0]);
+    EXPECT_EQ("Ana Pop", PredareController::Starea().autorDerogare);
+    EXPECT_TRUE(PredareController::Starea().mesaj.starts_with("Gata, cu derogare: "));
+    EXPECT_EQ(1u, Apeluri("runValidation"));
+}
+
+TEST_F(PredareControllerTest, withoutAFolderTheChooserIsAskedAndItsCancelEndsSilently) {
+    ProiectCuTip();
+    ExportBun();
+    Ruta("pickFolder", Esec("E_CANCELLED"));
+    Verificat(true);
+    Clic(D::kPreda);
+    EXPECT_EQ(1u, Apeluri("pickFolder"));
+    EXPECT_EQ(0u, Apeluri("exportPackage"));
+    EXPECT_EQ("", PredareController::Starea().mesaj);
+    EXPECT_EQ("Unde: alege folderul în care se scrie arhiva.", Text(D::kTextDosar));
+}
+
+TEST_F(PredareControllerTest, exportFailuresShowTheirTexts) {
+    const struct {
+        json raspuns;
+        const char* mesaj;
+    } cazuri[] = {
+        // The service found the green result stale.
+        {Esec("E_BLOCKED"),
+         "Nu am scris nimic: planul s-a schimbat de la ultima verificare. Apasă Verifică și încearcă din nou."},
+        {Esec("E_DUPLICATE_VALUE", "RegulamentLocalUrbanism\x1f" "Cod\x1fL1\x1f" "3\x1f" "0"),
+         "Arhiva nu s-a scris: MDLPA cere Cod unic în Regulament local, iar „L1” apare de 3 ori."},
+        {Esec("E_DOCUMENT_MISSING", "Aviz ISU"),
+         "Documentul „Aviz ISU” lipsește: nu e pe acest calculator și nici în proiect. Atașează-l din nou, apoi reia."},
+        {Esec("E_EXPORT_FAILED"), "Nu am putut scrie arhiva (E_EXPORT_FAILED)."},
+        {Esec("E_NO_ENDPOINT"), "Ceva nu a mers (E_NO_ENDPOINT)."},
+    };
+    for (const auto& c : cazuri) {
+        TearDown();
+        SetUp();
+        ProiectCuTip();
+        DosarAles();
+        Ruta("exportPackage", c.raspuns);
+        Verificat(true);
+        Clic(D::kPreda);
+        EXPECT_EQ(c.mesaj, PredareController::Starea().mesaj) << c.raspuns.dump();
+        EXPECT_EQ("", PredareController::Starea().ultimaArhiva);
+    }
+}
+
+// A failed "getProjectInfo" does not mean another project is open: the result, the folder and
+// the last archive stay. An answer naming another project forgets them.
+TEST_F(PredareControllerTest, aFailedProjectReadKeepsTheResultFolderAndArchive) {
+    ProiectCuTip();
+    DosarAles();
+    ExportBun();
+    Verificat(true);
+    Clic(D::kPreda);
+    ASSERT_EQ("/tmp/predare/PUZ_CJ.zip", PredareController::Starea().ultimaArhiva);
+
+    Ruta("getProjectInfo", Esec("E_INTERNAL"));
+    PredareController::Reimprospateaza(*PredareDialog::Instanta());
+    const StarePredare& s = PredareController::Starea();
+    EXPECT_TRUE(s.verificare.citit);
+    EXPECT_EQ("/tmp/predare", s.dosarIesire);
+    EXPECT_EQ("/tmp/predare/PUZ_CJ.zip", s.ultimaArhiva);
+    EXPECT_EQ("p-1", s.proiectVerificat);
+
+    // The same project answers again: the result is current again, nothing was lost.
+    Ruta("getProjectInfo", [this](const json&) { return Bun(info); });
+    PredareController::Reimprospateaza(*PredareDialog::Instanta());
+    EXPECT_TRUE(s.verificareLaZi);
+    EXPECT_EQ(4, PredareController::Stadiu());
+
+    info["projectGuid"] = "p-2";
+    PredareController::Reimprospateaza(*PredareDialog::Instanta());
+    EXPECT_FALSE(s.verificare.citit);
+    EXPECT_EQ("", s.dosarIesire);
+    EXPECT_EQ("", s.ultimaArhiva);
+    EXPECT_EQ(2, PredareController::Stadiu());
+}
+
+TEST_F(PredareControllerTest, withoutAValidationTheFolderCarriesOverToAnotherProject) {
+    ProiectCuTip();
+    DosarAles();
+    PredareController::Run();
+    Clic(D::kAlegeDosarul);
+    ASSERT_EQ("/tmp/predare", PredareController::Starea().dosarIesire);
+    info["projectGuid"] = "p-2";
+    PredareController::Reimprospateaza(*PredareDialog::Instanta());
+    EXPECT_EQ("/tmp/predare", PredareController::Starea().dosarIesire);
+}
+
+TEST_F(PredareControllerTest, aPlanWithoutTypeOrABusyControllerDoesNothingButRender) {
+    ProiectCuTip();
+    info["hasRulepack"] = false;
+    PredareController::Run();
+    apeluri.clear();
+    EXPECT_FALSE(Activ(D::kPreda));
+    EXPECT_FALSE(Activ(D::kVerifica));
+    PredareController::Preda(*PredareDialog::Instanta());
+    EXPECT_TRUE(apeluri.empty());
+    EXPECT_EQ(0, PredareController::Stadiu());
+
+    info["hasRulepack"] = true;
+    PredareController::Reimprospateaza(*PredareDialog::Instanta());
+    PredareController::Starea().ocupat = true;
+    apeluri.clear();
+    PredareController::Preda(*PredareDialog::Instanta());
+    EXPECT_TRUE(apeluri.empty());
+    EXPECT_EQ(0, PredareController::Stadiu());
+}
+
+TEST_F(PredareControllerTest, aPlanWithoutLocalityAsksOnceAndStopsWhenCancelled) {
+    ProiectCuTip();
+    info["uat"] = "";
+    info["siruta"] = "";
+    int cereri = 0;
+    auto vechi = PuneIntrebareaLocalitatii([&](std::string_view) {
+        ++cereri;
+        return RezultatLocalitate{false, true, ""};
+    });
+    PredareController::Run();
+    EXPECT_EQ(1, PredareController::Stadiu());
+    EXPECT_TRUE(Vizibil(D::kAlegeLocalitatea));
+    Clic(D::kPreda);
+    EXPECT_EQ(1, cereri);
+    EXPECT_EQ(0u, Apeluri("runValidation"));
+
+    // Chosen: the flow goes on with the validation.
+    Ruta("runValidation", [this](const json&) { return Validare(false, 1, cursor); });
+    PuneIntrebareaLocalitatii([&](std::string_view) {
+        ++cereri;
+        info["uat"] = "Exemplu";
+        return RezultatLocalitate{true, false, ""};
+    });
+    Clic(D::kPreda);
+    EXPECT_EQ(2, cereri);
+    EXPECT_EQ(1u, Apeluri("runValidation"));
+    PuneIntrebareaLocalitatii(std::move(vechi));
+}
+
+TEST_F(PredareControllerTest, attachingRefusesTheThirtyFirstAvizBeforeTheChooser) {
+    ProiectCuTip();
+    json lista = json::array();
+    for (int i = 0; i < 30; ++i)
+        lista.push_back({{"subfolder", "4_Avize_acorduri"}, {"category", "L"}, {"title", "Aviz " + std::to_string(i)}});
+    Ruta("listAttachments", Bun({{"attachments", lista}}));
+    Ruta("pickFile", Bun({{"path", "/tmp/a.pdf"}}));
+    PredareController::Run();
+    ASSERT_TRUE(win().fire({ref(), D::kDosar, "change", "4. Avize și acorduri"}));
+    EXPECT_TRUE(Vizibil(D::kCategorie));
+    ASSERT_TRUE(win().fire({ref(), D::kTitlu, "change", "Aviz nou"}));
+    Clic(D::kAdauga);
+    EXPECT_EQ("Pachetul poate purta cel mult 30 de avize (regula 12).", PredareController::Starea().mesaj);
+    EXPECT_EQ(0u, Apeluri("pickFile"));
+
+    // In another folder the same count is no limit.
+    ASSERT_TRUE(win().fire({ref(), D::kDosar, "change", "2. Piese scrise"}));
+    EXPECT_FALSE(Vizibil(D::kCategorie));
+    Ruta("attachDocument", Bun());
+    Clic(D::kAdauga);
+    ASSERT_EQ(1u, Apeluri("attachDocument"));
+    EXPECT_EQ(json({{"path", "/tmp/a.pdf"}, {"subfolder", "2_Piese_scrise"}, {"title", "Aviz nou"}, {"category", ""}}),
+              Cereri("attachDocument")[0]);
+    EXPECT_EQ("Adăugat în 2. Piese scrise: Aviz nou", PredareController::Starea().mesaj);
+    EXPECT_EQ("", Item(D::kTitlu).value);
+}
+
+TEST_F(PredareControllerTest, removingNeedsASelectedRowThatMayGo) {
+    ProiectCuTip();
+    Ruta("listAttachments", Bun({{"attachments",
+                                  {{{"subfolder", "2_Piese_scrise"}, {"title", "Memoriu"}, {"available", false}},
+                                   {{"subfolder", ""}, {"title", "Fără dosar"}}}}}));
+    Ruta("removeAttachment", Bun());
+    PredareController::Run();
+    EXPECT_EQ((std::vector<std::string>{"2. Piese scrise\tMemoriu (lipsește: atașează-l din nou)\t", "\tFără dosar\t"}),
+              Item(D::kListaDocumente).listItems);
+    EXPECT_FALSE(Activ(D::kScoate));
+    PredareController::ScoateDocumentul(*PredareDialog::Instanta());
+    EXPECT_EQ(0u, Apeluri("removeAttachment"));
+
+    ASSERT_TRUE(win().fire({ref(), D::kListaDocumente, "change", "\tFără dosar\t"}));
+    EXPECT_FALSE(Activ(D::kScoate));
+    ASSERT_TRUE(win().fire({ref(), D::kListaDocumente, "change", Item(D::kListaDocumente).listItems[0]}));
+    EXPECT_TRUE(Activ(D::kScoate));
+    Clic(D::kScoate);
+    ASSERT_EQ(1u, Apeluri("removeAttachment"));
+    EXPECT_EQ(json({{"index", 0}}), Cereri("removeAttachment")[0]);
+    EXPECT_EQ("Scos din 2. Piese scrise: Memoriu", PredareController::Starea().mesaj);
+}
+
+TEST_F(PredareControllerTest, theGuideHandsOverAnywayInOneGo) {
+    ProiectCuTip();
+    DosarAles();
+    ExportBun();
+    Ruta("runValidation", [this](const json&) { return Validare(false, 1, cursor); });
+    win().scriptModal({Host::ModalStep::type(DerogareDialog::kMotiv, "Motiv"),
+                       Host::ModalStep::type(DerogareDialog::kAutor, "Autor"),
+                       Host::ModalStep::click(DerogareDialog::kPreda)});
+    PredareController::PredaDinGhid(true);
+    EXPECT_EQ(1u, Apeluri("runValidation"));
+    ASSERT_EQ(1u, Apeluri("exportPackage"));
+    EXPECT_TRUE(Cereri("exportPackage")[0].contains("override"));
+}
+
+TEST_F(PredareControllerTest, theGuideWithoutAnywayStopsAtTheDerogationHint) {
+    ProiectCuTip();
+    Ruta("runValidation", [this](const json&) { return Validare(false, 1, cursor); });
+    PredareController::PredaDinGhid(false);
+    EXPECT_EQ(1u, Apeluri("runValidation"));
+    EXPECT_EQ(0u, win().scriptedModalsPending());
+    EXPECT_EQ("Nu am scris nimic. 1 lucru oprește predarea. Poți preda cu derogare.", PredareController::Starea().mesaj);
+    EXPECT_EQ(3, PredareController::Stadiu());
+}
+
+}  // namespace
+}  // namespace QV::AcBridge::TestPredare
