@@ -311,6 +311,8 @@ try {
       const offeredOps = await page.evaluate(() => [...document.querySelectorAll("#qv-geometrie-operatie option")].map((o) => o.value));
       check(["combine", "splitByLine", "subtractCorridor", "corridorFromAxis", "bandFromArea"].every((k) => offeredOps.includes(k)),
         "Geometry offers the zone operations of the routes", offeredOps.join(","));
+      const widthShown = async (kind) => { await page.selectOption("#qv-geometrie-operatie", kind); return page.locator("#qv-geometrie-latime").isVisible(); };
+      check(!(await widthShown("combine")) && (await widthShown("corridorFromAxis")), "the width field shows only for the operations that take one");
       await page.selectOption("#qv-geometrie-operatie", "splitByLine");
       await page.locator("#qv-geometrie-zone input[data-fel=zona]").first().check();
       await page.click("#qv-geometrie-previzualizeaza");
