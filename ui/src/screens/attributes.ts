@@ -6,7 +6,7 @@ import { comun } from "../state";
 
 // ---- Attributes: the selected features' zone code and regulation fields ---------------------
 var FORMA_DATA = /^\d{4}-\d{2}-\d{2}$/;
-function verificaCamp(tip, valoare) {
+function verificaCamp(tip: any, valoare: any) {
   if (valoare === "") return "";
   if (tip === "Date" && (!FORMA_DATA.test(valoare) || isNaN(Date.parse(valoare)))) return t("dataGresita");
   if ((tip === "Real" || tip === "Integer" || tip === "Integer64") && !isFinite(Number(valoare.replace(",", ".")))) return t("numarGresit");
@@ -19,7 +19,7 @@ export function vedereAtribute() {
   if (!sel.ok) return parti.concat([panouEroare(sel)]);
   var alese = (sel.data && sel.data.features) || [];
   if (!alese.length) return parti.concat([el("p", { class: "slab", id: "qv-nimic-selectat", text: t("nimicSelectat") })]);
-  var uuids = alese.map(function (f) { return f.featureUuid; });
+  var uuids = alese.map(function (f: any) { return f.featureUuid; });
   var f = cheama("getFeature", { featureUuid: uuids[0] });
   if (!f.ok) return parti.concat([panouEroare(f)]);
   var d = f.data;
@@ -36,16 +36,16 @@ export function vedereAtribute() {
     function filtreaza() {
       var q = cautare.value.trim().toLowerCase();
       alegere.textContent = "";
-      cuvinte.filter(function (e) {
+      cuvinte.filter(function (e: any) {
         return !q || [e.code, e.label, e.shortLabel].some(function (x) { return String(x || "").toLowerCase().indexOf(q) >= 0; });
-      }).forEach(function (e) { alegere.appendChild(el("option", { value: e.code, text: e.code + " — " + (e.shortLabel || e.label) })); });
+      }).forEach(function (e: any) { alegere.appendChild(el("option", { value: e.code, text: e.code + " — " + (e.shortLabel || e.label) })); });
       alegere.value = actual;
     }
     cautare.addEventListener("input", filtreaza);
     filtreaza();
     var aplica = el("button", { class: "principal", id: "qv-aplica-cod", text: t("aplicaCod"), onclick: function () {
       var cod = alegere.value;
-      if (!cuvinte.some(function (e) { return e.code === cod; })) { mesajCod.textContent = t("codNecunoscut"); return; }
+      if (!cuvinte.some(function (e: any) { return e.code === cod; })) { mesajCod.textContent = t("codNecunoscut"); return; }
       for (var i = 0; i < uuids.length; i++) {
         const r = cheama("setZoneCode", { featureUuid: uuids[i], cod: cod });
         if (!r.ok) { mesajCod.textContent = r.error.code + ": " + r.error.message; return; }
@@ -63,7 +63,7 @@ export function vedereAtribute() {
   var doarCitire = d.readonlyColumns || [];
   var intrari: any[] = [];
   var formular = el("div", { id: "qv-campuri" });
-  (d.templateColumns || []).forEach(function (c) {
+  (d.templateColumns || []).forEach(function (c: any) {
     if (c.calculated || doarCitire.indexOf(c.name) >= 0) return;
     var valoare = d.attributes && d.attributes[c.name] !== undefined && d.attributes[c.name] !== null ? String(d.attributes[c.name]) : "";
     var intrare = el("input", { id: "qv-camp-" + c.name, name: c.name, type: "text", value: valoare,
@@ -77,7 +77,7 @@ export function vedereAtribute() {
     formular.appendChild(el("div", { class: "camp" }, [el("label", { for: intrare.id, text: c.name }), intrare, mesaj]));
   });
   var salveaza = el("button", { id: "qv-salveaza", text: t("salveaza"), onclick: function () {
-    var schimbate = {};
+    var schimbate: Record<string, any> = {};
     var greseli = 0;
     intrari.forEach(function (x) {
       var v = x.intrare.value.trim();

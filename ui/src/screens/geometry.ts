@@ -4,12 +4,12 @@ import { el, panouEroare, lista } from "../dom";
 import { SVG, drumGeometrie, cadruColectie } from "../map-draw";
 
 // ---- Geometry: zone operations, previewed before they are applied ---------------------------
-function desenPrevizualizare(items) {
+function desenPrevizualizare(items: any) {
   var svg = document.createElementNS(SVG, "svg") as SVGSVGElement;
   svg.setAttribute("id", "qv-previzualizare");
   svg.setAttribute("style", "width:100%;height:220px;border:1px solid var(--linie);background:var(--panou)");
   var cadru = cadruColectie(items);
-  items.forEach(function (it, i) {
+  items.forEach(function (it: any, i: any) {
     var n = document.createElementNS(SVG, "path");
     n.setAttribute("d", drumGeometrie(it.geometry));
     n.setAttribute("fill", ["#e8d56a", "#9fc5e8", "#b6d7a8", "#f4cccc"][i % 4]);
@@ -52,7 +52,7 @@ export function vedereGeometrie() {
   var alese: Record<string, true> = {};
   var linii: Record<string, true> = {};
   var corp = el("tbody");
-  ((harta.data && harta.data.features) || []).forEach(function (f) {
+  ((harta.data && harta.data.features) || []).forEach(function (f: any) {
     var p = f.properties || {};
     if (!p.featureUuid) return;
     var zona = /^ZF/.test(String(p.layer));
@@ -60,7 +60,7 @@ export function vedereGeometrie() {
     if (!zona && !linie) return;
     var tinta = zona ? alese : linii;
     var bifa = el("input", { type: "checkbox", value: p.featureUuid, "data-fel": zona ? "zona" : "linie",
-      onchange: function (e) { if (e.target.checked) tinta[p.featureUuid] = true; else delete tinta[p.featureUuid]; } });
+      onchange: function (e: any) { if (e.target.checked) tinta[p.featureUuid] = true; else delete tinta[p.featureUuid]; } });
     corp.appendChild(el("tr", { "data-uuid": p.featureUuid }, [el("td", {}, [bifa]), el("td", { text: String(p.layer) }),
       el("td", { text: String(p.Cod_SZF || p.Cod_ZF || "") }), el("td", { class: "slab", text: p.featureUuid.slice(0, 8) })]));
   });
@@ -96,7 +96,7 @@ export function vedereGeometrie() {
     }
     return c;
   }
-  function refuz(r) {
+  function refuz(r: any) {
     return el("div", { class: "panou eroare", role: "alert", "data-cod": r.error.code }, [t("refuzata") + r.error.message + " (" + r.error.code + ")"]);
   }
   var aplica = el("button", { id: "qv-geometrie-aplica", text: t("aplicaOp"), disabled: "disabled", onclick: function () {
@@ -118,7 +118,7 @@ export function vedereGeometrie() {
     if (r.data && r.data.noOp) rezultat.appendChild(el("p", { class: "slab", id: "qv-geometrie-nimic", text: t("faraEfect") }));
     rezultat.appendChild(el("h2", { text: t("previzualizare") }));
     rezultat.appendChild(desenPrevizualizare(items));
-    rezultat.appendChild(lista(items.map(function (it) { return [String(it.layer) + " · " + String(it.code || ""), String(it.areaM2), { "data-arie": String(it.areaM2) }]; })));
+    rezultat.appendChild(lista(items.map(function (it: any) { return [String(it.layer) + " · " + String(it.code || ""), String(it.areaM2), { "data-arie": String(it.areaM2) }]; })));
   } });
   arataCampuri();
   parti.push(el("label", { class: "camp" }, [el("span", { text: t("operatie") }), alegere]), campLatime, el("h2", { text: t("alegeZone") }),

@@ -4,16 +4,16 @@ import { el, panouEroare, lista, daNu, saunestiut } from "../dom";
 import { comun } from "../state";
 import { rezumatValidare } from "./validation";
 
-export function numaraPeStraturi(colectie) {
-  var numere = {};
-  (colectie.features || []).forEach(function (f) {
+export function numaraPeStraturi(colectie: any) {
+  var numere: Record<string, any> = {};
+  (colectie.features || []).forEach(function (f: any) {
     var strat = f && f.properties && f.properties.layer ? String(f.properties.layer) : "?";
     numere[strat] = (numere[strat] || 0) + 1;
   });
   return numere;
 }
 
-export function vedereAcasa(nota) {
+export function vedereAcasa(nota: any) {
   var parti: any[] = [];
   if (nota) parti.push(el("div", { class: "panou nota", id: "qv-nota" }, [nota]));
 

@@ -22,18 +22,18 @@ export function vedereImport() {
     el("div", { class: "actiuni" }, [citeste]), zona];
 }
 
-function arataStraturiImport(zona) {
+function arataStraturiImport(zona: any) {
   var inv = importCurent.inventory || {};
   var mapare = importCurent.mapping || { layers: [] };
   // Target layers: the proposal's and those the plan already has.
-  var tinte = {};
-  (mapare.layers || []).forEach(function (l) { if (l.targetLayer) tinte[l.targetLayer] = true; });
+  var tinte: Record<string, any> = {};
+  (mapare.layers || []).forEach(function (l: any) { if (l.targetLayer) tinte[l.targetLayer] = true; });
   var harta = cheama("mapFeatures", {});
   if (harta.ok) Object.keys(numaraPeStraturi(harta.data || {})).forEach(function (s) { tinte[s] = true; });
-  var coloaneSursa = {};
-  (inv.layers || []).forEach(function (l) { coloaneSursa[l.name] = l; });
+  var coloaneSursa: Record<string, any> = {};
+  (inv.layers || []).forEach(function (l: any) { coloaneSursa[l.name] = l; });
   var corp = el("tbody");
-  (mapare.layers || []).forEach(function (m) {
+  (mapare.layers || []).forEach(function (m: any) {
     var l = coloaneSursa[m.source] || {};
     var propus = m.action === "materialize" ? m.targetLayer : "";
     var alegere = el("select", { "data-sursa": m.source }, [el("option", { value: "", text: "— " + t("nuImporta") })]
@@ -44,7 +44,7 @@ function arataStraturiImport(zona) {
       m.action = alegere.value ? "materialize" : "skip";
       // A target other than the proposal's takes the source columns of the same name.
       if (alegere.value !== propus) {
-        m.columnMap = (l.columns || []).map(function (c) { return { source: c.name, target: c.name }; });
+        m.columnMap = (l.columns || []).map(function (c: any) { return { source: c.name, target: c.name }; });
       }
     });
     var crs = l.crs ? (l.crs.sourceAuthority || "?") + " (" + l.crs.verdict + ")" : "—";
@@ -54,7 +54,7 @@ function arataStraturiImport(zona) {
   var raport = el("div", { id: "qv-import-raport" });
   var ruleaza = el("button", { class: "principal", id: "qv-import-ruleaza", text: t("importaAcum"), onclick: function () {
     raport.textContent = "";
-    if (!(mapare.layers || []).some(function (m) { return m.action === "materialize" && m.targetLayer; })) {
+    if (!(mapare.layers || []).some(function (m: any) { return m.action === "materialize" && m.targetLayer; })) {
       raport.appendChild(el("p", { class: "eroare", role: "alert", text: t("faraStraturi") }));
       return;
     }

@@ -14,9 +14,9 @@ export function vedereHarta() {
   var culori = culoriZone();
   var svg = document.createElementNS(SVG, "svg") as SVGSVGElement;
   svg.setAttribute("id", "qv-harta");
-  var cale = {};
-  var legenda = {};
-  features.forEach(function (f) {
+  var cale: Record<string, any> = {};
+  var legenda: Record<string, any> = {};
+  features.forEach(function (f: any) {
     var p = f.properties || {};
     var d = drumGeometrie(f.geometry);
     if (!d) return;
@@ -54,7 +54,7 @@ export function vedereHarta() {
     scara.appendChild(el("span", { class: "bara-scara", style: "width:" + Math.round(lungime / mPePixel) + "px" }));
     scara.appendChild(document.createTextNode(" " + lungime + " m"));
   }
-  function punctHarta(ev) {
+  function punctHarta(ev: any) {
     var m = svg.getScreenCTM();
     if (!m) return null;
     var p = new DOMPoint(ev.clientX, ev.clientY).matrixTransform(m.inverse());
@@ -94,8 +94,8 @@ export function vedereHarta() {
   // The host's selection, drawn as it changes.
   function arataSelectia() {
     var s = cheama("getSelection", {});
-    var alese = {};
-    if (s.ok && s.data) (s.data.features || []).forEach(function (f) { alese[f.featureUuid] = true; });
+    var alese: Record<string, any> = {};
+    if (s.ok && s.data) (s.data.features || []).forEach(function (f: any) { alese[f.featureUuid] = true; });
     Object.keys(cale).forEach(function (u) { cale[u].classList.toggle("selectata", Boolean(alese[u])); });
   }
   comun.ascultaHarta = arataSelectia;

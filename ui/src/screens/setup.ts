@@ -15,7 +15,7 @@ export function vedereConfigurare() {
   if (!pachete.ok) return parti.concat([panouEroare(pachete)]);
   var ales = pinned;
   var corp = el("tbody");
-  ((pachete.data && pachete.data.rulepacks) || []).forEach(function (p) {
+  ((pachete.data && pachete.data.rulepacks) || []).forEach(function (p: any) {
     var radio = el("input", { type: "radio", name: "qv-pachet-ales", value: p.rulepackId, onchange: function () { ales = p.rulepackId; } });
     radio.checked = p.rulepackId === pinned;
     var semne = [p.rulepackId === pinned ? t("fixat") : "", p.implicit ? t("implicit") : ""].filter(Boolean).join(", ");

@@ -22,7 +22,7 @@ export function rezumatValidare() {
   var v = loc.data || {};
   if (!v.areVerificare) { cutie.appendChild(el("p", { class: "slab", text: t("niciValidare") })); return cutie; }
   var randuri = v.randuri || [];
-  var blocaje = randuri.filter(function (r) { return r.alerta === "Blocker"; }).length;
+  var blocaje = randuri.filter(function (r: any) { return r.alerta === "Blocker"; }).length;
   cutie.appendChild(lista([
     [t("verificareLoc"), (v.valabila ? t("valabila") : t("depasita"))],
     [t("blocaje"), String(blocaje), { class: blocaje ? "Blocker" : "verde", id: "qv-loc-blocaje" }],
@@ -35,7 +35,7 @@ export function rezumatValidare() {
 
 var filtruValidare = { doarEsecuri: true, gravitate: "", coloana: "nr", crescator: true };
 
-function ruleazaValidarea(zona, buton) {
+function ruleazaValidarea(zona: any, buton: any) {
   buton.disabled = true;
   buton.textContent = t("ruleazaAcum");
   // Let the button repaint before the synchronous call holds the page.
@@ -52,13 +52,13 @@ function ruleazaValidarea(zona, buton) {
 }
 
 var COLOANE = [["alerta", "gravitate"], ["nr", "regula"], ["strat", "strat"], ["featureUuids", "entitate"], ["mesaj", "mesaj"]];
-function cheieSortare(rand, coloana) {
+function cheieSortare(rand: any, coloana: any) {
   if (coloana === "nr") return ("0000" + parseInt(rand.nr, 10)).slice(-5) + String(rand.nr);
   if (coloana === "featureUuids") return (rand.featureUuids || []).join(",");
   return String(rand[coloana] || "");
 }
 
-function arataRezultat(zona) {
+function arataRezultat(zona: any) {
   var v = comun.ultimaRulare;
   zona.textContent = "";
   zona.appendChild(el("div", { class: "panou", id: "qv-rezultat" }, [lista([
@@ -70,10 +70,10 @@ function arataRezultat(zona) {
     [t("raport"), saunestiut(v.reportPath)]
   ])]));
 
-  var gravitati = el("select", { id: "qv-filtru-gravitate", onchange: function (e) { filtruValidare.gravitate = e.target.value; deseneaza(); } },
+  var gravitati = el("select", { id: "qv-filtru-gravitate", onchange: function (e: any) { filtruValidare.gravitate = e.target.value; deseneaza(); } },
     [el("option", { value: "", text: t("toate") }), el("option", { value: "Blocker", text: t("blocaje") }), el("option", { value: "Warning", text: t("avertismente") })]);
   gravitati.value = filtruValidare.gravitate;
-  var esecuri = el("input", { type: "checkbox", id: "qv-filtru-esecuri", onchange: function (e) { filtruValidare.doarEsecuri = e.target.checked; deseneaza(); } });
+  var esecuri = el("input", { type: "checkbox", id: "qv-filtru-esecuri", onchange: function (e: any) { filtruValidare.doarEsecuri = e.target.checked; deseneaza(); } });
   esecuri.checked = filtruValidare.doarEsecuri;
   zona.appendChild(el("div", { class: "actiuni" }, [
     el("label", {}, [t("filtru") + " ", gravitati]),
@@ -94,17 +94,17 @@ function arataRezultat(zona) {
   zona.appendChild(mesajSelectie);
 
   function deseneaza() {
-    var randuri = (v.rows || []).filter(function (r) {
+    var randuri = (v.rows || []).filter(function (r: any) {
       if (filtruValidare.doarEsecuri && r.status === "Pass") return false;
       return !filtruValidare.gravitate || r.alerta === filtruValidare.gravitate;
     });
     var semn = filtruValidare.crescator ? 1 : -1;
-    randuri.sort(function (a, b) {
+    randuri.sort(function (a: any, b: any) {
       var x = cheieSortare(a, filtruValidare.coloana), y = cheieSortare(b, filtruValidare.coloana);
       return x < y ? -semn : x > y ? semn : 0;
     });
     corp.textContent = "";
-    randuri.forEach(function (r) {
+    randuri.forEach(function (r: any) {
       var uuids = r.featureUuids || [];
       var tr = el("tr", { class: "clic", "data-nr": String(r.nr), onclick: function () { selecteazaRand(r, mesajSelectie); } }, [
         el("td", { class: r.status === "Pass" ? "verde" : String(r.alerta), text: r.status === "Pass" ? t("respectate") : String(r.alerta) }),
@@ -121,7 +121,7 @@ function arataRezultat(zona) {
   deseneaza();
 }
 
-function selecteazaRand(rand, mesaj) {
+function selecteazaRand(rand: any, mesaj: any) {
   var uuid = (rand.featureUuids || [])[0];
   if (!uuid) { mesaj.textContent = t("nuAreEntitate"); return; }
   var zoom = cheama("zoomTo", { featureUuid: uuid });
@@ -153,9 +153,9 @@ function panouAcoperire() {
   }
   var FELURI = [["gol", "goluri"], ["suprapunere", "suprapuneri"], ["fasie", "fasii"], ["rost", "rosturi"], ["bucla", "bucle"]];
   var corp = el("tbody");
-  (a.straturi || []).forEach(function (s) {
-    var numere = {};
-    (s.bucati || []).forEach(function (b) { numere[b.fel] = (numere[b.fel] || 0) + 1; });
+  (a.straturi || []).forEach(function (s: any) {
+    var numere: Record<string, any> = {};
+    (s.bucati || []).forEach(function (b: any) { numere[b.fel] = (numere[b.fel] || 0) + 1; });
     corp.appendChild(el("tr", { "data-strat": String(s.strat) }, [el("td", { text: String(s.strat) }), el("td", { text: String((s.zone || []).length) })]
       .concat(FELURI.map(function (f) { return el("td", { "data-fel": f[0], class: numere[f[0]] ? "Warning" : "", text: String(numere[f[0]] || 0) }); }))));
   });
@@ -185,10 +185,10 @@ function reparatiiAcoperire(a: any): HTMLElement {
     comun.arataRuta();
   }
   var randuri: Node[] = [];
-  (a.straturi || []).forEach(function (s) {
+  (a.straturi || []).forEach(function (s: any) {
     var zone = s.zone || [];
     var numeZona = (k: number) => { var z = zone[k]; return z ? String(z.nume || z.codZf || z.uuid) : "#" + k; };
-    (s.bucati || []).forEach(function (b, i) {
+    (s.bucati || []).forEach(function (b: any, i: any) {
       var baza = "acoperire:" + s.strat + ":" + i + ":";
       var butoane: HTMLElement[] = [];
       if (b.fel === "fasie") {
