@@ -5,7 +5,8 @@
 // feature in the host, the map draws the features and selects on a click, the attribute editor
 // changes a zone's code in the store, the import wizard adds a GeoPackage's features, Geometry
 // previews and applies a combine and shows a refusal, Setup lists the packs, routes of features
-// still to come show Home with a note, and the page logs no error.
+// still to come show Home with a note, the theme and language switches change the page, the map
+// frames a box the add-on asks for, and the page logs no error.
 // Screenshots of each screen go to the output folder.
 //
 // node app.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
@@ -270,6 +271,53 @@ try {
         : await page.locator(`#qv-configurare-rezultat [data-cod="${pinReply.error.code}"]`).count();
       check(pinShown === 1, "pinning shows the route's answer", JSON.stringify(pinReply));
       await shot("setup");
+
+      // The theme switch: dark and light whatever the host says, then the host's own again; the
+      // page's colours change with it.
+      await page.evaluate(() => { location.hash = "#/home"; });
+      const hostMode = (await call("getHostTheme")).data.mode;
+      const looks = () => page.evaluate(() => [document.body.dataset.tema, getComputedStyle(document.body).backgroundColor]);
+      await page.selectOption("#qv-tema", "dark");
+      const dark = await looks();
+      await shot("tema-intunecata");
+      await page.selectOption("#qv-tema", "light");
+      const light = await looks();
+      await page.selectOption("#qv-tema", "auto");
+      const host = await looks();
+      check(dark[0] === "dark" && light[0] === "light" && dark[1] !== light[1] && host[0] === hostMode,
+        "the theme switch turns the page dark and light, and back to the host's theme", JSON.stringify([dark, light, host, hostMode]));
+
+      // The language switch: the navigation and the view speak Romanian, then English again.
+      await page.selectOption("#qv-limba", "ro");
+      const inRomanian = [await page.locator("#qv-nav a").first().textContent(), await page.evaluate(() => document.documentElement.lang)];
+      await shot("limba-romana");
+      await page.selectOption("#qv-limba", "en");
+      const inEnglish = [await page.locator("#qv-nav a").first().textContent(), await page.evaluate(() => document.documentElement.lang)];
+      check(inRomanian.join() === "Acasă,ro" && inEnglish.join() === "Home,en", "the language switch changes the page's texts",
+        `${inRomanian} / ${inEnglish}`);
+
+      // A box the add-on asks the map to frame: the page opens the map and frames that box.
+      const box = { minX: minE, minY: minN, maxX: maxE, maxY: maxN };
+      await page.evaluate((b) => window.QV.emit("zoomToBox", b), box);
+      await until("the map framing the box", async () => (await page.locator("#qv-harta path").count()) > 0, 10000).catch(() => null);
+      const viewBox = (await page.locator("#qv-harta").getAttribute("viewBox") || "").split(" ").map(Number);
+      const framed = viewBox.length === 4 && viewBox[0] <= minE && viewBox[0] + viewBox[2] >= maxE && -viewBox[1] >= maxN &&
+        -viewBox[1] - viewBox[3] <= minN && viewBox[2] < 2 * (maxE - minE) + 1 && viewBox[3] < 2 * (maxN - minN) + 1;
+      check(framed, "the map frames the box the add-on asks for", `${viewBox} for ${JSON.stringify(box)}`);
+      await shot("harta-cutie");
+
+      // An operation that needs a line, asked without one, says so before any call.
+      await page.evaluate(() => { location.hash = "#/geometrie"; });
+      const offeredOps = await page.evaluate(() => [...document.querySelectorAll("#qv-geometrie-operatie option")].map((o) => o.value));
+      check(["combine", "splitByLine", "subtractCorridor", "corridorFromAxis", "bandFromArea"].every((k) => offeredOps.includes(k)),
+        "Geometry offers the zone operations of the routes", offeredOps.join(","));
+      const widthShown = async (kind) => { await page.selectOption("#qv-geometrie-operatie", kind); return page.locator("#qv-geometrie-latime").isVisible(); };
+      check(!(await widthShown("combine")) && (await widthShown("corridorFromAxis")), "the width field shows only for the operations that take one");
+      await page.selectOption("#qv-geometrie-operatie", "splitByLine");
+      await page.locator("#qv-geometrie-zone input[data-fel=zona]").first().check();
+      await page.click("#qv-geometrie-previzualizeaza");
+      const needLine = await page.locator("#qv-geometrie-rezultat .eroare").textContent().catch(() => "");
+      check(/line/.test(needLine) && await page.locator("#qv-geometrie-aplica").isDisabled(), "a split without a line is refused on screen", needLine);
 
       // The surface window shows its route's view without the navigation.
       child.stdin.write("open-surface #/validare\n");

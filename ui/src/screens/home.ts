@@ -1,0 +1,65 @@
+import { t } from "../texts";
+import { cheama } from "../client";
+import { el, panouEroare, lista, daNu, saunestiut } from "../dom";
+import { comun } from "../state";
+import { rezumatValidare } from "./validation";
+
+export function numaraPeStraturi(colectie: any) {
+  var numere: Record<string, any> = {};
+  (colectie.features || []).forEach(function (f: any) {
+    var strat = f && f.properties && f.properties.layer ? String(f.properties.layer) : "?";
+    numere[strat] = (numere[strat] || 0) + 1;
+  });
+  return numere;
+}
+
+export function vedereAcasa(nota: any) {
+  var parti: any[] = [];
+  if (nota) parti.push(el("div", { class: "panou nota", id: "qv-nota" }, [nota]));
+
+  parti.push(el("h2", { text: t("proiect") }));
+  var info = cheama("getProjectInfo", {});
+  if (!info.ok) parti.push(panouEroare(info));
+  else {
+    var d = info.data || {};
+    parti.push(lista([
+      [t("documentatie"), d.isUntitled ? t("fara") : saunestiut(d.projectGuid)],
+      [t("configurat"), daNu(d.configured)],
+      [t("uat"), saunestiut(d.uat)],
+      [t("judet"), saunestiut(d.judet)],
+      [t("siruta"), saunestiut(d.siruta)],
+      [t("dataAprob"), saunestiut(d.dataAprob)],
+      [t("georef"), daNu(d.georeferenced)],
+      [t("pregatit"), daNu(d.ready)],
+      [t("pachet"), d.hasRulepack && d.rulepackId ? d.rulepackId : t("niciunul"), { id: "qv-pachet" }],
+      [t("addOn"), saunestiut(d.addOn) + " " + saunestiut(d.version)]
+    ]));
+  }
+
+  parti.push(el("h2", { text: t("straturi") }));
+  var harta = cheama("mapFeatures", {});
+  if (!harta.ok) parti.push(panouEroare(harta));
+  else {
+    var numere = numaraPeStraturi(harta.data || {});
+    var corp = el("tbody");
+    var total = 0;
+    Object.keys(numere).sort().forEach(function (s) {
+      total += numere[s];
+      corp.appendChild(el("tr", { "data-strat": s }, [el("td", { text: s }), el("td", { text: String(numere[s]) })]));
+    });
+    corp.appendChild(el("tr", { "data-strat": "" }, [el("th", { text: t("total") }), el("th", { id: "qv-total", text: String(total) })]));
+    parti.push(el("table", { id: "qv-straturi" }, [el("thead", {}, [el("tr", {}, [el("th", { text: t("strat") }), el("th", { text: t("numar") })])]), corp]));
+  }
+
+  parti.push(el("h2", { text: t("ultimaValidare") }));
+  parti.push(rezumatValidare());
+
+  parti.push(el("div", { class: "actiuni" }, [
+    el("button", { class: "principal", id: "qv-actiune-valideaza", text: t("valideaza"), onclick: function () { comun.cereRulare = true; location.hash = "#/validare"; } }),
+    el("button", { text: t("importaDate"), onclick: function () { location.hash = "#/wizard/import"; } }),
+    el("button", { text: t("deschideHarta"), onclick: function () { location.hash = "#/harta"; } })
+  ]));
+  return parti;
+}
+
+// The last validation: the run started from this page when there is one, else the add-on's own
