@@ -96,4 +96,22 @@ public:
     virtual std::string modelulAsistentului() = 0;
 };
 
+// The provider of builds without sign-in: nobody is signed in, nothing is kept, and sign-in is not
+// available.
+class NullTokenProvider final : public ITokenProvider {
+public:
+    static constexpr const char* kMesaj = "autentificarea Pelmar nu este încă disponibilă în această versiune";
+    std::string accessToken() override { return {}; }
+    StareCont status() override { return {false, {}, kMesaj}; }
+    std::string unavailableReason() override { return kMesaj; }
+    std::string startSignIn() override { return kMesaj; }
+    std::string machineText() override { return {}; }
+    void signOut() override {}
+    void puneCheiaRandarii(std::string_view) override {}
+    void puneCheiaAsistentului(std::string_view, std::string_view) override {}
+    std::string cheiaRandarii() override { return {}; }
+    std::string cheiaAsistentului() override { return {}; }
+    std::string modelulAsistentului() override { return {}; }
+};
+
 }  // namespace QV::Core::GisApi
