@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "acbridge/auth/LoopbackBrowserFlow.hpp"
 #include "acbridge/auth/PaginiLoopback.hpp"
 #include "acbridge/auth/SodiumCipher.hpp"
+#include "acbridge/web/CurlHttpClient.hpp"
 #include "core/Limba.hpp"
 #include "core/Uuid.hpp"
 #include "support/CrossCheck.hpp"
@@ -83,35 +85,6 @@ private:
     int port_ = 0;
 };
 
-// The test build's transport: the curl program, one request at a time.
-class ClientCurl final : public Net::IHttpClient {
-public:
-    explicit ClientCurl(fs::path dosar) : dosar_(std::move(dosar)) {}
-    Net::HttpResponse request(std::string_view method, std::string_view url, const std::vector<Net::HttpHeader>& headers,
-                              std::string_view body) override {
-        std::lock_guard lock(mutex_);
-        const fs::path corp = dosar_ / "cerere.bin";
-        const fs::path raspuns = dosar_ / "raspuns.bin";
-        QV::Test::writeFile(corp, std::string(body));
-        std::string comanda = "curl -s --max-time 10 --noproxy '*' -o '" + raspuns.string() + "' -w '%{http_code}' -X " +
-                              std::string(method);
-        for (const auto& h : headers) comanda += " -H '" + h.name + ": " + h.value + "'";
-        if (!body.empty()) comanda += " --data-binary @'" + corp.string() + "'";
-        comanda += " '" + std::string(url) + "'";
-        std::string iesire;
-        Net::HttpResponse r;
-        if (QV::Test::runCommand(comanda, &iesire) != 0) return r;
-        r.status = std::stoi(iesire);
-        r.transportOk = r.status > 0;
-        r.body = QV::Test::readText(raspuns);
-        return r;
-    }
-
-private:
-    std::mutex mutex_;
-    fs::path dosar_;
-};
-
 class DeschizatorInregistrat final : public AcBridge::IDeschizatorBrowser {
 public:
     std::vector<std::string> adrese;
@@ -164,7 +137,7 @@ struct Mediu {
     QV::Test::TempDir dir;
     int veche = Limba::Curenta();
     std::unique_ptr<ServerAutentificare> server;
-    std::unique_ptr<ClientCurl> http;
+    std::unique_ptr<AcBridge::CurlHttpClient> http;
     std::unique_ptr<AcBridge::SodiumCipher> cipher;
     DeschizatorInregistrat* deschizator = nullptr;
     std::unique_ptr<AcBridge::LoopbackBrowserFlow> flux;
@@ -176,7 +149,7 @@ struct Mediu {
         Limba::Seteaza(Limba::kRomana);
         fs::create_directories(dir / "server");
         server = std::make_unique<ServerAutentificare>(dir / "server", viata);
-        http = std::make_unique<ClientCurl>(dir.path());
+        http = std::make_unique<AcBridge::CurlHttpClient>(AcBridge::CurlHttpClient::Optiuni{});
         cipher = std::make_unique<AcBridge::SodiumCipher>(dosar() / "cheie");
         auto d = std::make_unique<DeschizatorInregistrat>();
         deschizator = d.get();
