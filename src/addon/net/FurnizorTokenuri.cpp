@@ -155,7 +155,8 @@ std::string FurnizorTokenuri::accessToken() {
 StareCont FurnizorTokenuri::status() {
     std::lock_guard lock(mutex_);
     StareCont s;
-    s.signedIn = tokenuri_.has_value();
+    // Without a renewal token, a token that ran out ends the sign-in.
+    s.signedIn = tokenuri_ && (!tokenuri_->reinnoire.empty() || Ceas::now() < tokenuri_->expira);
     if (tokenuri_) s.account = tokenuri_->cont;
     s.detail = detaliu_;
     if (s.detail.empty() && inCurs_) {
@@ -227,6 +228,13 @@ std::string FurnizorTokenuri::startSignIn() {
 void FurnizorTokenuri::lucreaza() {
     std::unique_lock lock(mutex_);
     while (!opreste_) {
+        // A renewal that is due goes first, so that the account is asked with a current token.
+        if (tokenuri_ && !tokenuri_->reinnoire.empty() && Ceas::now() >= tokenuri_->reinnoiesteLa) {
+            lock.unlock();
+            reinnoieste();
+            lock.lock();
+            continue;
+        }
         if (!sarcini_.empty()) {
             Sarcina s = std::move(sarcini_.front());
             sarcini_.pop_front();
@@ -241,14 +249,7 @@ void FurnizorTokenuri::lucreaza() {
             continue;
         }
         if (tokenuri_ && !tokenuri_->reinnoire.empty()) {
-            const auto la = tokenuri_->reinnoiesteLa;
-            if (Ceas::now() >= la) {
-                lock.unlock();
-                reinnoieste();
-                lock.lock();
-                continue;
-            }
-            cv_.wait_until(lock, la);
+            cv_.wait_until(lock, tokenuri_->reinnoiesteLa);
         } else {
             cv_.wait(lock);
         }

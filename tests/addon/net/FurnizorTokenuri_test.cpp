@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "acbridge/auth/FisierPrivat.hpp"
 #include "acbridge/auth/LoopbackBrowserFlow.hpp"
 #include "acbridge/auth/PaginiLoopback.hpp"
 #include "acbridge/auth/SodiumCipher.hpp"
@@ -296,6 +297,39 @@ TEST(FurnizorTokenuri, aForeignStateOrARefusalStoresNothing) {
         EXPECT_FALSE(fs::exists(mediu.dosar() / "tokenuri")) << c.nume;
         // And a new sign-in may start.
         EXPECT_EQ("", furnizor->unavailableReason()) << c.nume;
+    }
+}
+
+TEST(FurnizorTokenuri, aStoredSignInTheServerNoLongerKnowsIsForgotten) {
+    QV_NEEDS(QV::Test::missingPython(""));
+    struct Case {
+        const char* nume;
+        bool sigilat;  // false: the file is not sealed with this key
+        const char* detaliu;
+    };
+    const Case cases[] = {
+        {"unknown renewal token", true, "autentificarea a expirat"},
+        {"another key", false, "nu se mai citește"},
+    };
+    for (const Case& c : cases) {
+        Mediu mediu;
+        ASSERT_GT(mediu.server->port(), 0);
+        const json stocat = {{"access_token", "AT-vechi"}, {"refresh_token", "RT-necunoscut"}, {"cont", "x"},
+                             {"expira", 1}, {"reinnoiesteLa", 1}};
+        AcBridge::SodiumCipher alta(mediu.dir / "alta-cheie");
+        const std::string sigilat = (c.sigilat ? *mediu.cipher : alta).protect(stocat.dump());
+        ASSERT_TRUE(AcBridge::ScrieFisierPrivat(mediu.dosar() / "tokenuri", sigilat));
+        auto furnizor = mediu.furnizor(mediu.setari());
+        EXPECT_EQ("", furnizor->accessToken()) << c.nume;  // ran out long ago
+        ASSERT_TRUE(asteapta([&] { return !furnizor->status().signedIn; })) << c.nume;
+        EXPECT_NE(std::string::npos, furnizor->status().detail.find(c.detaliu)) << c.nume << ": " << furnizor->status().detail;
+        if (c.sigilat) {
+            // Renewed first, refused, forgotten; the account was never asked with the stale token.
+            EXPECT_TRUE(asteapta([&] { return !fs::exists(mediu.dosar() / "tokenuri"); }));
+            ASSERT_EQ(1u, mediu.server->cereri("/token").size());
+            EXPECT_EQ("RT-necunoscut", mediu.server->cereri("/token")[0]["form"]["refresh_token"]);
+            EXPECT_TRUE(mediu.server->cereri("/cont").empty());
+        }
     }
 }
 
