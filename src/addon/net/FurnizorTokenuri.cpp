@@ -116,17 +116,24 @@ FurnizorTokenuri::FurnizorTokenuri(IStringCipher& cipher, Net::IHttpClient& http
             }
         }
     }
+    cutie_ = std::make_shared<Cutie>();
+    cutie_->furnizor = this;
     fir_ = std::thread([this] { lucreaza(); });
 }
 
-FurnizorTokenuri::~FurnizorTokenuri() {
-    bool alMeu = false;
+void FurnizorTokenuri::primeste(Sarcina s) {
     {
         std::lock_guard lock(mutex_);
-        alMeu = inCurs_;
+        sarcini_.push_back(std::move(s));
     }
-    // Our sign-in's completion posts here; it must run while the thread still takes it.
-    if (alMeu && flux_) flux_->stop();
+    cv_.notify_all();
+}
+
+FurnizorTokenuri::~FurnizorTokenuri() {
+    {
+        std::lock_guard lock(cutie_->mutex);
+        cutie_->furnizor = nullptr;
+    }
     {
         std::lock_guard lock(mutex_);
         opreste_ = true;
@@ -202,12 +209,10 @@ std::string FurnizorTokenuri::startSignIn() {
                          {"code_challenge_method", "S256"},
                          {"state", std::string(stare)}});
     };
-    cerere.laFinal = [this, verificator, redirect](const RezultatBrowser& rezultat) {
-        {
-            std::lock_guard lock(mutex_);
-            sarcini_.push_back(Sarcina{rezultat, *verificator, *redirect, false});
-        }
-        cv_.notify_all();
+    cerere.laFinal = [cutie = cutie_, verificator, redirect](const RezultatBrowser& rezultat) {
+        std::lock_guard lock(cutie->mutex);
+        if (cutie->furnizor) cutie->furnizor->primeste(Sarcina{rezultat, *verificator, *redirect, false});
+        sodium_memzero(verificator->data(), verificator->size());
     };
     {
         std::lock_guard lock(mutex_);

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -44,7 +45,8 @@ public:
     // stored tokens and starts the renewal thread.
     FurnizorTokenuri(IStringCipher& cipher, Net::IHttpClient& http, IBrowserAuthFlow* flux, SetariCont setari,
                      LaSchimbare laSchimbare, LaStatusulContului laStatus = {});
-    // Stops a sign-in in progress and the renewal thread.
+    // Stops the renewal thread. A sign-in still waiting in the browser flow is left to the flow:
+    // its completion then finds nobody to tell, whichever of the two goes first.
     ~FurnizorTokenuri() override;
     FurnizorTokenuri(const FurnizorTokenuri&) = delete;
     FurnizorTokenuri& operator=(const FurnizorTokenuri&) = delete;
@@ -77,6 +79,13 @@ private:
         bool stareCont = false;  // only ask the account status
     };
 
+    // What the flow's completion holds instead of the provider itself.
+    struct Cutie {
+        std::mutex mutex;
+        FurnizorTokenuri* furnizor = nullptr;
+    };
+
+    void primeste(Sarcina s);
     void lucreaza();
     void schimbaCodul(const Sarcina& s);
     void reinnoieste();
@@ -103,6 +112,7 @@ private:
     std::string cheieRandare_;
     std::string cheieAsistent_;
     std::string modelAsistent_;
+    std::shared_ptr<Cutie> cutie_;
     std::thread fir_;
 };
 

@@ -333,6 +333,33 @@ TEST(FurnizorTokenuri, aStoredSignInTheServerNoLongerKnowsIsForgotten) {
     }
 }
 
+TEST(FurnizorTokenuri, eitherMayGoFirstWhileTheBrowserStillWaits) {
+    QV_NEEDS(QV::Test::missingProgram("curl"));
+    QV_NEEDS(QV::Test::missingPython(""));
+    {
+        // The provider goes first: the redirect is still answered, and tells nobody.
+        Mediu mediu;
+        auto furnizor = mediu.furnizor(mediu.setari());
+        ASSERT_EQ("", furnizor->startSignIn());
+        furnizor.reset();
+        const Browser b = joacaBrowserul(mediu.deschizator->adrese.at(0));
+        EXPECT_EQ(AcBridge::RaspunsHttp(200, AcBridge::PaginaSuccesNimbara()), b.raspuns);
+        EXPECT_TRUE(asteapta([&] { return !mediu.flux->busy(); }));
+        EXPECT_FALSE(fs::exists(mediu.dosar() / "tokenuri"));
+    }
+    {
+        // The flow goes first, as the runtime tears down: the sign-in ends as stopped.
+        Mediu mediu;
+        auto furnizor = mediu.furnizor(mediu.setari());
+        ASSERT_EQ("", furnizor->startSignIn());
+        const int inainte = mediu.schimbari.load();
+        mediu.flux.reset();
+        // Told on the provider's thread; nothing may ask the provider after its flow is gone.
+        EXPECT_TRUE(asteapta([&] { return mediu.schimbari.load() > inainte; }));
+        furnizor.reset();
+    }
+}
+
 TEST(FurnizorTokenuri, saysWhySignInIsUnavailable) {
     Mediu mediu;
     {
