@@ -66,11 +66,21 @@ TEST_F(RuteCont, statusAndSignInFollowTheProvider) {
 }
 
 TEST_F(RuteCont, withoutSignInBothRoutesSaySo) {
+    // The runtime's provider, with no sign-in address in the settings.
+    const std::string neconfigurat = "adresele de autentificare nu sunt configurate";
+    EXPECT_EQ(json({{"ok", true}, {"data", {{"signedIn", false}, {"account", ""}, {"detail", neconfigurat}}}}),
+              callJson("gisAuthStatus"));
+    EXPECT_EQ(json({{"ok", false}, {"error", {{"code", "E_AUTH_UNAVAILABLE"}, {"message", neconfigurat}}}}),
+              callJson("gisSignIn"));
+    // A router without a provider answers as the provider of builds without sign-in.
+    JsBridgeRouter::Intrari in = router().intrari();
+    in.tokens = nullptr;
+    JsBridgeRouter fara(std::move(in));
     const std::string mesaj = Core::GisApi::NullTokenProvider::kMesaj;
     EXPECT_EQ(json({{"ok", true}, {"data", {{"signedIn", false}, {"account", ""}, {"detail", mesaj}}}}),
-              callJson("gisAuthStatus"));
+              fara.handleGisAuthStatus(json::object()));
     EXPECT_EQ(json({{"ok", false}, {"error", {{"code", "E_AUTH_UNAVAILABLE"}, {"message", mesaj}}}}),
-              callJson("gisSignIn"));
+              fara.handleGisSignIn(json::object()));
 }
 
 }  // namespace
