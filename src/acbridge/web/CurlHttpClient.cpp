@@ -28,36 +28,36 @@ using Core::Net::HttpDownloadSink;
 using Core::Net::HttpHeader;
 using Core::Net::HttpResponse;
 
-constexpr long kConnectSecunde = 15;
-constexpr int kPrimireSecunde = 30;
-constexpr long kPollMs = 50;
-constexpr int kMaxRedirectari = 10;
-constexpr std::size_t kMaxHost = 255;
-constexpr std::size_t kMaxCale = 4095;
-constexpr std::size_t kMaxCereriInactive = 8;
+constexpr long kCurlConnectSecunde = 15;
+constexpr int kCurlPrimireSecunde = 30;
+constexpr long kCurlPollMs = 50;
+constexpr int kCurlMaxRedirectari = 10;
+constexpr std::size_t kCurlMaxHost = 255;
+constexpr std::size_t kCurlMaxCale = 4095;
+constexpr std::size_t kCurlMaxInactive = 8;
 
-HttpResponse esec(std::string text) {
+HttpResponse esecCurl(std::string text) {
     HttpResponse r;
     r.error = std::move(text);
     return r;
 }
 
-char litera(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char literaCurl(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool acelasiNume(std::string_view a, std::string_view b) {
+bool acelasiNumeCurl(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (litera(a[i]) != litera(b[i])) return false;
+        if (literaCurl(a[i]) != literaCurl(b[i])) return false;
     return true;
 }
 
-std::string_view fara(std::string_view s) {
+std::string_view faraAlbeCurl(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
     return s;
 }
 
-bool esteUtf8(std::string_view s) {
+bool esteUtf8Curl(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -71,8 +71,8 @@ bool esteUtf8(std::string_view s) {
 }
 
 // Header bytes are Latin-1 by the HTTP standard; anything that is not already UTF-8 is read so.
-std::string caUtf8(std::string_view s) {
-    if (esteUtf8(s)) return std::string(s);
+std::string caUtf8Curl(std::string_view s) {
+    if (esteUtf8Curl(s)) return std::string(s);
     std::string out;
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
@@ -86,14 +86,14 @@ std::string caUtf8(std::string_view s) {
     return out;
 }
 
-bool antetGresit(const HttpHeader& h) {
+bool antetGresitCurl(const HttpHeader& h) {
     if (h.name.empty() || h.name.find(':') != std::string::npos) return true;
     for (const std::string* s : {&h.name, &h.value})
         if (s->find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return true;
     return false;
 }
 
-bool metodaBuna(std::string_view m) {
+bool metodaBunaCurl(std::string_view m) {
     for (char c : m) {
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (!ok) return false;
@@ -101,8 +101,8 @@ bool metodaBuna(std::string_view m) {
     return !m.empty();
 }
 
-bool esteCredential(std::string_view nume) {
-    return acelasiNume(nume, "Authorization") || acelasiNume(nume, "Proxy-Authorization") || acelasiNume(nume, "Cookie");
+bool esteCredentialCurl(std::string_view nume) {
+    return acelasiNumeCurl(nume, "Authorization") || acelasiNumeCurl(nume, "Proxy-Authorization") || acelasiNumeCurl(nume, "Cookie");
 }
 
 // ---- process-wide state -----------------------------------------------------------------------
@@ -110,7 +110,7 @@ bool esteCredential(std::string_view nume) {
 // Connections are not put in the share: libcurl 7.88 documents that a shared connection cache is
 // not safe between concurrent threads. Each request instead borrows an idle multi handle, whose
 // own connection cache keeps the connections it opened alive for the next borrower.
-struct Proces {
+struct ProcesCurl {
     CURLSH* share = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> blocari;
     std::mutex mutexInactive;
@@ -121,19 +121,19 @@ struct Proces {
     std::string caSistem;  // the system bundle's path as libcurl was built with it
 };
 
-void blocheaza(CURL*, curl_lock_data data, curl_lock_access, void* p) {
-    static_cast<Proces*>(p)->blocari[static_cast<std::size_t>(data)].lock();
+void blocheazaCurl(CURL*, curl_lock_data data, curl_lock_access, void* p) {
+    static_cast<ProcesCurl*>(p)->blocari[static_cast<std::size_t>(data)].lock();
 }
-void deblocheaza(CURL*, curl_lock_data data, void* p) {
-    static_cast<Proces*>(p)->blocari[static_cast<std::size_t>(data)].unlock();
+void deblocheazaCurl(CURL*, curl_lock_data data, void* p) {
+    static_cast<ProcesCurl*>(p)->blocari[static_cast<std::size_t>(data)].unlock();
 }
 
-Proces* creeazaProcesul() {
+ProcesCurl* creeazaProcesul() {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
-    auto* p = new Proces();
+    auto* p = new ProcesCurl();
     p->share = curl_share_init();
-    if (!p->share || curl_share_setopt(p->share, CURLSHOPT_LOCKFUNC, blocheaza) != CURLSHE_OK ||
-        curl_share_setopt(p->share, CURLSHOPT_UNLOCKFUNC, deblocheaza) != CURLSHE_OK ||
+    if (!p->share || curl_share_setopt(p->share, CURLSHOPT_LOCKFUNC, blocheazaCurl) != CURLSHE_OK ||
+        curl_share_setopt(p->share, CURLSHOPT_UNLOCKFUNC, deblocheazaCurl) != CURLSHE_OK ||
         curl_share_setopt(p->share, CURLSHOPT_USERDATA, p) != CURLSHE_OK ||
         curl_share_setopt(p->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK ||
         curl_share_setopt(p->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK) {
@@ -163,12 +163,12 @@ Proces* creeazaProcesul() {
 
 // Created on the first request, never destroyed; null for the life of the process when its
 // creation failed.
-Proces* proces() {
-    static Proces* const p = creeazaProcesul();
+ProcesCurl* procesCurl() {
+    static ProcesCurl* const p = creeazaProcesul();
     return p;
 }
 
-std::optional<std::string> citesteFisier(const std::string& cale) {
+std::optional<std::string> citesteFisierCurl(const std::string& cale) {
     std::ifstream in(cale, std::ios::binary);
     if (!in) return std::nullopt;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -178,12 +178,12 @@ std::optional<std::string> citesteFisier(const std::string& cale) {
 
 // The system bundle followed by the further CA file, read once per file for the process. Null
 // when the further file cannot be read: requests then fail rather than trust less or more.
-std::shared_ptr<const std::string> pachetCa(Proces& p, const std::string& fisier) {
+std::shared_ptr<const std::string> pachetCaCurl(ProcesCurl& p, const std::string& fisier) {
     std::lock_guard lock(p.mutexCa);
     if (auto it = p.caPeFisier.find(fisier); it != p.caPeFisier.end()) return it->second;
-    auto suplimentar = citesteFisier(fisier);
+    auto suplimentar = citesteFisierCurl(fisier);
     if (!suplimentar) return nullptr;
-    std::string tot = citesteFisier(p.caSistem).value_or(std::string());
+    std::string tot = citesteFisierCurl(p.caSistem).value_or(std::string());
     if (!tot.empty() && tot.back() != '\n') tot += '\n';
     tot += *suplimentar;
     auto pachet = std::make_shared<const std::string>(std::move(tot));
@@ -193,7 +193,7 @@ std::shared_ptr<const std::string> pachetCa(Proces& p, const std::string& fisier
 
 class MultiImprumutat {
 public:
-    explicit MultiImprumutat(Proces& p) : p_(p) {
+    explicit MultiImprumutat(ProcesCurl& p) : p_(p) {
         std::lock_guard lock(p_.mutexInactive);
         if (!p_.inactive.empty()) {
             m_ = p_.inactive.back();
@@ -203,7 +203,7 @@ public:
     ~MultiImprumutat() {
         if (!m_) return;
         std::lock_guard lock(p_.mutexInactive);
-        if (p_.inactive.size() < kMaxCereriInactive) p_.inactive.push_back(m_);
+        if (p_.inactive.size() < kCurlMaxInactive) p_.inactive.push_back(m_);
         else curl_multi_cleanup(m_);
     }
     MultiImprumutat(const MultiImprumutat&) = delete;
@@ -214,20 +214,20 @@ public:
     }
 
 private:
-    Proces& p_;
+    ProcesCurl& p_;
     CURLM* m_ = nullptr;
 };
 
 // ---- URL ---------------------------------------------------------------------------------------
 
-struct Url {
+struct UrlCurl {
     CURLU* h = nullptr;
-    Url() : h(curl_url()) {}
-    ~Url() {
+    UrlCurl() : h(curl_url()) {}
+    ~UrlCurl() {
         if (h) curl_url_cleanup(h);
     }
-    Url(const Url&) = delete;
-    Url& operator=(const Url&) = delete;
+    UrlCurl(const UrlCurl&) = delete;
+    UrlCurl& operator=(const UrlCurl&) = delete;
     std::string parte(CURLUPart parte) const {
         char* s = nullptr;
         if (curl_url_get(h, parte, &s, 0) != CURLUE_OK || !s) return {};
@@ -239,15 +239,15 @@ struct Url {
 
 // Splits and judges a URL; on success `u` holds it without user information or fragment, ready
 // for libcurl, so that libcurl connects to exactly the host judged here.
-std::string judecaAdresa(const std::string& url, Url& u) {
+std::string judecaAdresa(const std::string& url, UrlCurl& u) {
     if (!u.h) return "crack_url_failed";
     if (curl_url_set(u.h, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return "crack_url_failed";
     const std::string schema = u.parte(CURLUPART_SCHEME);
     if (schema != "http" && schema != "https") return "crack_url_failed";
     const std::string host = u.parte(CURLUPART_HOST);
-    if (host.empty() || host.size() > kMaxHost) return "crack_url_failed";
-    if (u.parte(CURLUPART_PATH).size() > kMaxCale) return "crack_url_failed";
-    if (u.parte(CURLUPART_QUERY).size() + u.parte(CURLUPART_FRAGMENT).size() + 2 > kMaxCale + 1)
+    if (host.empty() || host.size() > kCurlMaxHost) return "crack_url_failed";
+    if (u.parte(CURLUPART_PATH).size() > kCurlMaxCale) return "crack_url_failed";
+    if (u.parte(CURLUPART_QUERY).size() + u.parte(CURLUPART_FRAGMENT).size() + 2 > kCurlMaxCale + 1)
         return "crack_url_failed";
     if (schema == "http") {
         if (url.rfind("http://", 0) != 0) return "non_https_url";
@@ -263,7 +263,7 @@ std::string judecaAdresa(const std::string& url, Url& u) {
 
 // ---- one exchange -------------------------------------------------------------------------------
 
-struct Schimb {
+struct SchimbCurl {
     const HttpDownloadSink* sink = nullptr;
     int status = 0;           // of the current status line
     bool raspuns = false;     // the headers of a final (non-1xx) answer are complete
@@ -277,21 +277,21 @@ struct Schimb {
     curl_off_t trimis = 0;
 };
 
-void atinge(Schimb& s) { s.activitate = std::chrono::steady_clock::now(); }
+void atingeCurl(SchimbCurl& s) { s.activitate = std::chrono::steady_clock::now(); }
 
 int laProgres(void* ud, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
-    auto& s = *static_cast<Schimb*>(ud);
+    auto& s = *static_cast<SchimbCurl*>(ud);
     if (dlnow != s.primit || ulnow != s.trimis) {
         s.primit = dlnow;
         s.trimis = ulnow;
-        atinge(s);
+        atingeCurl(s);
     }
     return 0;
 }
 
 std::size_t laAntet(char* b, std::size_t size, std::size_t n, void* ud) {
-    auto& s = *static_cast<Schimb*>(ud);
-    atinge(s);
+    auto& s = *static_cast<SchimbCurl*>(ud);
+    atingeCurl(s);
     const std::string_view linie(b, size * n);
     if (linie.rfind("HTTP/", 0) == 0) {
         s.antete.clear();
@@ -302,20 +302,20 @@ std::size_t laAntet(char* b, std::size_t size, std::size_t n, void* ud) {
                 s.status = s.status * 10 + (linie[i] - '0');
         return size * n;
     }
-    if (fara(linie).empty()) {
+    if (faraAlbeCurl(linie).empty()) {
         if (s.status >= 200) s.raspuns = true;
         return size * n;
     }
     if (const std::size_t c = linie.find(':'); c != std::string_view::npos)
-        s.antete.emplace_back(std::string(linie.substr(0, c)), caUtf8(fara(linie.substr(c + 1))));
+        s.antete.emplace_back(std::string(linie.substr(0, c)), caUtf8Curl(faraAlbeCurl(linie.substr(c + 1))));
     return size * n;
 }
 
 std::size_t laCorp(char* b, std::size_t size, std::size_t n, void* ud) {
-    auto& s = *static_cast<Schimb*>(ud);
+    auto& s = *static_cast<SchimbCurl*>(ud);
     const std::size_t total = size * n;
     if (total == 0) return 0;
-    atinge(s);
+    atingeCurl(s);
     if (!s.decis) {
         s.decis = true;
         s.inFlux = s.sink && s.status >= 200 && s.status <= 299;
@@ -346,9 +346,9 @@ curl_socket_t deschideDoarLoopback(void*, curlsocktype, curl_sockaddr* a) {
 }
 #endif
 
-struct Lista {
+struct ListaCurl {
     curl_slist* l = nullptr;
-    ~Lista() {
+    ~ListaCurl() {
         if (l) curl_slist_free_all(l);
     }
     bool adauga(const std::string& linie) {
@@ -359,42 +359,42 @@ struct Lista {
     }
 };
 
-struct Easy {
+struct EasyCurl {
     CURL* h = curl_easy_init();
-    ~Easy() {
+    ~EasyCurl() {
         if (h) curl_easy_cleanup(h);
     }
 };
 
-struct Rezultat {
+struct RezultatCurl {
     HttpResponse raspuns;
     std::vector<std::pair<std::string, std::string>> antete;
 };
 
-struct Cerere {
+struct CerereCurl {
     std::string metoda;
     const std::vector<HttpHeader>* antete;
     const std::string* corp;
     const HttpDownloadSink* sink;
     const std::atomic<bool>* cancel;
     int primireSecunde;
-    const std::string* pachetCa;
+    const std::string* ca;
 };
 
-std::optional<Rezultat> transfera(Proces& p, Url& u, const Cerere& c, std::string& eroare) {
-    Easy e;
+std::optional<RezultatCurl> transferaCurl(ProcesCurl& p, UrlCurl& u, const CerereCurl& c, std::string& eroare) {
+    EasyCurl e;
     if (!e.h) {
         eroare = "winhttp_connect_failed";
         return std::nullopt;
     }
-    Schimb s;
+    SchimbCurl s;
     s.sink = c.sink && c.sink->onChunk ? c.sink : nullptr;
-    Lista antete;
+    ListaCurl antete;
     bool areTip = false;
     bool areAccept = false;
     for (const HttpHeader& h : *c.antete) {
-        areTip = areTip || acelasiNume(h.name, "Content-Type");
-        areAccept = areAccept || acelasiNume(h.name, "Accept");
+        areTip = areTip || acelasiNumeCurl(h.name, "Content-Type");
+        areAccept = areAccept || acelasiNumeCurl(h.name, "Accept");
         if (!antete.adauga(h.value.empty() ? h.name + ";" : h.name + ": " + h.value)) {
             eroare = "winhttp_openrequest_failed";
             return std::nullopt;
@@ -416,7 +416,7 @@ std::optional<Rezultat> transfera(Proces& p, Url& u, const Cerere& c, std::strin
     opt(CURLOPT_SSL_VERIFYPEER, 1L);
     opt(CURLOPT_SSL_VERIFYHOST, 2L);
     opt(CURLOPT_NOPROXY, p.faraProxy.c_str());
-    opt(CURLOPT_CONNECTTIMEOUT, kConnectSecunde);
+    opt(CURLOPT_CONNECTTIMEOUT, kCurlConnectSecunde);
     opt(CURLOPT_NOPROGRESS, 0L);
     opt(CURLOPT_XFERINFOFUNCTION, laProgres);
     opt(CURLOPT_XFERINFODATA, static_cast<void*>(&s));
@@ -425,8 +425,8 @@ std::optional<Rezultat> transfera(Proces& p, Url& u, const Cerere& c, std::strin
     opt(CURLOPT_WRITEFUNCTION, laCorp);
     opt(CURLOPT_WRITEDATA, static_cast<void*>(&s));
     opt(CURLOPT_HTTPHEADER, antete.l);
-    if (c.pachetCa) {
-        curl_blob blob{const_cast<char*>(c.pachetCa->data()), c.pachetCa->size(), CURL_BLOB_NOCOPY};
+    if (c.ca) {
+        curl_blob blob{const_cast<char*>(c.ca->data()), c.ca->size(), CURL_BLOB_NOCOPY};
         opt(CURLOPT_CAINFO_BLOB, &blob);
     }
 #ifdef QV_TRANSPORT_DOAR_LOOPBACK
@@ -488,13 +488,13 @@ std::optional<Rezultat> transfera(Proces& p, Url& u, const Cerere& c, std::strin
             curl_off_t pregatit = 0;
             if (curl_easy_getinfo(e.h, CURLINFO_PRETRANSFER_TIME_T, &pregatit) == CURLE_OK && pregatit > 0) {
                 pornit = true;
-                atinge(s);
+                atingeCurl(s);
             }
         } else if (std::chrono::steady_clock::now() - s.activitate > tacere) {
             expirat = true;
             break;
         }
-        if (curl_multi_poll(m, nullptr, 0, static_cast<int>(kPollMs), nullptr) != CURLM_OK) {
+        if (curl_multi_poll(m, nullptr, 0, static_cast<int>(kCurlPollMs), nullptr) != CURLM_OK) {
             multiGresit = true;
             break;
         }
@@ -526,7 +526,7 @@ std::optional<Rezultat> transfera(Proces& p, Url& u, const Cerere& c, std::strin
     }
     long status = 0;
     curl_easy_getinfo(e.h, CURLINFO_RESPONSE_CODE, &status);
-    Rezultat r;
+    RezultatCurl r;
     r.raspuns.ok = true;
     r.raspuns.status = static_cast<std::int32_t>(status);
     r.raspuns.body = std::move(s.corp);
@@ -534,13 +534,13 @@ std::optional<Rezultat> transfera(Proces& p, Url& u, const Cerere& c, std::strin
     return r;
 }
 
-bool esteRedirectare(int status) {
+bool esteRedirectareCurl(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-const std::string* valoare(const std::vector<std::pair<std::string, std::string>>& antete, std::string_view nume) {
+const std::string* valoareAntetCurl(const std::vector<std::pair<std::string, std::string>>& antete, std::string_view nume) {
     for (const auto& [n, v] : antete)
-        if (acelasiNume(n, nume)) return &v;
+        if (acelasiNumeCurl(n, nume)) return &v;
     return nullptr;
 }
 
@@ -559,7 +559,7 @@ bool CurlHttpClient::doarLoopback() {
 }
 
 std::string CurlHttpClient::verificaAdresa(const std::string& url) {
-    Url u;
+    UrlCurl u;
     return judecaAdresa(url, u);
 }
 
@@ -568,24 +568,24 @@ HttpResponse CurlHttpClient::perform(const std::string& method, const std::strin
                                      const std::vector<std::string>* wanted, const HttpDownloadSink* sink,
                                      const std::atomic<bool>* cancel, int timeoutSeconds) {
     for (const HttpHeader& h : headers)
-        if (antetGresit(h)) return esec("bad_header");
-    auto u = std::make_unique<Url>();
-    if (std::string e = judecaAdresa(url, *u); !e.empty()) return esec(std::move(e));
-    Proces* p = proces();
-    if (!p) return esec("winhttp_open_failed");
+        if (antetGresitCurl(h)) return esecCurl("bad_header");
+    auto u = std::make_unique<UrlCurl>();
+    if (std::string e = judecaAdresa(url, *u); !e.empty()) return esecCurl(std::move(e));
+    ProcesCurl* p = procesCurl();
+    if (!p) return esecCurl("winhttp_open_failed");
     std::string metoda = method.empty() ? std::string("GET") : method;
-    if (!metodaBuna(metoda)) return esec("winhttp_openrequest_failed");
+    if (!metodaBunaCurl(metoda)) return esecCurl("winhttp_openrequest_failed");
 
     std::shared_ptr<const std::string> ca;
     if (!optiuni_.fisierCa.empty()) {
-        ca = pachetCa(*p, optiuni_.fisierCa);
-        if (!ca) return esec("winhttp_send_failed");
+        ca = pachetCaCurl(*p, optiuni_.fisierCa);
+        if (!ca) return esecCurl("winhttp_send_failed");
     }
 
     // A later header of the same name replaces an earlier one, in the earlier one's place.
     std::vector<HttpHeader> antete;
     for (const HttpHeader& h : headers) {
-        auto it = std::find_if(antete.begin(), antete.end(), [&](const HttpHeader& a) { return acelasiNume(a.name, h.name); });
+        auto it = std::find_if(antete.begin(), antete.end(), [&](const HttpHeader& a) { return acelasiNumeCurl(a.name, h.name); });
         if (it != antete.end()) it->value = h.value;
         else antete.push_back(h);
     }
@@ -595,35 +595,35 @@ HttpResponse CurlHttpClient::perform(const std::string& method, const std::strin
     const std::string portInitial = u->parte(CURLUPART_PORT);
     std::string schema = u->parte(CURLUPART_SCHEME);
     for (int salt = 0;; ++salt) {
-        Cerere c{metoda, &antete, &corp, sink, cancel, timeoutSeconds > 0 ? timeoutSeconds : kPrimireSecunde, ca.get()};
+        CerereCurl c{metoda, &antete, &corp, sink, cancel, timeoutSeconds > 0 ? timeoutSeconds : kCurlPrimireSecunde, ca.get()};
         std::string eroare;
-        std::optional<Rezultat> r = transfera(*p, *u, c, eroare);
-        if (!r) return esec(std::move(eroare));
-        const std::string* loc = esteRedirectare(r->raspuns.status) ? valoare(r->antete, "Location") : nullptr;
+        std::optional<RezultatCurl> r = transferaCurl(*p, *u, c, eroare);
+        if (!r) return esecCurl(std::move(eroare));
+        const std::string* loc = esteRedirectareCurl(r->raspuns.status) ? valoareAntetCurl(r->antete, "Location") : nullptr;
         if (!loc) {
             if (wanted)
                 for (const std::string& nume : *wanted)
-                    if (const std::string* v = valoare(r->antete, nume)) r->raspuns.headers.push_back({nume, *v});
+                    if (const std::string* v = valoareAntetCurl(r->antete, nume)) r->raspuns.headers.push_back({nume, *v});
             return std::move(r->raspuns);
         }
-        if (salt + 1 > kMaxRedirectari) return esec("winhttp_receive_failed");
+        if (salt + 1 > kCurlMaxRedirectari) return esecCurl("winhttp_receive_failed");
         // The next address, resolved against this one, goes through the same rule as the first.
-        if (curl_url_set(u->h, CURLUPART_URL, loc->c_str(), 0) != CURLUE_OK) return esec("winhttp_receive_failed");
+        if (curl_url_set(u->h, CURLUPART_URL, loc->c_str(), 0) != CURLUE_OK) return esecCurl("winhttp_receive_failed");
         const std::string urmatoarea = u->parte(CURLUPART_URL);
-        auto nou = std::make_unique<Url>();
-        if (std::string e = judecaAdresa(urmatoarea, *nou); !e.empty()) return esec(std::move(e));
+        auto nou = std::make_unique<UrlCurl>();
+        if (std::string e = judecaAdresa(urmatoarea, *nou); !e.empty()) return esecCurl(std::move(e));
         const std::string schemaNoua = nou->parte(CURLUPART_SCHEME);
-        if (schema == "https" && schemaNoua != "https") return esec("non_https_url");
+        if (schema == "https" && schemaNoua != "https") return esecCurl("non_https_url");
         schema = schemaNoua;
         u = std::move(nou);
-        if (!acelasiNume(u->parte(CURLUPART_HOST), hostInitial) || u->parte(CURLUPART_PORT) != portInitial)
-            std::erase_if(antete, [](const HttpHeader& h) { return esteCredential(h.name); });
+        if (!acelasiNumeCurl(u->parte(CURLUPART_HOST), hostInitial) || u->parte(CURLUPART_PORT) != portInitial)
+            std::erase_if(antete, [](const HttpHeader& h) { return esteCredentialCurl(h.name); });
         const int st = r->raspuns.status;
         if (st == 303 || ((st == 301 || st == 302) && metoda == "POST")) {
             if (metoda != "HEAD") metoda = "GET";
             corp.clear();
             std::erase_if(antete, [](const HttpHeader& h) {
-                return acelasiNume(h.name, "Content-Type") || acelasiNume(h.name, "Content-Length");
+                return acelasiNumeCurl(h.name, "Content-Type") || acelasiNumeCurl(h.name, "Content-Length");
             });
         }
     }

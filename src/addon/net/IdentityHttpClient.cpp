@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "addon/net/GisApiClient.hpp"
 #include "core/Limba.hpp"
 
 namespace QV::Core::GisApi {
@@ -98,14 +99,11 @@ Net::HttpResponse IdentityHttpClient::download(const std::string& url, const std
 
 namespace QV::Core::Net {
 
+// One text for the router's and the GIS client's failures alike.
 std::string MesajRetea(const HttpResponse& r) {
-    const std::int32_t status = r.ok ? r.status : 0;
-    if (status == 0) return "Nu ajung la server. Verifică legătura la internet și mai încearcă.";
-    if (status >= 500) return "Serverul nu răspunde acum. Mai încearcă peste un minut.";
-    if (status == 429) return "Prea multe cereri deodată. Așteaptă un minut și mai încearcă.";
-    if (status == 404) return "Nu am găsit ce am cerut pe server. Dacă se repetă, spune-ne.";
-    if (status >= 400) return "Serverul a refuzat cererea (cod " + std::to_string(status) + "). Dacă se repetă, spune-ne.";
-    return "Serverul a răspuns neașteptat (cod " + std::to_string(status) + "). Dacă se repetă, spune-ne.";
+    GisApi::GisApiResult result = GisApi::GisApiResultDin(r);
+    result.ok = false;  // the router asks only about failed answers
+    return GisApi::MesajRetea(result);
 }
 
 }  // namespace QV::Core::Net
