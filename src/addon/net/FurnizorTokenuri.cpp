@@ -121,6 +121,11 @@ FurnizorTokenuri::FurnizorTokenuri(IStringCipher& cipher, Net::IHttpClient& http
     fir_ = std::thread([this] { lucreaza(); });
 }
 
+Net::HttpResponse FurnizorTokenuri::cere(const std::string& metoda, const std::string& adresa,
+                                         const std::vector<Net::HttpHeader>& antete, const std::string& corp) {
+    return http_.requestCancellable(metoda, adresa, antete, corp, {}, &anulat_);
+}
+
 void FurnizorTokenuri::primeste(Sarcina s) {
     {
         std::lock_guard lock(mutex_);
@@ -138,6 +143,8 @@ FurnizorTokenuri::~FurnizorTokenuri() {
         std::lock_guard lock(mutex_);
         opreste_ = true;
     }
+    // A request in flight ends now rather than after the server's time-outs.
+    anulat_ = true;
     cv_.notify_all();
     if (fir_.joinable()) fir_.join();
     // Nothing of the tokens stays in freed memory.
@@ -292,7 +299,7 @@ void FurnizorTokenuri::schimbaCodul(const Sarcina& s) {
         return;
     }
     const auto acum = Ceas::now();
-    const Net::HttpResponse r = http_.request(
+    const Net::HttpResponse r = cere(
             "POST", setari_.adresaToken,
             {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}},
             formular({{"grant_type", "authorization_code"},
@@ -336,7 +343,7 @@ void FurnizorTokenuri::reinnoieste() {
         reinnoire = tokenuri_->reinnoire;
     }
     const auto acum = Ceas::now();
-    const Net::HttpResponse r = http_.request(
+    const Net::HttpResponse r = cere(
             "POST", setari_.adresaToken,
             {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}},
             formular({{"grant_type", "refresh_token"}, {"refresh_token", reinnoire}, {"client_id", setari_.clientId}}));
@@ -377,7 +384,7 @@ void FurnizorTokenuri::reinnoieste() {
 void FurnizorTokenuri::intreabaContul() {
     std::string acces = accessToken();
     if (acces.empty() || setari_.adresaStareCont.empty()) return;
-    const Net::HttpResponse r = http_.request(
+    const Net::HttpResponse r = cere(
             "GET", setari_.adresaStareCont, {{"Authorization", "Bearer " + acces}, {"Accept", "application/json"}}, "");
     sodium_memzero(acces.data(), acces.size());
     if (r.status < 200 || r.status >= 300) return;

@@ -5,6 +5,7 @@
 // asking for the token never waits on the network, keeps them sealed on disk and asks the account
 // status after each sign-in and at start-up when a token is stored.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "addon/net/Autentificare.hpp"
 #include "addon/net/Http.hpp"
@@ -85,6 +87,9 @@ private:
         FurnizorTokenuri* furnizor = nullptr;
     };
 
+    // Every request of the provider's thread, cancelled when the provider goes.
+    Net::HttpResponse cere(const std::string& metoda, const std::string& adresa,
+                           const std::vector<Net::HttpHeader>& antete, const std::string& corp);
     void primeste(Sarcina s);
     void lucreaza();
     void schimbaCodul(const Sarcina& s);
@@ -112,6 +117,7 @@ private:
     std::string cheieRandare_;
     std::string cheieAsistent_;
     std::string modelAsistent_;
+    std::atomic<bool> anulat_{false};
     std::shared_ptr<Cutie> cutie_;
     std::thread fir_;
 };

@@ -43,13 +43,13 @@ using nlohmann::json;
 // The sign-in server of tests/fixtures/auth, on a port of its choosing; stopped with the object.
 class ServerAutentificare {
 public:
-    ServerAutentificare(const fs::path& dosar, int viata) : jurnal_(dosar / "jurnal.jsonl") {
+    ServerAutentificare(const fs::path& dosar, int viata, int lent = 0) : jurnal_(dosar / "jurnal.jsonl") {
         const fs::path portFile = dosar / "port";
         const std::string python = QV::Test::systemPython();
         const std::string script = (QV::Test::sourceDir() / "tests/fixtures/auth/server_autentificare.py").string();
         const std::string viataText = std::to_string(viata);
         std::vector<std::string> args = {python,     script, "--port-file", portFile.string(), "--jurnal",
-                                         jurnal_.string(), "--viata", viataText};
+                                         jurnal_.string(), "--viata", viataText, "--lent", std::to_string(lent)};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -146,10 +146,10 @@ struct Mediu {
     std::mutex m;
     std::vector<std::string> statusuri;
 
-    explicit Mediu(int viata = 3600) {
+    explicit Mediu(int viata = 3600, int lent = 0) {
         Limba::Seteaza(Limba::kRomana);
         fs::create_directories(dir / "server");
-        server = std::make_unique<ServerAutentificare>(dir / "server", viata);
+        server = std::make_unique<ServerAutentificare>(dir / "server", viata, lent);
         http = std::make_unique<AcBridge::CurlHttpClient>(AcBridge::CurlHttpClient::Optiuni{});
         cipher = std::make_unique<AcBridge::SodiumCipher>(dosar() / "cheie");
         auto d = std::make_unique<DeschizatorInregistrat>();
@@ -358,6 +358,21 @@ TEST(FurnizorTokenuri, eitherMayGoFirstWhileTheBrowserStillWaits) {
         EXPECT_TRUE(asteapta([&] { return mediu.schimbari.load() > inainte; }));
         furnizor.reset();
     }
+}
+
+TEST(FurnizorTokenuri, goesPromptlyWhileARenewalWaitsOnASlowServer) {
+    QV_NEEDS(QV::Test::missingPython(""));
+    Mediu mediu(3600, 60);
+    ASSERT_GT(mediu.server->port(), 0);
+    const json stocat = {{"access_token", "AT-vechi"}, {"refresh_token", "RT-x"}, {"cont", "x"}, {"expira", 1},
+                         {"reinnoiesteLa", 1}};
+    ASSERT_TRUE(AcBridge::ScrieFisierPrivat(mediu.dosar() / "tokenuri", mediu.cipher->protect(stocat.dump())));
+    auto furnizor = mediu.furnizor(mediu.setari());
+    ASSERT_TRUE(asteapta([&] { return !mediu.server->cereri("/token").empty(); }));
+    // The answer would take a minute; the provider does not wait for it.
+    const auto inainte = std::chrono::steady_clock::now();
+    furnizor.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - inainte, 5s);
 }
 
 TEST(FurnizorTokenuri, saysWhySignInIsUnavailable) {
