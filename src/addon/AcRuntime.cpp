@@ -1,5 +1,7 @@
 #include "addon/AcRuntime.hpp"
 
+#include "acbridge/auth/LoopbackBrowserFlow.hpp"
+#include "acbridge/auth/SodiumCipher.hpp"
 #include "acbridge/common/AcHostImpl.hpp"
 #include "acbridge/common/ElementStoreImpl.hpp"
 #include "acbridge/common/detail/AddOnObjectStoreImpl.hpp"
@@ -16,8 +18,11 @@
 #include "acbridge/web/CurlHttpClient.hpp"
 #include "addon/Palete.hpp"
 #include "addon/dialogs/PredareAsistent.hpp"
+#include "addon/net/FurnizorTokenuri.hpp"
 #include "api/Host.hpp"
 #include "core/Ceas.hpp"
+#include "core/Dosare.hpp"
+#include "core/Setari.hpp"
 
 namespace QV::Addon {
 
@@ -33,6 +38,25 @@ AcBridge::detail::PaletteHooks paletteHooks() {
     AcBridge::detail::PaletteHooks h;
     h.emitEvent = [](const char* name, const std::string& payload) { AcBridge::QVPalette::EmitEvent(name, payload); };
     return h;
+}
+
+// The provider calls this from its own thread, possibly before the runtime has finished building:
+// it needs nothing but the executor, built before the provider and destroyed after it.
+void anuntaAutentificarea(AcBridge::detail::EventLoopExecutor& executor) {
+    executor.post([] { AcBridge::QVPalette::EmitBareEvent("gisAuthChanged"); });
+}
+
+// The sign-in's folder in the data root: the sealing key, the sealed tokens, the machine identifier.
+std::filesystem::path dosarAutentificare() { return Dosare::Radacina() / "autentificare"; }
+
+// The sign-in addresses are settings of the "web" object; without them sign-in says it is not set up.
+Core::GisApi::SetariCont setariCont() {
+    Core::GisApi::SetariCont s;
+    s.adresaAutentificare = Setari::AdresaWeb("autentificare", "");
+    s.adresaToken = Setari::AdresaWeb("token", "");
+    s.adresaStareCont = Setari::AdresaWeb("stareCont", "");
+    s.dosar = dosarAutentificare();
+    return s;
 }
 
 }  // namespace
@@ -55,7 +79,10 @@ struct AcRuntime::Membri {
           inventory(host),
           editor(acHost, host),
           commands(host, {}),
-          executor(host.loop()) {}
+          executor(host.loop()),
+          cipher(dosarAutentificare() / "cheie"),
+          // The flow is the next member: only its address is taken here, it is used once a sign-in starts.
+          tokens(cipher, http, &browserAuth, setariCont(), [this] { anuntaAutentificarea(executor); }) {}
 
     AcBridge::detail::AcHostImpl acHost;
     AcBridge::detail::ElementStoreImpl elements;
@@ -72,6 +99,11 @@ struct AcRuntime::Membri {
     AcBridge::detail::GsProcessRunner processes;
     AcBridge::detail::EventLoopExecutor executor;
     AcBridge::CurlHttpClient http;
+    AcBridge::SodiumCipher cipher;
+    // Goes before the flow's thread and the executor it posts its changes to.
+    Core::GisApi::FurnizorTokenuri tokens;
+    // Goes first: a wait still running ends, and its completion finds the provider still there.
+    AcBridge::LoopbackBrowserFlow browserAuth;
 };
 
 AcRuntime::AcRuntime(Host::Host& host) : m_(std::make_unique<Membri>(host)) {
@@ -92,6 +124,8 @@ AcRuntime::AcRuntime(Host::Host& host) : m_(std::make_unique<Membri>(host)) {
     services_.processes = &m_->processes;
     services_.mainThread = &m_->executor;
     services_.httpClient = &m_->http;
+    services_.tokens = &m_->tokens;
+    services_.browserAuth = &m_->browserAuth;
     services_.predareAsistent = &AcBridge::PredareAsistentImpl::Instanta();
 }
 
@@ -99,9 +133,7 @@ AcRuntime::~AcRuntime() { Ceas::SeteazaSursa({}); }
 
 AcBridge::detail::EventLoopExecutor& AcRuntime::executor() { return m_->executor; }
 
-void AcRuntime::OnAuthChanged() {
-    m_->executor.post([] { AcBridge::QVPalette::EmitBareEvent("gisAuthChanged"); });
-}
+void AcRuntime::OnAuthChanged() { anuntaAutentificarea(m_->executor); }
 
 std::string EnvSauImplicit(std::string_view implicit, std::string_view variabila, bool permiteMediul,
                            const CititorMediu& citeste) {

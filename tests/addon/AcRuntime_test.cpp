@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "acbridge/common/detail/MainThreadExecutorImpl.hpp"
+#include "addon/net/Autentificare.hpp"
 #include "api/Host.hpp"
+#include "support/TestSupport.hpp"
+
+#include <filesystem>
 
 namespace QV::Addon {
 namespace {
@@ -20,6 +24,20 @@ TEST(AcRuntime, destroyingItDropsQueuedTasksWithoutRunningThem) {
     // The wake-up the post asked for still comes; nothing is left to run.
     host.loop().runPending();
     EXPECT_FALSE(ran);
+}
+
+TEST(AcRuntime, publishesTheTransportAndTheSignIn) {
+    ::QV::Test::TempDir data;
+    ::QV::Test::ScopedEnv root{"QV_DATA_ROOT", data.path().string()};
+    Host::Host host;
+    AcRuntime runtime(host);
+    const AcBridge::HostServices& s = runtime.services();
+    EXPECT_NE(nullptr, s.httpClient);
+    EXPECT_NE(nullptr, s.tokens);
+    EXPECT_NE(nullptr, s.browserAuth);
+    EXPECT_EQ("", s.tokens->accessToken());
+    // Nothing is written until a sign-in or the machine identifier needs it.
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "Quorvia" / "autentificare"));
 }
 
 TEST(EnvSauImplicit, usesTheEnvironmentOnlyWhenAllowedAndNotEmpty) {

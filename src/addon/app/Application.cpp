@@ -257,8 +257,10 @@ struct Application::Membri {
             .utrArea = endpoints.utrArea,
             .utrLista = endpoints.utrLista,
             .reproject = reproiectareCuTransformatorPropriu(),
+            .tokens = services.tokens,
             .gisApiBase = endpoints.gisApiBase,
             .connectPage = endpoints.connectPage,
+            .authFlow = services.browserAuth,
             .brand = 0,
             .acoperire = acoperire.get(),
         });

@@ -222,6 +222,10 @@ public:
     nlohmann::json handleUrcareNimbara(const nlohmann::json& request);
     nlohmann::json handleReparaAcoperirea(const nlohmann::json& request);
 
+    // ---- the GIS account ----
+    nlohmann::json handleGisAuthStatus(const nlohmann::json& request);
+    nlohmann::json handleGisSignIn(const nlohmann::json& request);
+
     // ---- territorial balance ----
     nlohmann::json handleGetBilantTeritorial(const nlohmann::json& request);
 
