@@ -19,6 +19,7 @@
 #include "addon/Palete.hpp"
 #include "addon/dialogs/PredareAsistent.hpp"
 #include "addon/net/FurnizorTokenuri.hpp"
+#include "addon/update/ActualizareFereastra.hpp"
 #include "api/Host.hpp"
 #include "core/Ceas.hpp"
 #include "core/Dosare.hpp"
@@ -44,6 +45,13 @@ AcBridge::detail::PaletteHooks paletteHooks() {
 // it needs nothing but the executor, built before the provider and destroyed after it.
 void anuntaAutentificarea(AcBridge::detail::EventLoopExecutor& executor) {
     executor.post([] { AcBridge::QVPalette::EmitBareEvent("gisAuthChanged"); });
+}
+
+// Every account status answer goes to the update check, which shows its window when the answer
+// offers a newer version; an answer that is not JSON offers nothing.
+void predaStatusulContului(const std::string& corp) {
+    auto raspuns = nlohmann::json::parse(corp, nullptr, false);
+    if (!raspuns.is_discarded()) AcBridge::ActualizareController::LaStatusulContului(raspuns);
 }
 
 // The sign-in's folder in the data root: the sealing key, the sealed tokens, the machine identifier.
@@ -82,7 +90,8 @@ struct AcRuntime::Membri {
           executor(host.loop()),
           cipher(dosarAutentificare() / "cheie"),
           // The flow is the next member: only its address is taken here, it is used once a sign-in starts.
-          tokens(cipher, http, &browserAuth, setariCont(), [this] { anuntaAutentificarea(executor); }) {}
+          tokens(cipher, http, &browserAuth, setariCont(), [this] { anuntaAutentificarea(executor); },
+                 predaStatusulContului) {}
 
     AcBridge::detail::AcHostImpl acHost;
     AcBridge::detail::ElementStoreImpl elements;
