@@ -1,5 +1,10 @@
 #include "addon/AcRuntime.hpp"
 
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
 #include "acbridge/auth/LoopbackBrowserFlow.hpp"
 #include "acbridge/auth/SodiumCipher.hpp"
 #include "acbridge/common/AcHostImpl.hpp"
