@@ -13,6 +13,7 @@
 #include "acbridge/pane/detail/PaletteRegistryImpl.hpp"
 #include "acbridge/properties/detail/PropertyReaderImpl.hpp"
 #include "acbridge/properties/detail/PropertyWriterImpl.hpp"
+#include "acbridge/web/CurlHttpClient.hpp"
 #include "addon/Palete.hpp"
 #include "api/Host.hpp"
 #include "core/Ceas.hpp"
@@ -69,6 +70,7 @@ struct AcRuntime::Membri {
     AcBridge::detail::CommandRegistrarImpl commands;
     AcBridge::detail::GsProcessRunner processes;
     AcBridge::detail::EventLoopExecutor executor;
+    AcBridge::CurlHttpClient http;
 };
 
 AcRuntime::AcRuntime(Host::Host& host) : m_(std::make_unique<Membri>(host)) {
@@ -88,6 +90,7 @@ AcRuntime::AcRuntime(Host::Host& host) : m_(std::make_unique<Membri>(host)) {
     services_.commands = &m_->commands;
     services_.processes = &m_->processes;
     services_.mainThread = &m_->executor;
+    services_.httpClient = &m_->http;
 }
 
 AcRuntime::~AcRuntime() { Ceas::SeteazaSursa({}); }

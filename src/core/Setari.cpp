@@ -151,6 +151,24 @@ RandareSalvata CitesteRandare() {
     return {detail::TextDin(*randare, "ultimulDosar"), detail::TextDin(*randare, "dosarMereu")};
 }
 
+std::string AdresaWeb(std::string_view cheie, std::string_view implicita) {
+    const auto doc = detail::CitesteJson(Dosare::Setari());
+    const json* web = obiectulCitit(doc, "web");
+    std::string v = web ? detail::TextDin(*web, cheie) : std::string();
+    return v.empty() ? std::string(implicita) : v;
+}
+
+AdreseWeb CitesteAdreseWeb() {
+    AdreseWeb a;
+    a.gisApi = AdresaWeb("gisApi", kGisApiImplicit);
+    a.planuri = AdresaWeb("planuri", a.gisApi);
+    a.paginaConectare = AdresaWeb("paginaConectare", kPaginaConectareImplicita);
+    a.fisierCa = AdresaWeb("fisierCa", "");
+    return a;
+}
+
+std::string FisierCaSuplimentar() { return AdresaWeb("fisierCa", ""); }
+
 Core::Status ScrieLimba(int limba) {
     json doc = documentulCurent();
     doc["limba"] = limba == 1 ? "en" : "ro";

@@ -6,6 +6,7 @@
 #include "core/Error.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace QV::Setari {
 
@@ -15,7 +16,24 @@ struct RandareSalvata {
     friend bool operator==(const RandareSalvata&, const RandareSalvata&) = default;
 };
 
+// The web services' addresses, the "web" object of the file. A member that is missing, not a
+// text or empty gives the default; the environment is never read.
+inline constexpr const char* kGisApiImplicit = "https://api.pelmar.ro/api/v1";
+inline constexpr const char* kPaginaConectareImplicita = "https://nimbara.ro/conecteaza-quorvia";
+
+struct AdreseWeb {
+    std::string gisApi;           // "gisApi": the GIS service's base, without a trailing slash
+    std::string planuri;          // "planuri": the plans service's base; the GIS base by default
+    std::string paginaConectare;  // "paginaConectare": the platform page that links an account
+    std::string fisierCa;         // "fisierCa": a PEM file of further trusted authorities; none by default
+    friend bool operator==(const AdreseWeb&, const AdreseWeb&) = default;
+};
+
 // Getters never fail.
+AdreseWeb CitesteAdreseWeb();
+// One member of the "web" object by its key, else the given default.
+std::string AdresaWeb(std::string_view cheie, std::string_view implicita);
+std::string FisierCaSuplimentar();
 bool LimbaSalvata();          // "limba" is exactly "en"
 bool ModulGhidului();         // "ghid"."mod" is exactly "expert"
 bool GhidTraseu();            // "traseu"."ghidProfil" when it is a boolean, else false

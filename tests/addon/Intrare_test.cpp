@@ -89,7 +89,8 @@ TEST_F(AddOnTest, entriesRegisterMenusWindowsAndCommandsAndFreeDataDropsTheWindo
                           static_cast<const void*>(s.addOnObjects), static_cast<const void*>(s.propertyWriter),
                           static_cast<const void*>(s.propertyReader), static_cast<const void*>(s.inventory),
                           static_cast<const void*>(s.editor), static_cast<const void*>(s.commands),
-                          static_cast<const void*>(s.processes), static_cast<const void*>(s.mainThread)})
+                          static_cast<const void*>(s.processes), static_cast<const void*>(s.mainThread),
+                          static_cast<const void*>(s.httpClient)})
         EXPECT_NE(nullptr, p);
 
     ASSERT_EQ(0, FreeData());

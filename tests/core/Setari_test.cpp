@@ -261,3 +261,33 @@ TEST_F(SetariTest, writtenFileMatchesPythonJsonDumps) {
               0);
     EXPECT_EQ(QV::Test::readText(file()), QV::Test::readText(expected));
 }
+
+TEST_F(SetariTest, webAddressesComeFromTheFileElseTheirDefaults) {
+    using QV::Setari::AdreseWeb;
+    const AdreseWeb implicite{QV::Setari::kGisApiImplicit, QV::Setari::kGisApiImplicit,
+                              QV::Setari::kPaginaConectareImplicita, ""};
+    EXPECT_EQ(implicite, QV::Setari::CitesteAdreseWeb());
+    struct Case {
+        const char* file;
+        AdreseWeb expected;
+    };
+    const Case cases[] = {
+        {R"({"web":{"gisApi":"https://gis.example/v1"}})",
+         {"https://gis.example/v1", "https://gis.example/v1", QV::Setari::kPaginaConectareImplicita, ""}},
+        {R"({"web":{"gisApi":"https://g/v1","planuri":"https://p/v2","paginaConectare":"https://n/c","fisierCa":"/etc/ca.pem"}})",
+         {"https://g/v1", "https://p/v2", "https://n/c", "/etc/ca.pem"}},
+        {R"({"web":{"gisApi":"","planuri":7,"fisierCa":null}})", implicite},
+        {R"({"web":"https://g/v1"})", implicite},
+    };
+    for (const Case& c : cases) {
+        put(c.file);
+        EXPECT_EQ(c.expected, QV::Setari::CitesteAdreseWeb()) << c.file;
+        EXPECT_EQ(c.expected.fisierCa, QV::Setari::FisierCaSuplimentar()) << c.file;
+    }
+    put(R"({"web":{"alta":"https://x/y"},"limba":"en"})");
+    EXPECT_EQ("https://x/y", QV::Setari::AdresaWeb("alta", "https://implicit"));
+    EXPECT_EQ("https://implicit", QV::Setari::AdresaWeb("lipsa", "https://implicit"));
+    // The environment never replaces a web address.
+    ScopedEnv gis("QUORVIA__GISAPI_BASE", "https://env.example/v1");
+    EXPECT_EQ(QV::Setari::kGisApiImplicit, QV::Setari::CitesteAdreseWeb().gisApi);
+}

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "core/Setari.hpp"
+
 
 namespace QV::Addon {
 
@@ -28,8 +30,8 @@ EndpointConfig EndpointConfigImplicit() {
     c.utrLookup = rac + "/api/parcel/urbanism";
     c.utrArea = rac + "/api/utr/intersect";
     c.utrLista = rac + "/api/utr/lista";
-    c.gisApiBase = "https://api.pelmar.ro/api/v1";
-    c.connectPage = "https://nimbara.ro/conecteaza-quorvia";
+    c.gisApiBase = Setari::kGisApiImplicit;
+    c.connectPage = Setari::kPaginaConectareImplicita;
     return c;
 }
 
@@ -45,6 +47,9 @@ EndpointConfig CitesteEndpointurile(const CititorMediu& citeste) {
     c.schita = adresa(c.schita, "QUORVIA__RAC_SCHITA_ENDPOINT", citeste);
     c.utrArea = adresa(c.utrArea, "QUORVIA__RAC_UTRAREA_ENDPOINT", citeste);
     c.utrLista = adresa(c.utrLista, "QUORVIA__RAC_UTRLISTA_ENDPOINT", citeste);
+    const Setari::AdreseWeb web = Setari::CitesteAdreseWeb();
+    c.gisApiBase = web.gisApi;
+    c.connectPage = web.paginaConectare;
     return c;
 }
 

@@ -27,7 +27,8 @@ EndpointConfig EndpointConfigImplicit();
 
 // Each address variable ("QUORVIA__RAC_…_ENDPOINT") replaces its default when it is set and not
 // empty. The feedback token is taken whenever its variable is set, also empty.
-// The GIS service and platform addresses never come from the environment.
+// The GIS service and platform addresses never come from the environment: they are settings of
+// the settings file ("web"), read here.
 EndpointConfig CitesteEndpointurile(const CititorMediu& citeste);
 
 }  // namespace QV::Addon

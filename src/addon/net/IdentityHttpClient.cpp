@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "addon/net/GisApiClient.hpp"
 #include "core/Limba.hpp"
 
 namespace QV::Core::GisApi {
@@ -40,34 +41,69 @@ std::vector<Net::HttpHeader> IdentityHeaders(std::string_view version, std::stri
 
 std::string_view PlatformName() { return "win"; }
 
+namespace HttpHeaders {
+bool contains(const std::vector<Net::HttpHeader>& headers, std::string_view name) {
+    return std::any_of(headers.begin(), headers.end(), [&](const Net::HttpHeader& h) { return sameNameAscii(h.name, name); });
+}
+}  // namespace HttpHeaders
+
 IdentityHttpClient::IdentityHttpClient(Net::IHttpClient& inner, HeaderProvider headers)
     : inner_(inner), headers_(std::move(headers)) {}
 
-Net::HttpResponse IdentityHttpClient::request(std::string_view method, std::string_view url,
-                                              const std::vector<Net::HttpHeader>& headers, std::string_view body) {
+std::vector<Net::HttpHeader> IdentityHttpClient::mergeHeaders(const std::vector<Net::HttpHeader>& headers) const {
     std::vector<Net::HttpHeader> all = headers;
-    if (headers_) {
-        for (Net::HttpHeader& h : headers_()) {
-            const bool callerSet = std::any_of(headers.begin(), headers.end(),
-                                               [&](const Net::HttpHeader& c) { return sameNameAscii(c.name, h.name); });
-            if (!callerSet) all.push_back(std::move(h));
-        }
-    }
-    return inner_.request(method, url, all, body);
+    if (!headers_) return all;
+    for (Net::HttpHeader& h : headers_())
+        if (!HttpHeaders::contains(all, h.name)) all.push_back(std::move(h));
+    return all;
+}
+
+Net::HttpResponse IdentityHttpClient::request(const std::string& method, const std::string& url,
+                                              const std::vector<Net::HttpHeader>& headers, const std::string& body) {
+    return inner_.request(method, url, mergeHeaders(headers), body);
+}
+
+Net::HttpResponse IdentityHttpClient::requestWithHeaders(const std::string& method, const std::string& url,
+                                                         const std::vector<Net::HttpHeader>& headers,
+                                                         const std::string& body, const std::vector<std::string>& wanted) {
+    return inner_.requestWithHeaders(method, url, mergeHeaders(headers), body, wanted);
+}
+
+Net::HttpResponse IdentityHttpClient::requestCancellable(const std::string& method, const std::string& url,
+                                                         const std::vector<Net::HttpHeader>& headers,
+                                                         const std::string& body, const std::vector<std::string>& wanted,
+                                                         const std::atomic<bool>* cancel) {
+    return inner_.requestCancellable(method, url, mergeHeaders(headers), body, wanted, cancel);
+}
+
+Net::HttpResponse IdentityHttpClient::requestCancellableWithTimeout(const std::string& method, const std::string& url,
+                                                                    const std::vector<Net::HttpHeader>& headers,
+                                                                    const std::string& body,
+                                                                    const std::vector<std::string>& wanted,
+                                                                    const std::atomic<bool>* cancel, int timeoutSeconds) {
+    return inner_.requestCancellableWithTimeout(method, url, mergeHeaders(headers), body, wanted, cancel, timeoutSeconds);
+}
+
+Net::HttpResponse IdentityHttpClient::requestWithTimeout(const std::string& method, const std::string& url,
+                                                         const std::vector<Net::HttpHeader>& headers,
+                                                         const std::string& body, int timeoutSeconds) {
+    return inner_.requestWithTimeout(method, url, mergeHeaders(headers), body, timeoutSeconds);
+}
+
+Net::HttpResponse IdentityHttpClient::download(const std::string& url, const std::vector<Net::HttpHeader>& headers,
+                                               const Net::HttpDownloadSink& sink) {
+    return inner_.download(url, mergeHeaders(headers), sink);
 }
 
 }  // namespace QV::Core::GisApi
 
 namespace QV::Core::Net {
 
+// One text for the router's and the GIS client's failures alike.
 std::string MesajRetea(const HttpResponse& r) {
-    const std::int32_t status = r.transportOk ? r.status : 0;
-    if (status == 0) return "Nu ajung la server. Verifică legătura la internet și mai încearcă.";
-    if (status >= 500) return "Serverul nu răspunde acum. Mai încearcă peste un minut.";
-    if (status == 429) return "Prea multe cereri deodată. Așteaptă un minut și mai încearcă.";
-    if (status == 404) return "Nu am găsit ce am cerut pe server. Dacă se repetă, spune-ne.";
-    if (status >= 400) return "Serverul a refuzat cererea (cod " + std::to_string(status) + "). Dacă se repetă, spune-ne.";
-    return "Serverul a răspuns neașteptat (cod " + std::to_string(status) + "). Dacă se repetă, spune-ne.";
+    GisApi::GisApiResult result = GisApi::GisApiResultDin(r);
+    result.ok = false;  // the router asks only about failed answers
+    return GisApi::MesajRetea(result);
 }
 
 }  // namespace QV::Core::Net

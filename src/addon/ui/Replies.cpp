@@ -77,7 +77,7 @@ json teamworkOrErrorReply(std::string_view defaultCode, const Core::Error& e) {
 }
 
 json gisApiErrorReply(const Core::Net::HttpResponse& r, bool pick) {
-    if (pick && r.transportOk && r.status == 400) {
+    if (pick && r.ok && r.status == 400) {
         const json body = json::parse(r.body, nullptr, false);
         if (body.is_object()) {
             auto it = body.find("error");
@@ -85,7 +85,7 @@ json gisApiErrorReply(const Core::Net::HttpResponse& r, bool pick) {
                 return errorReply("E_GISAPI_NO_PICK", "server without named-parcel support");
         }
     }
-    if (r.transportOk && r.status == 426)
+    if (r.ok && r.status == 426)
         return errorReply("E_ADDON_UPDATE_REQUIRED", Core::Update::MesajVersiuneNoua("0.5.41", r.body));
     return errorReply("E_GISAPI_FAILED", Core::Net::MesajRetea(r));
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+
+#include "support/TestSupport.hpp"
 
 namespace QV::Addon {
 namespace {
@@ -74,6 +77,19 @@ TEST(EndpointConfig, environmentRules) {
         EXPECT_EQ(c.expected, CitesteEndpointurile(from(c.env)));
     }
     EXPECT_EQ(d, CitesteEndpointurile({}));
+}
+
+// The GIS base and the platform's connect page are settings of the settings file.
+TEST(EndpointConfig, serviceAddressesComeFromTheSettingsFile) {
+    ::QV::Test::TempDir dir;
+    ::QV::Test::ScopedEnv root("QV_DATA_ROOT", dir.path().string());
+    std::filesystem::create_directories(dir / "Quorvia");
+    ::QV::Test::writeFile(dir / "Quorvia" / "setari.json",
+                    R"({"web":{"gisApi":"http://127.0.0.1:8123/api/v1","paginaConectare":"https://n.example/c"}})");
+    const EndpointConfig c = CitesteEndpointurile(from({{"QUORVIA__GISAPI_BASE", "https://env.example"}}));
+    EXPECT_EQ("http://127.0.0.1:8123/api/v1", c.gisApiBase);
+    EXPECT_EQ("https://n.example/c", c.connectPage);
+    EXPECT_EQ(EndpointConfigImplicit().lint, c.lint);
 }
 
 }  // namespace

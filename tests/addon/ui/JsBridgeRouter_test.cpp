@@ -99,10 +99,10 @@ TEST(RouterGuard, answersEveryExceptionAsAnInternalError) {
 TEST_F(Router, theIdentityClientTellsTheServicesWhoAsks) {
     struct Recording final : Core::Net::IHttpClient {
         std::vector<Core::Net::HttpHeader> seen;
-        Core::Net::HttpResponse request(std::string_view, std::string_view, const std::vector<Core::Net::HttpHeader>& h,
-                                        std::string_view) override {
+        Core::Net::HttpResponse request(const std::string&, const std::string&, const std::vector<Core::Net::HttpHeader>& h,
+                                        const std::string&) override {
             seen = h;
-            return {true, 200, "{}", ""};
+            return {true, 200, "{}", "", {}};
         }
     } transport;
     EXPECT_EQ(nullptr, router().identityClient()) << "no transport in this build's application";
