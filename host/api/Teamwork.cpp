@@ -17,6 +17,7 @@ const std::string* setName(const detail::State& s, const Guid& set) {
 }  // namespace
 
 void Teamwork::setShared(bool shared) { s_.tw.shared = shared; }
+void Teamwork::setProjectName(std::string name) { s_.tw.projectName = std::move(name); }
 void Teamwork::setServerReachable(bool reachable) { s_.tw.reachable = reachable; }
 void Teamwork::addMember(std::int16_t id, std::string name) { s_.tw.members[id] = std::move(name); }
 void Teamwork::setCurrentUser(std::int16_t id) { s_.tw.me = id; }
@@ -72,6 +73,11 @@ Code Teamwork::receiveChanges() {
 bool Teamwork::isShared() const {
     s_.enter("teamwork.isShared");
     return s_.tw.shared;
+}
+
+std::string Teamwork::projectName() const {
+    s_.enter("teamwork.projectName");
+    return s_.tw.shared ? s_.tw.projectName : std::string();
 }
 
 bool Teamwork::isServerReachable() const {

@@ -28,6 +28,8 @@ public:
 
     // Configuration.
     void setShared(bool shared);
+    // The name under which the Teamwork server knows the shared project.
+    void setProjectName(std::string name);
     void setServerReachable(bool reachable);
     void addMember(std::int16_t id, std::string name);   // id 1 is this user ("Me") unless changed
     void setCurrentUser(std::int16_t id);
@@ -42,6 +44,8 @@ public:
 
     // Queries.
     bool isShared() const;
+    // The shared project's name; empty for a solo project.
+    std::string projectName() const;
     bool isServerReachable() const;
     std::int16_t currentUser() const;
     Answer<std::string> userName(std::int16_t id) const;   // kErrBadIndex for an unknown user

@@ -1,10 +1,12 @@
 #include "api/Windows.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 #include <utility>
 
 #include "api/detail/State.hpp"
+#include "api/detail/WindowItems.hpp"
 
 namespace QV::Host {
 
@@ -20,13 +22,7 @@ std::int32_t refIdOf(const Guid& guid) {
 
 namespace {
 
-UiItem* findItem(std::vector<UiItem>& items, std::int32_t id) {
-    for (auto& it : items) {
-        if (it.id == id) return &it;
-        if (UiItem* c = findItem(it.children, id)) return c;
-    }
-    return nullptr;
-}
+UiItem* findItem(std::vector<UiItem>& items, std::int32_t id) { return detail::findWindowItem(items, id); }
 
 // What lives with a window object's items: browser pages and canvas pictures.
 void dropItemData(detail::WindowsState& win, std::int32_t refId) {
@@ -197,6 +193,16 @@ Answer<std::int32_t> Windows::registerHotKey(std::int32_t refId, std::int32_t ke
     return static_cast<std::int32_t>(it->second.window.hotKeys.size());
 }
 
+Code Windows::unregisterHotKey(std::int32_t refId, std::int32_t keyId) {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return kErrBadIndex;
+    auto& keys = it->second.window.hotKeys;
+    if (keyId < 1 || static_cast<std::size_t>(keyId) > keys.size() || keys[static_cast<std::size_t>(keyId - 1)] == 0)
+        return kErrBadIndex;
+    keys[static_cast<std::size_t>(keyId - 1)] = 0;
+    return kOk;
+}
+
 Code Windows::enableHotKeys(std::int32_t refId, bool enabled) {
     auto it = s_.win.windows.find(refId);
     if (it == s_.win.windows.end()) return kErrBadIndex;
@@ -239,7 +245,16 @@ std::int32_t Windows::activeWindow() const { return s_.win.active; }
 
 Code Windows::activate(std::int32_t refId) {
     if (refId != 0 && !s_.win.windows.count(refId)) return kErrBadIndex;
+    const bool changed = s_.win.active != refId;
     s_.win.active = refId;
+    if (changed && refId != 0) {
+        auto& entry = s_.win.windows[refId];
+        if (entry.onEvent) {
+            UiEventHandler h = entry.onEvent;
+            UiReply reply;
+            if (Code c = h(UiEvent{refId, 0, "activate", ""}, reply)) s_.handlerFailures.push_back(c);
+        }
+    }
     return kOk;
 }
 
@@ -264,6 +279,8 @@ Code Windows::setItem(std::int32_t refId, const UiItem& item) {
     UiItem* target = findItem(it->second.window.items, item.id);
     if (!target) return kErrBadIndex;
     *target = item;
+    if (target->kind == "checkbox" || target->kind == "radio") target->value = target->checked ? "1" : "0";
+    if (item.kind == "radio" && item.checked) detail::keepRadioGroup(it->second.window.items, item);
     return kOk;
 }
 
@@ -278,25 +295,51 @@ Answer<UiItem> Windows::item(std::int32_t refId, std::int32_t itemId) const {
 Answer<UiReply> Windows::fire(const UiEvent& event) {
     auto it = s_.win.windows.find(event.window);
     if (it == s_.win.windows.end()) return std::unexpected(kErrBadIndex);
+    // Behind a running modal dialog no window takes the user's events.
+    if (!s_.win.modals.empty() && s_.win.modals.back().refId != event.window) return std::unexpected(kErrRefused);
     auto& w = it->second;
+    UiEvent delivered = event;
     if (event.item != 0) {
         UiItem* target = findItem(w.window.items, event.item);
         if (!target) return std::unexpected(kErrBadIndex);
         if (!target->enabled || !target->visible || !w.window.enabled) return std::unexpected(kErrRefused);
-        // A change carries the item's new value, as the user left it.
-        if (event.kind == "change") {
+        const bool toggle = target->kind == "checkbox" || target->kind == "radio";
+        if (event.kind == "select") {
+            // A row chosen by its index (rows may repeat): told to the owner as a change.
+            std::int32_t row = -1;
+            auto [end, ec] = std::from_chars(event.value.data(), event.value.data() + event.value.size(), row);
+            if (ec != std::errc() || end != event.value.data() + event.value.size() || row < -1 ||
+                row >= static_cast<std::int32_t>(target->listItems.size()))
+                return std::unexpected(kErrBadParameter);
+            target->selected = row;
+            target->value = row < 0 ? std::string() : target->listItems[static_cast<std::size_t>(row)];
+            delivered.kind = "change";
+            delivered.value = target->value;
+        } else if (event.kind == "change" && toggle) {
+            target->checked = event.value == "1" || event.value == "true";
+            target->value = target->checked ? "1" : "0";
+        } else if (event.kind == "change") {
+            // A change carries the item's new value, as the user left it.
             target->value = event.value;
             if (!target->listItems.empty()) {
                 auto pos = std::find(target->listItems.begin(), target->listItems.end(), event.value);
                 target->selected = pos == target->listItems.end() ? -1 : static_cast<std::int32_t>(pos - target->listItems.begin());
             }
+        } else if (event.kind == "click" && toggle) {
+            // A click ticks or unticks a check box and chooses a radio.
+            target->checked = target->kind == "radio" ? true : !target->checked;
+            target->value = target->checked ? "1" : "0";
         }
+        if (target->kind == "radio" && target->checked) detail::keepRadioGroup(w.window.items, *target);
     }
     UiReply reply;
     if (w.onEvent) {
         UiEventHandler h = w.onEvent;  // the handler may unregister its own window
-        if (Code c = h(event, reply)) return std::unexpected(c);
+        if (Code c = h(delivered, reply)) return std::unexpected(c);
     }
+    if (event.item == 0 && event.kind == "close")
+        for (auto& m : s_.win.modals)
+            if (m.refId == event.window && !m.result) m.result = ModalResult::Cancelled;
     return reply;
 }
 

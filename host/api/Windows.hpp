@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/Codes.hpp"
@@ -22,17 +23,50 @@ namespace detail {
 struct State;
 }
 
+enum class TextAlign : std::uint8_t { Left = 0, Center = 1, Right = 2 };
+
+// One tab column of a list, in pixels from the row's left edge.
+struct TabColumn {
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+    TextAlign justify = TextAlign::Left;
+    bool truncateEnd = false;           // a text too long for the column ends in "…"
+    bool separator = false;             // a line along the column's right edge
+};
+
+// The small font size of static texts, and the grey of secondary lines.
+inline constexpr std::int32_t kSmallFontSize = 4;
+inline constexpr std::uint32_t kGreyText = 0x777777;
+
 struct UiItem {
     std::int32_t id = 0;
-    std::string kind;                   // "button", "text", "edit", "list", "popup", "checkbox", "browser", "canvas" …
+    std::string kind;                   // "button", "text", "edit", "list", "popup", "checkbox", "radio", "browser", "canvas" …
     std::string text;
     std::string value;
     bool enabled = true;
     bool visible = true;
     Box rect;                           // pixels in the window
-    std::vector<std::string> listItems;
+    std::vector<std::string> listItems; // rows; in a list with tab columns a row's cells are separated by '\t'
     std::int32_t selected = -1;
     std::vector<UiItem> children;
+
+    // How a text shows.
+    bool bold = false;
+    std::int32_t fontSize = 0;          // 0: the normal size; kSmallFontSize: the small one
+    std::optional<std::uint32_t> color; // 0xRRGGBB, opaque; none: the system's text colour
+    TextAlign align = TextAlign::Left;
+    // "checkbox" and "radio": ticked or chosen. Radios of one non-zero group exclude each other;
+    // disabling one keeps its state.
+    bool checked = false;
+    std::int32_t group = 0;
+    bool multiLine = false;             // an "edit" of several lines ("\n" between them)
+    bool isDefault = false;             // the button Return and Enter press when no hot key takes them
+    // Lists: tab columns (none: one column), the row width (0: the list's width less the scroll
+    // bar), the row height and the first visible row.
+    std::vector<TabColumn> tabs;
+    std::int32_t itemWidth = 0;
+    std::int32_t rowHeight = 18;
+    std::int32_t scroll = 0;
 };
 
 enum class WindowType : std::uint8_t { Palette = 0, ModelessDialog = 1, ModalDialog = 2 };
@@ -58,6 +92,36 @@ struct UiWindow {
     bool noActivate = false;                // showing it leaves the active window alone
     std::vector<std::int32_t> hotKeys;      // registered keys, index + 1 is the id
     bool hotKeysEnabled = false;
+    std::int32_t focus = 0;                 // the item with the keyboard focus (0: none)
+    bool focusSelectsAll = false;           // its whole text is selected
+    bool idleEvents = false;                // gets "idle" events while a modal dialog runs
+};
+
+// Key codes of the keys a window may take as hot keys besides characters.
+namespace HotKey {
+inline constexpr std::int32_t Return = -3;
+inline constexpr std::int32_t Enter = -4;
+inline constexpr std::int32_t Escape = -5;
+}  // namespace HotKey
+
+enum class ModalResult : std::uint8_t { Accepted = 0, Cancelled = 1 };
+
+// One step of the script a test gives for the next modal dialog that opens: what a user does in
+// it. Each step runs the loop's pending tasks after it.
+struct ModalStep {
+    enum class Kind : std::uint8_t { Type, Click, Select, Key, Idle, Look };
+    Kind kind = Kind::Idle;
+    std::int32_t item = 0;
+    std::string text;                   // Type: the item's new value
+    std::int32_t number = 1;            // Select: the row; Key: the key code; Idle: the ticks
+    std::function<void(std::int32_t refId)> look;   // Look: called with the dialog's id
+
+    static ModalStep type(std::int32_t item, std::string text) { return {Kind::Type, item, std::move(text), 0, {}}; }
+    static ModalStep click(std::int32_t item) { return {Kind::Click, item, {}, 0, {}}; }
+    static ModalStep select(std::int32_t item, std::int32_t row) { return {Kind::Select, item, {}, row, {}}; }
+    static ModalStep key(std::int32_t code) { return {Kind::Key, 0, {}, code, {}}; }
+    static ModalStep idle(std::int32_t ticks) { return {Kind::Idle, 0, {}, ticks, {}}; }
+    static ModalStep inspect(std::function<void(std::int32_t)> fn) { return {Kind::Look, 0, {}, 0, std::move(fn)}; }
 };
 
 // One monitor: its whole rectangle and the part windows may use (without task bars).
@@ -74,10 +138,14 @@ struct ContextMenuEntry {
     std::function<void()> action;
 };
 
+// Events of the window itself (item 0): "activate" (brought to the front), "opened" (a modal
+// dialog starts), "idle" (a modal dialog with idle events waits), "close" (the frame's close box
+// or a close request), "hotkey" (value: the key's id), "resize", "open" …; of items: "click",
+// "change" (value: the new value), "tooltip" …
 struct UiEvent {
     std::int32_t window = 0;
     std::int32_t item = 0;              // 0: the window itself
-    std::string kind;                   // "click", "change", "close", "resize", "hotkey", "tooltip" …
+    std::string kind;
     std::string value;
 };
 
@@ -148,6 +216,56 @@ public:
     Code show(std::int32_t refId, bool visible);
     Code setItem(std::int32_t refId, const UiItem& item);      // replaces the item of that id
     Answer<UiItem> item(std::int32_t refId, std::int32_t itemId) const;
+    // Items of a window after it was made: appended at the top level (kErrNameUsed when the id
+    // is taken), or removed wherever they are (with their pages and pictures).
+    Code addItem(std::int32_t refId, UiItem item);
+    Code removeItem(std::int32_t refId, std::int32_t itemId);
+    // The keyboard focus; `selectAll` selects the item's whole text. 0 takes the focus away.
+    Code setFocus(std::int32_t refId, std::int32_t itemId, bool selectAll = false);
+    // The width of a list's rows as the list reports it (see `UiItem::itemWidth`).
+    Answer<std::int32_t> listItemWidth(std::int32_t refId, std::int32_t itemId) const;
+    // How many rows a list shows at once (its height over the row height, at least 1).
+    Answer<std::int32_t> visibleRows(std::int32_t refId, std::int32_t itemId) const;
+    // Scrolls a list to show `firstRow` at its top, clamped to the rows there are.
+    Code scrollList(std::int32_t refId, std::int32_t itemId, std::int32_t firstRow);
+    // The chosen radio of a group, 0 when none is.
+    Answer<std::int32_t> radioChoice(std::int32_t refId, std::int32_t group) const;
+    // A key the user presses in a window: a registered hot key (while hot keys are enabled) fires
+    // "hotkey"; else Return and Enter click the default button when it is shown and enabled.
+    // Answers whether anything happened; kErrRefused for a window behind a modal dialog.
+    Answer<bool> pressKey(std::int32_t refId, std::int32_t key);
+    Code enableIdle(std::int32_t refId, bool enabled);
+
+    // Modal dialogs. `createModal` registers a dialog window with an id of the host's (hot keys
+    // enabled); it is dropped with `unregisterWindow` after `runModal`. `runModal` shows it, fires
+    // "opened" and runs a nested loop until the add-on calls `closeModal`: first the next queued
+    // script, then, when the host program waits for a user (`setModalWaiter`), the loop's tasks
+    // with idle events between them; without a waiter a dialog its script left open is cancelled
+    // and noted in `modalFaults`. While a dialog runs, other windows take no events. The frame's
+    // close box ("close" on the dialog) cancels it once its handler has seen the request, unless
+    // the handler closed it itself.
+    Answer<std::int32_t> createModal(std::string title, std::int32_t width, std::int32_t height,
+                                     std::vector<UiItem> items, UiEventHandler onEvent);
+    Answer<ModalResult> runModal(std::int32_t refId);
+    // kErrBadIndex when the dialog is not running.
+    Code closeModal(std::int32_t refId, ModalResult result);
+    // The running dialogs, the innermost last.
+    std::vector<std::int32_t> openModals() const;
+    // Queues the script of the next dialog that opens (one script per dialog, in order).
+    void scriptModal(std::vector<ModalStep> steps);
+    std::size_t scriptedModalsPending() const;
+    // Script steps that failed and dialogs left open, as lines of text; cleared by the call.
+    std::vector<std::string> takeModalFaults();
+    // The host program: whether to keep waiting for the user (false cancels the dialog).
+    void setModalWaiter(std::function<bool()> keepWaiting);
+    // How long the waiting loop sleeps when nothing is pending, between idle events.
+    static constexpr std::int32_t kModalIdleMs = 20;
+
+    // Every item of a window as the user would see it: text, value, visibility, enabled state,
+    // style, rows and columns. The text form is for tests to compare; the JSON (an object with
+    // the window's fields and its "items") is what the browser shell reads.
+    Answer<std::string> dump(std::int32_t refId) const;
+    Answer<std::string> dumpJson(std::int32_t refId) const;
 
     // The window object of a registered window: title, client size and items replace the
     // registration's; `onEvent`, when given, replaces its event handler. kErrBadIndex when the
@@ -170,6 +288,8 @@ public:
     // Hot keys of a window: answers the key's id (1-based); pressing it fires a "hotkey" event
     // whose value is the id, when the window's hot keys are enabled.
     Answer<std::int32_t> registerHotKey(std::int32_t refId, std::int32_t key);
+    // Frees a key's id (its slot in `hotKeys` reads 0 from then on); kErrBadIndex for an unknown one.
+    Code unregisterHotKey(std::int32_t refId, std::int32_t keyId);
     Code enableHotKeys(std::int32_t refId, bool enabled);
 
     // The screen. One 1920 × 1080 monitor (work area 1920 × 1040) until a test sets others.
@@ -186,6 +306,7 @@ public:
     // The active window: 0 for the host's frame, else a window's reference id. Showing a window
     // activates it unless it is marked no-activate.
     std::int32_t activeWindow() const;
+    // Brings a window to the front; when it was not the active one its handler gets "activate".
     Code activate(std::int32_t refId);
 
     // Context menus: the entries are recorded; a choice scripted before runs its action at once.

@@ -20,6 +20,7 @@
 
 #include "DemoProject.hpp"
 #include "ProjectLock.hpp"
+#include "TestDialog.hpp"
 #include "api/AddOnModule.hpp"
 #include "api/Host.hpp"
 #ifdef QV_HOST_WITH_SERVER
@@ -164,6 +165,11 @@ private:
             done = host_.project().save() == kOk;
         } else if (line == "test-page") {
             done = openTestPage();
+        } else if (line == "test-dialog") {
+            // From the loop, as a menu command of the add-on runs: the dialog's own loop then
+            // serves the user interface until it closes.
+            host_.loop().post([&h = host_] { std::cout << "dialog: " << runTestDialog(h) << std::endl; });
+            done = true;
         } else if (line.starts_with(testScript)) {
             done = host_.windows().executeScript(kTestWindow, kTestBrowser, line.substr(testScript.size())) == kOk;
         } else if (line.starts_with(lockLayer)) {

@@ -378,7 +378,10 @@ WebUiServer::WebUiServer(Host& host, std::uint16_t firstPort, std::uint16_t port
 
 WebUiServer::~WebUiServer() {
     stop();
-    if (impl_->presenting) impl_->host.ui().setAlertPresenter({});
+    if (impl_->presenting) {
+        impl_->host.ui().setAlertPresenter({});
+        impl_->host.windows().setModalWaiter({});
+    }
 }
 
 void WebUiServer::setProgramHooks(std::function<void()> quit, std::function<bool()> stopRequested) {
@@ -420,6 +423,10 @@ std::expected<std::uint16_t, std::string> WebUiServer::start() {
         s.host.ui().setAlertPresenter([core = &s](const AlertRequest& alert) {
             if (core->stopping) return std::int32_t{1};
             return detail::presentAlert(core->host, core->shell, alert, [core] { return core->stopping.load(); });
+        });
+        // A modal dialog of the add-on waits for the user in the shell.
+        s.host.windows().setModalWaiter([core = &s] {
+            return !core->stopping.load() && !(core->shell.stopRequested && core->shell.stopRequested());
         });
         s.presenting = true;
     }

@@ -1,7 +1,8 @@
 // The host's window as a user meets it, in Debian's headless chromium against quorvia-host on its
 // demo project with the add-on loaded: the floor plan shows the host's elements; clicking, drawing,
 // moving, deleting, undoing and saving go through the host; a locked layer cannot be picked; the
-// add-on's alert and the Window menu's palette show in the page; a second host refuses the project.
+// add-on's alert and the Window menu's palette show in the page; a modal dialog is drawn over it,
+// answered and cancelled; a second host refuses the project.
 // Screenshots of each step go to the output folder.
 //
 // node shell.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
@@ -266,6 +267,60 @@ async function run(work) {
         JSON.stringify(reply));
       await screenshot(page, "window-menu");
     }
+
+    // A modal dialog opened from the host's loop, as the add-on's commands open theirs: drawn over
+    // everything with its styles, a list with tab columns that scrolls, a refused answer, then
+    // typed, chosen and accepted; opened again, Escape cancels it.
+    const dialogAnswer = async (n) => until("the dialog's answer", async () => {
+      const answers = host.out.split("\n").filter((l) => l.startsWith("dialog: "));
+      return answers.length >= n && answers[n - 1];
+    });
+    host.child.stdin.write("test-dialog\n");
+    const modal = page.locator("#modal section.win");
+    await until("the dialog over the page", async () => (await modal.count()) === 1 && modal.isVisible());
+    check((await modal.locator("h2").textContent()) === "Predare cu derogare", "the dialog shows its title");
+    const style = (item) => modal.locator(`[data-item="${item}"]`).first().evaluate((e) => {
+      const cs = getComputedStyle(e);
+      return { weight: cs.fontWeight, color: cs.color, align: cs.textAlign, size: parseFloat(cs.fontSize), tag: e.tagName };
+    });
+    const [heading, note, hintStyle] = [await style(1), await style(2), await style(10)];
+    check(Number(heading.weight) >= 700, "the heading is bold", JSON.stringify(heading));
+    check(note.color === "rgb(119, 119, 119)" && note.size < heading.size, "the note is small and grey", JSON.stringify(note));
+    check(hintStyle.align === "right", "the hint line is right aligned", JSON.stringify(hintStyle));
+    check((await style(4)).tag === "TEXTAREA", "the reason is a field of several lines");
+    await until("the focus in the reason", async () => page.evaluate(() => document.activeElement && document.activeElement.dataset.item === "4"));
+    const rows = modal.locator('[data-item="9"] .row');
+    check((await rows.count()) === 6, "the list holds every row", String(await rows.count()));
+    const cells = await rows.nth(1).locator(".cell").allTextContents();
+    check(cells.length === 2 && cells[0] === "2" && cells[1].startsWith("Limita planului"), "a row's cells sit in their columns", JSON.stringify(cells));
+    const cut = await rows.nth(1).locator(".cell").nth(1).evaluate((e) => e.scrollWidth > e.clientWidth && getComputedStyle(e).textOverflow);
+    check(cut === "ellipsis", "a text too long for its column is cut at its end", String(cut));
+    const listBox = modal.locator('[data-item="9"]');
+    const [shown, total] = await listBox.evaluate((e) => [e.clientHeight, e.scrollHeight]);
+    check(total > shown && shown <= 3 * 18 + 2, "the list shows three rows and scrolls to the others", `${shown} of ${total}`);
+    await rows.nth(4).scrollIntoViewIfNeeded();
+    await rows.nth(4).click();
+    await until("the row chosen", async () => (await rows.nth(4).getAttribute("class")).includes("selected"));
+    await modal.locator("button", { hasText: "Predă cu derogare" }).click();
+    await until("the hint", async () => (await modal.locator('[data-item="10"]').textContent()).includes("Scrie motivul"));
+    check(true, "an empty reason keeps the dialog open with its hint");
+    await modal.locator('[data-item="4"]').fill("  Avizul a venit după termen.\nRevenim la el.  ");
+    await modal.locator('input[data-item="8"]').click();
+    await until("the other category chosen", async () => (await modal.locator('input[data-item="8"]').isChecked()) &&
+      !(await modal.locator('input[data-item="7"]').isChecked()));
+    await screenshot(page, "dialog");
+    await modal.locator("button", { hasText: "Predă cu derogare" }).click();
+    const accepted = await dialogAnswer(1);
+    // The host writes the reason's line break as "\\n" on its one output line.
+    check(accepted === "dialog: accepted reason=Avizul a venit după termen.\\nRevenim la el. author=Ana Pop category=C",
+      "the dialog answers what was typed and chosen, trimmed", accepted);
+    await until("the dialog gone", async () => (await modal.count()) === 0 || !(await modal.isVisible()));
+    check(true, "accepting closes the dialog");
+    host.child.stdin.write("test-dialog\n");
+    await until("the dialog again", async () => (await modal.count()) === 1 && modal.isVisible());
+    await page.keyboard.press("Escape");
+    check((await dialogAnswer(2)) === "dialog: cancelled", "Escape cancels the dialog");
+    await until("the dialog gone again", async () => (await modal.count()) === 0 || !(await modal.isVisible()));
 
     // Ctrl+S saves; a second host on the same project refuses; the next start shows the change.
     await page.locator("#plan").focus();

@@ -31,6 +31,15 @@ TEST_F(TeamworkTest, soloProjectNeedsNoReservation) {
     EXPECT_TRUE(host.teamwork().lockableSet("NoSuchSet").isNil());
 }
 
+TEST_F(TeamworkTest, theProjectNameIsTheSharedProjects) {
+    host.teamwork().setProjectName("PUZ Tractorul");
+    EXPECT_EQ("", host.teamwork().projectName());   // a solo project has no Teamwork name
+    share();
+    EXPECT_EQ("PUZ Tractorul", host.teamwork().projectName());
+    host.teamwork().setShared(false);
+    EXPECT_EQ("", host.teamwork().projectName());
+}
+
 TEST_F(TeamworkTest, lockableSetStatusAndReservation) {
     share();
     const Guid layers = host.teamwork().lockableSet("LayerSettingsDialog");

@@ -138,6 +138,7 @@ struct Command {
 struct TeamworkSim {
     bool shared = false;
     bool reachable = true;
+    std::string projectName;
     std::int16_t me = 1;
     std::map<std::int16_t, std::string> members{{1, "Me"}};
     std::unordered_map<Guid, std::int16_t> elementOwners;   // absent: free
@@ -208,6 +209,15 @@ struct WindowsState {
     std::int32_t active = 0;
     std::optional<std::int32_t> contextChoice;
     std::vector<std::string> lastContextMenu;
+    struct RunningModal {
+        std::int32_t refId = 0;
+        std::optional<ModalResult> result;
+    };
+    std::vector<RunningModal> modals;        // innermost last
+    std::deque<std::vector<ModalStep>> modalScripts;
+    std::vector<std::string> modalFaults;
+    std::function<bool()> modalWaiter;
+    std::int32_t nextModalId = 0x51D00000;
 };
 
 // Which elements changed when, for viewers that follow the model (Elements::changesSince).

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <concepts>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -103,18 +104,18 @@ std::optional<std::string> readPage(const std::filesystem::path& file) {
     return bytes;
 }
 
-json itemJson(const Windows& windows, std::string_view secret, std::int32_t ref, const UiItem& item) {
-    json j = {{"id", item.id},           {"kind", item.kind},         {"text", item.text},
-              {"value", item.value},     {"enabled", item.enabled},   {"visible", item.visible},
-              {"listItems", item.listItems}, {"selected", item.selected}};
-    if (item.kind == "browser")
-        if (auto page = loadedPage(windows, secret, ref, item.id)) j["page"] = page->address;
-    // The shell fetches the picture again when this number changes (0: nothing painted yet).
-    if (item.kind == "canvas") j["picture"] = windows.pictureNumber(ref, item.id);
-    json children = json::array();
-    for (const UiItem& c : item.children) children.push_back(itemJson(windows, secret, ref, c));
-    j["children"] = std::move(children);
-    return j;
+// The host's dump of a window's items, with what only the user interface knows added: where an
+// item's page is served and the number of its canvas picture.
+void addServedParts(const Windows& windows, std::string_view secret, std::int32_t ref, json& items) {
+    for (json& item : items) {
+        const std::int32_t id = item.value("id", 0);
+        const std::string kind = item.value("kind", "");
+        if (kind == "browser")
+            if (auto page = loadedPage(windows, secret, ref, id)) item["page"] = page->address;
+        // The shell fetches the picture again when this number changes (0: nothing painted yet).
+        if (kind == "canvas") item["picture"] = windows.pictureNumber(ref, id);
+        if (item.contains("children")) addServedParts(windows, secret, ref, item["children"]);
+    }
 }
 
 json stateJson(Host& host, std::string_view secret) {
@@ -134,18 +135,12 @@ json stateJson(Host& host, std::string_view secret) {
     for (std::int32_t ref : w.windows()) {
         auto win = w.window(ref);
         if (!win || !win->created) continue;
-        json items = json::array();
-        for (const UiItem& item : win->items) items.push_back(itemJson(w, secret, ref, item));
-        windows.push_back({{"refId", ref},
-                           {"title", win->title},
-                           {"type", win->type == WindowType::ModalDialog ? "modal"
-                                    : win->type == WindowType::ModelessDialog ? "dialog"
-                                                                              : "palette"},
-                           {"visible", win->visible},
-                           {"enabled", win->enabled},
-                           {"width", win->width},
-                           {"height", win->height},
-                           {"items", std::move(items)}});
+        auto dumped = w.dumpJson(ref);
+        if (!dumped) continue;
+        json j = json::parse(*dumped, nullptr, false);
+        if (!j.is_object()) continue;
+        addServedParts(w, secret, ref, j["items"]);
+        windows.push_back(std::move(j));
     }
     // The host's Window menu: every palette the add-on registered, made or not.
     json palettes = json::array();
@@ -220,8 +215,8 @@ WebReply fireEvent(Host& host, const std::string& body) {
                             j["kind"].is_string() && j.contains("value") && j["value"].is_string();
     if (!wellFormed) return text(400, "expected {\"window\",\"item\",\"kind\",\"value\"}");
     const std::string kind = j["kind"];
-    static constexpr std::string_view kKinds[] = {"click",     "change",  "close",   "mousemove",
-                                                  "mousedown", "mouseup", "mouseexit"};
+    static constexpr std::string_view kKinds[] = {"click",     "change",  "close",     "mousemove",
+                                                  "mousedown", "mouseup", "mouseexit", "select"};
     if (std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds)) return text(400, "unknown event kind");
     UiEvent event;
     event.window = j["window"].get<std::int32_t>();
@@ -231,6 +226,32 @@ WebReply fireEvent(Host& host, const std::string& body) {
     auto reply = host.windows().fire(event);
     if (!reply) return jsonReply({{"ok", false}, {"code", codeName(reply.error())}});
     return jsonReply({{"ok", true}, {"flag", reply->flag}, {"text", reply->text}});
+}
+
+// A key pressed in a window: {"window", "key"} with the host's key code (-3 Return, -4 Enter,
+// -5 Escape …).
+WebReply pressKey(Host& host, const std::string& body) {
+    json j = json::parse(body, nullptr, false);
+    const bool wellFormed = j.is_object() && j.size() == 2 && j.contains("window") && j["window"].is_number_integer() &&
+                            j.contains("key") && j["key"].is_number_integer();
+    if (!wellFormed) return text(400, "expected {\"window\",\"key\"}");
+    const auto window = j["window"].get<std::int64_t>();
+    const auto key = j["key"].get<std::int64_t>();
+    if (window < INT32_MIN || window > INT32_MAX || key < INT32_MIN || key > INT32_MAX) return text(400, "out of range");
+    auto taken = host.windows().pressKey(static_cast<std::int32_t>(window), static_cast<std::int32_t>(key));
+    if (!taken) return jsonReply({{"ok", false}, {"code", codeName(taken.error())}});
+    return jsonReply({{"ok", true}, {"taken", *taken}});
+}
+
+// The user brings a window to the front (a click into it).
+WebReply activateWindow(Host& host, std::string_view ref) {
+    auto r = number<std::int32_t>(ref);
+    if (!r || !host.windows().window(*r)) return notFound();
+    if (host.windows().activeWindow() == *r) return jsonReply({{"ok", true}});
+    const auto modals = host.windows().openModals();
+    if (!modals.empty() && modals.back() != *r) return jsonReply({{"ok", false}, {"code", codeName(kErrRefused)}});
+    Code c = host.windows().activate(*r);
+    return jsonReply({{"ok", c == kOk}, {"code", codeName(c)}});
 }
 
 // "<item>.png": the picture its owner last painted, byte for byte.
@@ -356,6 +377,14 @@ WebReply answerWebRequest(Host& host, std::string_view secret, ShellContext& she
     if (p.size() == 1 && p[0] == "event") {
         if (!post) return wrongMethod("POST");
         return fireEvent(host, request.body);
+    }
+    if (p.size() == 1 && p[0] == "key") {
+        if (!post) return wrongMethod("POST");
+        return pressKey(host, request.body);
+    }
+    if (p.size() == 2 && p[0] == "activate") {
+        if (!post) return wrongMethod("POST");
+        return activateWindow(host, p[1]);
     }
     if (p.size() == 3 && p[0] == "menu") {
         if (!post) return wrongMethod("POST");

@@ -176,8 +176,16 @@ QVShell.windows = (function () {
     f.dataset.seen = "1";
   }
   const isIcon = item => /^\d+$/.test(item.value || "") && !item.text;
+  const controls = QVShell.controls;
   function drawItem(win, item, box) {
-    let e;
+    let e = (item.kind === "button" && isIcon(item)) ? null : controls.draw(win, item);
+    if (e) {
+      if (e.tagName !== "DIV" && e.tagName !== "LABEL") e.disabled = !item.enabled || !win.enabled;
+      else if (!item.enabled || !win.enabled) e.classList.add("disabled");
+      e.classList.toggle("hidden", !item.visible);
+      if (win.placed) controls.place(e, item);
+      return e;
+    }
     switch (item.kind) {
       case "button": case "iconbutton":
         if (isIcon(item)) { e = iconButton(win, item); break; }
@@ -193,16 +201,10 @@ QVShell.windows = (function () {
         l.onchange = () => fire(win.refId, item.id, "change", l.value);
         b.disabled = l.disabled = !item.enabled || !win.enabled;
         e.append(b, l); break; }
-      case "list": case "popup":
+      case "popup":
         e = el("select");
         item.listItems.forEach((t, i) => { const o = el("option", t); o.selected = i === item.selected; e.appendChild(o); });
         e.onchange = () => fire(win.refId, item.id, "change", e.value); break;
-      case "checkbox": {
-        e = el("label"); const c = el("input"); c.type = "checkbox"; c.checked = item.value === "1";
-        c.disabled = !item.enabled || !win.enabled;
-        c.onchange = () => fire(win.refId, item.id, "change", c.checked ? "1" : "0");
-        e.append(c, " " + item.text); break; }
-      case "edit": e = el("input"); e.value = item.value; e.onchange = () => fire(win.refId, item.id, "change", e.value); break;
       case "canvas": return pictureFor(win, item);
       case "browser":
         if (item.page) { frameFor(win, item, box); return null; }
@@ -211,6 +213,7 @@ QVShell.windows = (function () {
     }
     e.disabled = !item.enabled || !win.enabled;
     if (!item.visible) e.classList.add("hidden");
+    if (win.placed) controls.place(e, item);
     if (item.children.length) {
       const group = el("div"); group.className = "items"; group.appendChild(e);
       item.children.forEach(c => { const x = drawItem(win, c, box); if (x) group.appendChild(x); });
@@ -219,28 +222,47 @@ QVShell.windows = (function () {
     return e;
   }
   const sections = new Map();
+  let modalShown = false;
   function drawWindows(state) {
     const aside = document.getElementById("windows");
     const seen = new Set();
     frames.forEach(f => { f.dataset.seen = ""; });
     pictures.forEach(c => { c.seen = false; });
     let modal = null;
+    const active = document.activeElement;
+    const typing = active && (active.tagName === "INPUT" || active.tagName === "TEXTAREA") && active.dataset.item
+      ? {e: active, range: active.tagName === "TEXTAREA" || active.type === "text" ? [active.selectionStart, active.selectionEnd] : null}
+      : null;
     for (const win of state.windows) {
       seen.add(win.refId);
       let s = sections.get(win.refId);
       if (!s) {
-        s = {box: el("section"), title: el("h2"), items: el("div"), frames: el("div")};
+        s = {box: el("section"), title: el("h2"), name: el("span"), items: el("div"), frames: el("div"), close: el("button")};
         s.box.className = "win"; s.items.className = "items";
         s.box.dataset.ref = String(win.refId);
+        s.close.className = "closebox"; s.close.title = "Închide";
+        const ref = win.refId;
+        s.close.onclick = () => controls.fire(ref, 0, "close", "");
+        s.title.append(s.name, s.close);
         s.box.append(s.title, s.items, s.frames);
+        // A click into a window brings it to the front; keys in a modal dialog go to the host.
+        s.box.addEventListener("mousedown", () => { if (s.win && !s.win.active) controls.send("activate/" + ref); });
+        s.box.addEventListener("keydown", ev => { if (s.win && s.win.type === "modal") controls.keydown(s.win, ev); });
         // A window as low as a row of buttons is a toolbar: it sits in the host's tool row.
         (win.height && win.height <= 40 ? document.getElementById("toolbar") : aside).appendChild(s.box);
         sections.set(win.refId, s);
       }
+      s.win = win;
       s.box.classList.toggle("hidden", !win.visible);
       // A toolbar made from a dialog resource has no title: its row needs none.
-      s.title.textContent = win.title;
+      s.name.textContent = win.title;
       s.title.classList.toggle("hidden", !win.title);
+      s.close.classList.toggle("hidden", win.type !== "modal");
+      // A dialog whose items carry their places is drawn at its own size with them there.
+      win.placed = win.type === "modal" && controls.placed(win);
+      s.items.classList.toggle("placed", !!win.placed);
+      s.items.style.width = win.placed ? win.width + "px" : "";
+      s.items.style.height = win.placed ? win.height + "px" : "";
       const drawn = [];
       win.items.forEach(i => { const x = drawItem(win, i, s.frames); if (x) drawn.push(x); });
       s.items.replaceChildren(...drawn);
@@ -251,11 +273,24 @@ QVShell.windows = (function () {
     pictures.forEach((c, key) => { if (!c.seen) { if (c.timer) clearTimeout(c.timer); c.img.remove(); pictures.delete(key); } });
     sections.forEach((s, ref) => { if (!seen.has(ref)) { s.box.remove(); sections.delete(ref); } });
     const box = document.getElementById("modal");
-    if (modal && !alertShown) { modal.classList.add("dialog"); box.replaceChildren(modal); box.classList.remove("hidden"); }
-    else if (!modal && !alertShown && box.querySelector("section.win")) {
-      const s = box.querySelector("section.win"); s.classList.remove("dialog"); aside.appendChild(s);
+    if (modal && !alertShown) {
+      modal.classList.add("dialog");
+      if (modal.parentElement !== box) box.replaceChildren(modal);
+      box.classList.remove("hidden");
+      modalShown = true;
+    } else if (!modal && !alertShown && modalShown) {
+      // The dialog closed: hidden, or gone with its window.
+      const s = box.querySelector("section.win");
+      if (s) { s.classList.remove("dialog"); aside.appendChild(s); }
       box.classList.add("hidden");
+      modalShown = false;
     }
+    // Drawing moves the fields: the one the user is typing in keeps the focus and the caret.
+    if (typing && typing.e.isConnected && document.activeElement !== typing.e) {
+      typing.e.focus();
+      if (typing.range) typing.e.setSelectionRange(typing.range[0], typing.range[1]);
+    }
+    controls.afterDraw(state.windows);
   }
   function drawMenus(state) {
     const menus = document.getElementById("menus");
