@@ -14,6 +14,7 @@
 #include "acbridge/properties/detail/PropertyReaderImpl.hpp"
 #include "acbridge/properties/detail/PropertyWriterImpl.hpp"
 #include "addon/Palete.hpp"
+#include "addon/dialogs/ImportDialog.hpp"
 #include "api/Host.hpp"
 #include "core/Ceas.hpp"
 
@@ -88,6 +89,7 @@ AcRuntime::AcRuntime(Host::Host& host) : m_(std::make_unique<Membri>(host)) {
     services_.commands = &m_->commands;
     services_.processes = &m_->processes;
     services_.mainThread = &m_->executor;
+    services_.importAsistent = &AcBridge::ImportAsistentImpl::Instanta();
 }
 
 AcRuntime::~AcRuntime() { Ceas::SeteazaSursa({}); }
