@@ -356,3 +356,31 @@ TEST(DateRezultatImportTest, ListsAtMostFortyLayersAndCountsTheRest) {
 
 }  // namespace
 }  // namespace QV::AcBridge
+
+namespace QV::AcBridge {
+namespace {
+
+// What the user sees after a DXF was read, as the host's dump of every control shows it.
+TEST_F(ImportDialogTest, DumpOfAnInspectedDxf) {
+    raspunsInspect = ImpTestOk({{"inventory", {{"layers", json::array({{{"name", "0"}, {"featureCount", 2}}})}}}});
+    ImportDialog::DeschideCuFisier("/date/p.dxf");
+    auto dump = host.windows().dump(ImportDialog::RefId());
+    ASSERT_TRUE(dump.has_value());
+    EXPECT_EQ(*dump, "window " + std::to_string(ImportDialog::RefId()) +
+                         " \"Import fișier\" palette 560x328 visible active\n"
+                         "  1 text \"Fișierul\"\n"
+                         "  2 button \"Alege fișierul...\"\n"
+                         "  3 text \"/date/p.dxf\"\n"
+                         "  4 text \"DXF-ul nu spune în ce coordonate e desenat; îl citim ca Stereo 70.\"\n"
+                         "  5 text \"Ce e în fișier\"\n"
+                         "  6 list \"\" rows 1 shown 8 from 0 width 524 selected -1\n"
+                         "    columns 0-540 left truncate\n"
+                         "    0: 0  ·  2 obiecte  →  context (parcele, pe poziția lor)\n"
+                         "  7 text \"Gata de adus.\"\n"
+                         "  8 text \"\"\n"
+                         "  9 button \"Adu în plan\"\n"
+                         "  10 button \"Închide\"\n");
+}
+
+}  // namespace
+}  // namespace QV::AcBridge
