@@ -22,6 +22,7 @@
 #include "acbridge/properties/detail/PropertyWriterImpl.hpp"
 #include "acbridge/web/CurlHttpClient.hpp"
 #include "addon/Palete.hpp"
+#include "addon/dialogs/ImportDialog.hpp"
 #include "addon/dialogs/PredareAsistent.hpp"
 #include "addon/net/FurnizorTokenuri.hpp"
 #include "addon/update/ActualizareFereastra.hpp"
@@ -141,6 +142,7 @@ AcRuntime::AcRuntime(Host::Host& host) : m_(std::make_unique<Membri>(host)) {
     services_.tokens = &m_->tokens;
     services_.browserAuth = &m_->browserAuth;
     services_.predareAsistent = &AcBridge::PredareAsistentImpl::Instanta();
+    services_.importAsistent = &AcBridge::ImportAsistentImpl::Instanta();
 }
 
 AcRuntime::~AcRuntime() { Ceas::SeteazaSursa({}); }

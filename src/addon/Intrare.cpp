@@ -28,6 +28,7 @@
 #include "addon/Resurse.hpp"
 #include "addon/dialogs/PredareDialog.hpp"
 #include "addon/TabelUnelte.hpp"
+#include "addon/dialogs/ImportDialog.hpp"
 #include "addon/ToolbarTinte.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "addon/update/ActualizareFereastra.hpp"
@@ -93,8 +94,10 @@ Host::Code inregistreazaFerestrele() {
     if (Host::Code c = AcBridge::QVPalette::Register()) return c;
     if (Host::Code c = AcBridge::QVToolbarPalette::Register()) return c;
     if (Host::Code c = AcBridge::QVSurfacePalette::Register()) return c;
-    for (const IdentitateFereastra* f : {&ParcelaDialog, &ExportDialog, &ImportDialog, &RaportDialog})
+    for (const IdentitateFereastra* f : {&ParcelaDialog, &ExportDialog})
         if (Host::Code c = InregistreazaFereastra(*f)) return c;
+    if (Host::Code c = AcBridge::ImportDialog::Inregistreaza()) return c;
+    if (Host::Code c = InregistreazaFereastra(RaportDialog)) return c;
     const FereastraOptionala optionale[] = {
         {&SpuneDialog, 0, 0},           {&PredareDialog, 1, 0},  {&TraseuDialog, 2, 0},
         {&ProfilFereastra, 3, 0},       {&TraseuPaletaMicaDialog, 4, 0}, {&GhidDialog, 5, 0},
@@ -120,11 +123,12 @@ void desfiinteazaFerestrele() {
     AcBridge::QVToolbarPalette::Unregister();
     AcBridge::QVSurfacePalette::Unregister();
     for (const IdentitateFereastra* f :
-         {&ParcelaDialog, &ExportDialog, &ImportDialog, &RaportDialog, &IndicatoriDialog, &SpuneDialog})
+         {&ParcelaDialog, &ExportDialog, &RaportDialog, &IndicatoriDialog, &SpuneDialog})
         DesfiinteazaFereastra(*f);
     AcBridge::PredareDialog::Desfiinteaza();
     for (const IdentitateFereastra* f : {&ProfilFereastra, &TraseuPaletaMicaDialog, &GhidBulaDialog, &GhidDialog, &TraseuDialog})
         DesfiinteazaFereastra(*f);
+    AcBridge::ImportDialog::Desfiinteaza();
     // The windows of the features that own threads go down after them: render, assistant, zones
     // and lines, signing.
     for (const IdentitateFereastra* f : {&RandareDialog, &AsistentDialog, &ZoneLiniiDialog, &SemnareDialog})
@@ -164,6 +168,10 @@ void puneFerestreleGazdei() {
     f.toolbarSetMark = [](std::uint8_t mark) { AcBridge::QVToolbarPalette::SetMark(mark != 0); };
     f.suprafataOpenAt = [](std::string_view ruta) { AcBridge::QVSurfacePalette::OpenAt(ruta); };
     f.suprafataClose = [] { AcBridge::QVSurfacePalette::Close(); };
+    f.importDeschideCuFisier = [](std::string_view fisier) { AcBridge::ImportDialog::DeschideCuFisier(fisier); };
+    AcBridge::TinteleToolbarului().importFisier = [](const std::filesystem::path& fisier) {
+        AcBridge::ImportDialog::DeschideCuFisier(fisier.string());
+    };
 }
 
 void puneCarligeleDeMontare() {

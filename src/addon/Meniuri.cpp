@@ -6,6 +6,7 @@
 #include "addon/PaletaToolbar.hpp"
 #include "addon/Palete.hpp"
 #include "addon/TabelUnelte.hpp"
+#include "addon/dialogs/ImportDialog.hpp"
 #include "api/Host.hpp"
 #include "core/Limba.hpp"
 #include "core/Setari.hpp"
@@ -85,6 +86,7 @@ std::int32_t MenuCommandHandler(std::int32_t meniu) {
         case 32510: AcBridge::QVPalette::OpenAt("#/validare"); break;
         case 32512: AcBridge::QVPalette::OpenAt("#/harta"); break;
         case 32513: AcBridge::QVPalette::OpenAt("#/rlu"); break;
+        case 32511: AcBridge::ImportDialog::DeschideCuFisier(""); break;
         case kMeniuLimba: SchimbaLimba(); break;
         // The windows of the other items belong to features that are not built yet.
         default: break;

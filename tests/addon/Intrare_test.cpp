@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +23,7 @@
 #include "addon/Palete.hpp"
 #include "addon/TabelUnelte.hpp"
 #include "addon/ToolbarTinte.hpp"
+#include "addon/dialogs/ImportDialog.hpp"
 #include "AddOnFixture.hpp"
 #include "core/Dosare.hpp"
 #include "core/Setari.hpp"
@@ -92,6 +95,7 @@ TEST_F(AddOnTest, entriesRegisterMenusWindowsAndCommandsAndFreeDataDropsTheWindo
                           static_cast<const void*>(s.processes), static_cast<const void*>(s.mainThread),
                           static_cast<const void*>(s.httpClient)})
         EXPECT_NE(nullptr, p);
+    EXPECT_EQ(&AcBridge::ImportAsistentImpl::Instanta(), s.importAsistent);
 
     ASSERT_EQ(0, FreeData());
     EXPECT_TRUE(host->windows().windows().empty());
@@ -212,6 +216,35 @@ TEST_F(AddOnTest, toolbarMenuItemTogglesTheToolbarAndItsTick) {
         EXPECT_EQ(expected, host->windows().window(ref)->visible);
         EXPECT_EQ(expected ? 2u : 0u, host->windows().menuItemFlags(32500, 1).value_or(99));
     }
+}
+
+// The menu item, the toolbar's target and the host interface open the import palette without a
+// file; FreeData drops its window and both entry points.
+TEST_F(AddOnTest, theImportPaletteOpensFromTheMenuTheToolbarAndTheHostInterface) {
+    std::filesystem::create_directories(Dosare::Radacina());
+    ::QV::Test::writeFile(Dosare::Radacina() / "toolbar-intro.marker", "shown\n");
+    ASSERT_EQ(0, start());
+    const auto ref = RefIdFereastra(Fereastra::ImportDialog.guid);
+    const std::vector<std::function<void()>> deschideri = {
+        [&] {
+            host->windows().chooseMenuItem(32511, 1);
+            host->loop().runPending();
+        },
+        [] { AcBridge::TinteleToolbarului().importFisier({}); },
+        [] { AcBridge::Ferestre().importDeschideCuFisier(""); },
+    };
+    for (const auto& deschide : deschideri) {
+        (void)host->windows().show(ref, false);
+        deschide();
+        auto w = host->windows().window(ref);
+        ASSERT_TRUE(w.has_value());
+        EXPECT_TRUE(w->visible);
+        EXPECT_EQ(1015u, w->flags);
+    }
+    FreeData();
+    EXPECT_FALSE(AcBridge::Ferestre().importDeschideCuFisier);
+    EXPECT_FALSE(AcBridge::TinteleToolbarului().importFisier);
+    EXPECT_FALSE(host->windows().window(ref).has_value());
 }
 
 // The host interface reaches the add-on's windows through the registry from start-up until

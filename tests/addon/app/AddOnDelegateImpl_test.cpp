@@ -194,7 +194,10 @@ TEST_F(DelegateTest, windowCommandsWithoutTheirHookAnswerUnavailableWithTheirTex
     // The runtime holds the hand-over hook; without it the command answers as the others do.
     services.predareAsistent = nullptr;
     AddOnDelegateImpl delegate;
-    ASSERT_TRUE(delegate.initialize(services));
+    // The runtime holds the import hook; here every window is left out.
+    AcBridge::HostServices sansCarlige = services;
+    sansCarlige.importAsistent = nullptr;
+    ASSERT_TRUE(delegate.initialize(sansCarlige));
     ASSERT_EQ(std::size(cases) + 2, registrar.handlers.size());  // and the two read commands
     for (const Case& c : cases) {
         EXPECT_EQ(std::string(R"({"error":{"code":"E_UNAVAILABLE","message":")") + c.message + R"("},"ok":false})",
