@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "addon/net/Http.hpp"
 #include "support/TestSupport.hpp"
 
 extern char** environ;
@@ -101,6 +102,18 @@ inline std::string loggedHeader(const nlohmann::json& request, const std::string
     }
     if (count) *count = n;
     return value;
+}
+
+// The headers a client chose, in the order the server received them: without those the transport
+// adds of itself (Host, User-Agent, Accept-Encoding, Content-Length).
+inline std::vector<Core::Net::HttpHeader> headersSent(const nlohmann::json& request) {
+    std::vector<Core::Net::HttpHeader> out;
+    for (const auto& h : request["headers"]) {
+        const std::string k = h[0];
+        if (k == "Host" || k == "User-Agent" || k == "Accept-Encoding" || k == "Content-Length") continue;
+        out.push_back({k, h[1]});
+    }
+    return out;
 }
 
 // A self-signed certificate for "localhost" and 127.0.0.1 made by openssl in `dir`: cert.pem and

@@ -160,17 +160,6 @@ protected:
     IdentityHttpClient identity_{transport_, [] { return IdentityHeaders("0.5.41", PlatformName(), 27, 1); }};
 };
 
-// The headers the client and the decorator chose, in the order the service received them.
-std::vector<HttpHeader> anteteleClientului(const json& logged) {
-    std::vector<HttpHeader> out;
-    for (const auto& h : logged["headers"]) {
-        const std::string k = h[0];
-        if (k == "Host" || k == "User-Agent" || k == "Accept-Encoding" || k == "Content-Length") continue;
-        out.push_back({k, h[1]});
-    }
-    return out;
-}
-
 TEST_F(GisService, sendsEachOperationAsTheServiceExpects) {
     HttpGisApiClient client(identity_, "masina-1");
     const std::string base = server_->base();
@@ -238,7 +227,7 @@ TEST_F(GisService, sendsEachOperationAsTheServiceExpects) {
         ASSERT_EQ(before + 1, logged.size());
         EXPECT_EQ(c.method, logged.back()["method"]);
         EXPECT_EQ(c.path, logged.back()["path"]);
-        EXPECT_EQ(c.headers, anteteleClientului(logged.back()));
+        EXPECT_EQ(c.headers, T::headersSent(logged.back()));
         EXPECT_EQ(c.body, logged.back()["body"]);
     }
 }

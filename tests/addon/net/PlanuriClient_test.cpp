@@ -370,17 +370,6 @@ protected:
     IdentityHttpClient identity_{transport_, [] { return IdentityHeaders("0.5.41", PlatformName(), 27, 1); }};
 };
 
-// The headers the client and the decorator chose, in the order the service received them.
-std::vector<HttpHeader> anteteleTrimise(const json& logged) {
-    std::vector<HttpHeader> out;
-    for (const auto& h : logged["headers"]) {
-        const std::string k = h[0];
-        if (k == "Host" || k == "User-Agent" || k == "Accept-Encoding" || k == "Content-Length") continue;
-        out.push_back({k, h[1]});
-    }
-    return out;
-}
-
 TEST_F(ServiciuPlanuri, sendsThePlanRequestsAsTheServiceLogsThem) {
     PlanuriClient client(identity_, planuri_->base(), "T", "masina-1");
     const std::string id = kPlanTest;
@@ -419,7 +408,7 @@ TEST_F(ServiciuPlanuri, sendsThePlanRequestsAsTheServiceLogsThem) {
         ASSERT_EQ(inainte + 1, jurnal.size());
         EXPECT_EQ(c.method, jurnal.back()["method"]);
         EXPECT_EQ(c.path, jurnal.back()["path"]);
-        EXPECT_EQ(antete(!c.body.empty()), anteteleTrimise(jurnal.back()));
+        EXPECT_EQ(antete(!c.body.empty()), T::headersSent(jurnal.back()));
         EXPECT_EQ(c.body.size(), jurnal.back()["body"].get<std::string>().size());
         EXPECT_TRUE(c.body == jurnal.back()["body"].get<std::string>());
     }
@@ -523,7 +512,7 @@ TEST_F(ServiciuPlanuri, theTicketLeadsToThePlatform) {
         ASSERT_EQ(inainte + 1, jurnal.size());
         EXPECT_EQ(c.method, jurnal.back()["method"]);
         EXPECT_EQ(c.path, jurnal.back()["path"]);
-        EXPECT_EQ(c.body.empty() ? faraCorp : cuCorp, anteteleTrimise(jurnal.back()));
+        EXPECT_EQ(c.body.empty() ? faraCorp : cuCorp, T::headersSent(jurnal.back()));
         EXPECT_EQ(c.body, jurnal.back()["body"]);
     }
     EXPECT_EQ("L-9", json::parse(raspunsuri[1].corp)["id"]);

@@ -6,44 +6,21 @@ file as one JSON line (method, path, headers in the order received, body). A req
 bearer token gets 401. A path starting with /eNNN answers status NNN with a JSON error (426 with
 the "ultima" and "minima" versions).
 """
-import argparse
 import json
+import os
 import sys
-import threading
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit
 
-LOCK = threading.Lock()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from loopback_http import LoggingHandler, serve  # noqa: E402
+
 PNG = bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
                     "1f15c4890000000d49444154789c6360000002000154a24f5d0000000049454e44ae426082")
 
 
-class Handler(BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-    def _send(self, code, body=b"", headers=()):
-        self.send_response(code)
-        for k, v in headers:
-            self.send_header(k, v)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        if body:
-            self.wfile.write(body)
-
-    def _json(self, code, obj, headers=()):
-        self._send(code, json.dumps(obj, ensure_ascii=False).encode(), [("Content-Type", "application/json")] + list(headers))
-
+class Handler(LoggingHandler):
     def _handle(self):
-        length = int(self.headers.get("Content-Length") or 0)
-        body = self.rfile.read(length) if length else b""
-        rec = {"method": self.command, "path": self.path,
-               "headers": [[k, v] for k, v in self.headers.items()], "body": body.decode("utf-8", "replace")}
-        with LOCK:
-            with open(self.server.log_path, "a", encoding="utf-8") as f:
-                f.write(json.dumps(rec, ensure_ascii=False) + "\n")
+        rec, body = self._record()
         p = urlsplit(self.path).path
         if not (self.headers.get("Authorization") or "").startswith("Bearer "):
             return self._json(401, {"error": "neautentificat"})
@@ -68,22 +45,8 @@ class Handler(BaseHTTPRequestHandler):
     do_GET = do_POST = _handle
 
 
-class Server(ThreadingHTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        pass
-
-
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--log", required=True)
-    a = ap.parse_args()
-    srv = Server(("127.0.0.1", 0), Handler)
-    srv.log_path = a.log
-    open(a.log, "w").close()
-    print(srv.server_address[1], flush=True)
-    srv.serve_forever()
+    serve(Handler)
 
 
 if __name__ == "__main__":

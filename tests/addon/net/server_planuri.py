@@ -8,17 +8,16 @@ bearer token gets 401. A path starting with /eNNN (optionally /eNNN.code) answer
 /incet answers after three seconds. With --cert and --key it speaks TLS; --nimbara is the
 platform address its tickets name.
 """
-import argparse
 import base64
 import json
-import ssl
+import os
 import sys
-import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit
 
-LOCK = threading.Lock()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from loopback_http import LoggingHandler, serve  # noqa: E402
+
 CONT = "0f8fad5b-d9cb-469f-a165-70867728950e"
 
 
@@ -26,33 +25,9 @@ def b64url(obj):
     return base64.urlsafe_b64encode(json.dumps(obj).encode()).decode().rstrip("=")
 
 
-class Handler(BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-    def _send(self, code, body=b"", headers=()):
-        self.send_response(code)
-        for k, v in headers:
-            self.send_header(k, v)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        if body:
-            self.wfile.write(body)
-
-    def _json(self, code, obj, headers=()):
-        self._send(code, json.dumps(obj, ensure_ascii=False).encode(),
-                   [("Content-Type", "application/json")] + list(headers))
-
+class Handler(LoggingHandler):
     def _handle(self):
-        length = int(self.headers.get("Content-Length") or 0)
-        body = self.rfile.read(length) if length else b""
-        rec = {"method": self.command, "path": self.path,
-               "headers": [[k, v] for k, v in self.headers.items()], "body": body.decode("utf-8", "replace")}
-        with LOCK:
-            with open(self.server.log_path, "a", encoding="utf-8") as f:
-                f.write(json.dumps(rec, ensure_ascii=False) + "\n")
+        rec, body = self._record()
         p = urlsplit(self.path).path
         if not (self.headers.get("Authorization") or "").startswith("Bearer "):
             return self._json(401, {"error": "neautentificat"})
@@ -88,30 +63,8 @@ class Handler(BaseHTTPRequestHandler):
     do_GET = do_POST = do_PUT = do_DELETE = _handle
 
 
-class Server(ThreadingHTTPServer):
-    daemon_threads = True
-
-    def handle_error(self, request, client_address):
-        pass  # a client that went away (a cancelled request) is expected here
-
-
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--log", required=True)
-    ap.add_argument("--cert")
-    ap.add_argument("--key")
-    ap.add_argument("--nimbara", default="https://127.0.0.1:9")
-    a = ap.parse_args()
-    srv = Server(("127.0.0.1", 0), Handler)
-    srv.log_path = a.log
-    srv.nimbara = a.nimbara
-    open(a.log, "w").close()
-    if a.cert:
-        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        ctx.load_cert_chain(a.cert, a.key)
-        srv.socket = ctx.wrap_socket(srv.socket, server_side=True)
-    print(srv.server_address[1], flush=True)
-    srv.serve_forever()
+    serve(Handler, [("--nimbara", "https://127.0.0.1:9")], lambda srv, a: setattr(srv, "nimbara", a.nimbara))
 
 
 if __name__ == "__main__":
