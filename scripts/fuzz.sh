@@ -26,7 +26,7 @@ targets() { sed -n 's/^qv_add_fuzzer(\([a-z_]*\).*/\1/p' fuzz/CMakeLists.txt; }
 dict_of() {
   case "$1" in
     fuzz_userdata | fuzz_checkpoint) echo fuzz/dict/cbor.dict ;;
-    fuzz_settings | fuzz_geojson_context | fuzz_page_call) echo fuzz/dict/json.dict ;;
+    fuzz_settings | fuzz_geojson_context | fuzz_page_call | fuzz_web_replies) echo fuzz/dict/json.dict ;;
     fuzz_gpkg_blob | fuzz_gpkg_import) echo fuzz/dict/wkb.dict ;;
     fuzz_dxf_import) echo fuzz/dict/dxf.dict ;;
     *) echo "" ;;
