@@ -34,7 +34,7 @@ std::string drepturiOctal(mode_t mod) {
 }
 
 // Reads and checks the key file: empty on success, else the reason it cannot be used.
-std::string citesteCheia(const std::filesystem::path& cale, CheieInMemorie& cheie, bool& lipseste) {
+std::string citesteCheia(const std::filesystem::path& cale, uid_t proprietar, CheieInMemorie& cheie, bool& lipseste) {
     lipseste = false;
     const std::string nume = "cheia de sigilare " + cale.string();
     const int fd = ::open(cale.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -53,7 +53,7 @@ std::string citesteCheia(const std::filesystem::path& cale, CheieInMemorie& chei
         motiv = nume + " nu se citește: " + std::strerror(errno);
     } else if (!S_ISREG(st.st_mode)) {
         motiv = nume + " nu este un fișier obișnuit";
-    } else if (st.st_uid != ::geteuid()) {
+    } else if (st.st_uid != proprietar) {
         motiv = nume + " nu este a utilizatorului curent";
     } else if ((st.st_mode & 07777) != 0600) {
         motiv = nume + " are drepturile " + drepturiOctal(st.st_mode) + "; trebuie să fie 0600";
@@ -107,13 +107,16 @@ bool sodiumPornit() {
 
 }  // namespace
 
-SodiumCipher::SodiumCipher(std::filesystem::path cheie) : cheie_(std::move(cheie)) {}
+SodiumCipher::SodiumCipher(std::filesystem::path cheie) : SodiumCipher(std::move(cheie), ::geteuid()) {}
+
+SodiumCipher::SodiumCipher(std::filesystem::path cheie, uid_t proprietar)
+    : cheie_(std::move(cheie)), proprietar_(proprietar) {}
 
 std::string SodiumCipher::unavailableReason() {
     if (!sodiumPornit()) return "libsodium nu pornește";
     CheieInMemorie cheie;
     bool lipseste = false;
-    std::string motiv = citesteCheia(cheie_, cheie, lipseste);
+    std::string motiv = citesteCheia(cheie_, proprietar_, cheie, lipseste);
     // A missing key is made on the first seal; only a folder that cannot hold it stops that.
     if (lipseste) return {};
     return motiv;
@@ -123,10 +126,10 @@ std::string SodiumCipher::protect(std::string_view clear) {
     if (!sodiumPornit()) return {};
     CheieInMemorie cheie;
     bool lipseste = false;
-    std::string motiv = citesteCheia(cheie_, cheie, lipseste);
+    std::string motiv = citesteCheia(cheie_, proprietar_, cheie, lipseste);
     if (lipseste) {
         if (!creeazaCheia(cheie_).empty()) return {};
-        motiv = citesteCheia(cheie_, cheie, lipseste);
+        motiv = citesteCheia(cheie_, proprietar_, cheie, lipseste);
     }
     if (!motiv.empty()) return {};
     std::vector<std::uint8_t> sigilat(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + clear.size());
@@ -143,7 +146,7 @@ std::string SodiumCipher::unprotect(std::string_view sealed) {
     if (!octeti || octeti->size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) return {};
     CheieInMemorie cheie;
     bool lipseste = false;
-    if (!citesteCheia(cheie_, cheie, lipseste).empty()) return {};
+    if (!citesteCheia(cheie_, proprietar_, cheie, lipseste).empty()) return {};
     const std::size_t lungime = octeti->size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES;
     std::string clar(lungime, '\0');
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(clar.data()),

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 #include "addon/net/Autentificare.hpp"
 
 namespace QV::AcBridge {
@@ -16,6 +18,9 @@ class SodiumCipher final : public Core::GisApi::IStringCipher {
 public:
     // `cheie`: the key file; created (32 random bytes, mode 0600, its folder 0700) on the first seal.
     explicit SodiumCipher(std::filesystem::path cheie);
+    // The same, for a key file that must belong to the user `proprietar` (the process's own user
+    // above; another one lets a test judge a file it owns as someone else's without root).
+    SodiumCipher(std::filesystem::path cheie, uid_t proprietar);
 
     // Base64 of nonce, tag and cipher text; a fresh random nonce for every call.
     std::string protect(std::string_view clear) override;
@@ -26,6 +31,7 @@ public:
 
 private:
     std::filesystem::path cheie_;
+    uid_t proprietar_;
 };
 
 }  // namespace QV::AcBridge

@@ -82,12 +82,11 @@ TEST(SodiumCipher, aKeyFileThatIsNotPrivateMakesItUnavailable) {
 }
 
 TEST(SodiumCipher, aKeyOfAnotherUserIsRefused) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
     QV::Test::TempDir dir;
     const fs::path cheie = dir / "cheie";
-    SodiumCipher cipher(cheie);
-    ASSERT_FALSE(cipher.protect("abc").empty());
-    ASSERT_EQ(0, ::chown(cheie.c_str(), 65534, 65534));
+    ASSERT_FALSE(SodiumCipher(cheie).protect("abc").empty());
+    // The key file is ours; a cipher that expects another owner finds it belongs to someone else.
+    SodiumCipher cipher(cheie, ::geteuid() + 1);
     EXPECT_NE(std::string::npos, cipher.unavailableReason().find("nu este a utilizatorului curent"));
     EXPECT_EQ("", cipher.protect("abc"));
 }
