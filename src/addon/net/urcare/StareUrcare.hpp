@@ -85,6 +85,9 @@ struct RezultatTrecere {
     std::optional<std::uint64_t> reincearcaDupaSec;
     bool opreste = false;
     std::optional<ElementRespins> respins;
+    // The pass left work that is due now (sentence updates it had to defer): the caller runs the
+    // next pass at once. The state is then "Urca" and the delay 0.
+    bool maiUrmeaza = false;
     friend bool operator==(const RezultatTrecere&, const RezultatTrecere&) = default;
 };
 
