@@ -2,12 +2,14 @@
 // Boost.Beast plans service on loopback, through the libcurl transport and the plans client:
 //  - cold: an empty cache, so every element travels (list request, pieces of 500 records / 2 MiB,
 //    one cache transaction per piece), against the shell's `curl --data-binary` posting the same
-//    batch bytes to the same server in the same run ("cold_vs_curl");
+//    batch bytes to the same server in the same run ("cold_vs_curl"; "cold_vs_curl_transfer"
+//    against curl's own transfer time, without its reading the file into memory);
 //  - warm: nothing changed since, so the pass only hashes and compares and sends nothing, against
 //    the cold pass ("warm_vs_cold").
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -28,6 +31,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -89,12 +93,20 @@ private:
         beast::flat_buffer buffer;
         for (;;) {
             boost::system::error_code ec;
-            http::request_parser<http::string_body> parser;
-            parser.body_limit(512u * 1024 * 1024);
-            http::read(socket, buffer, parser, ec);
+            // The header through Beast, the body straight from the socket in large reads: the
+            // server should cost the pass and the baseline as little as it can.
+            http::request_parser<http::empty_body> parser;
+            parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+            http::read_header(socket, buffer, parser, ec);
             if (ec) break;
             const auto& cerere = parser.get();
-            primiti_ += cerere.body().size();
+            const std::size_t lungime = static_cast<std::size_t>(parser.content_length().value_or(0));
+            const std::size_t dinBuffer = std::min(lungime, buffer.size());
+            buffer.consume(dinBuffer);
+            corp_.resize(lungime - dinBuffer);
+            net::read(socket, net::buffer(corp_), ec);
+            if (ec) break;
+            primiti_ += lungime;
             const std::string tinta(cerere.target().data(), cerere.target().size());
             const bool lista = cerere.method() == http::verb::get && tinta.ends_with("/lista");
             http::response<http::string_body> raspuns{lista ? http::status::not_found : http::status::ok,
@@ -120,6 +132,7 @@ private:
     std::vector<int> conexiuni_;
     std::vector<std::thread> servire_;
     std::atomic<std::uint64_t> primiti_{0};
+    thread_local static inline std::string corp_;
 };
 
 void scrieDouble(std::vector<std::uint8_t>& out, double v) {
@@ -213,24 +226,34 @@ Banc& banc() {
     return b;
 }
 
-double gCurl = 0, gRece = 0, gCald = 0;
+double gCurl = 0, gCurlTransfer = 0, gRece = 0, gCald = 0;
 
 void BM_CurlDataBinary(benchmark::State& state) {
     Banc& b = banc();
-    const std::string comanda = "curl -s -f -o /dev/null -H 'Expect:' -H 'Content-Type: application/json' --data-binary @'" +
-                                b.loturi.string() + "' '" + b.server.baza() + "/planuri/" + kPlanBanc + "/schimbari'";
-    double total = 0;
+    // curl reads the whole file into memory before it sends; its own "time_total" is the transfer
+    // alone, a second and stricter baseline.
+    const std::string comanda = "curl -s -f -o /dev/null -w '%{time_total}' -H 'Expect:' -H 'Content-Type: application/json' "
+                                "--data-binary @'" + b.loturi.string() + "' '" + b.server.baza() + "/planuri/" + kPlanBanc +
+                                "/schimbari'";
+    double total = 0, transfer = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        const int rc = std::system(comanda.c_str());
+        FILE* curl = ::popen(comanda.c_str(), "r");
+        if (curl == nullptr) return state.SkipWithError("curl does not start");
+        char iesire[64] = {};
+        const std::size_t n = std::fread(iesire, 1, sizeof iesire - 1, curl);
+        const int rc = ::pclose(curl);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (rc != 0) return state.SkipWithError("curl failed");
+        if (rc != 0 || n == 0) return state.SkipWithError("curl failed");
+        transfer += std::strtod(iesire, nullptr);
     }
     gCurl = total / static_cast<double>(state.iterations());
+    gCurlTransfer = transfer / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.octetiLoturi));
     state.counters["MB"] = static_cast<double>(b.octetiLoturi) / 1e6;
+    state.counters["transfer_ms"] = gCurlTransfer * 1e3;
 }
-BENCHMARK(BM_CurlDataBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CurlDataBinary)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 Nimbara::RezultatTrecere trecere(Banc& b, Store::SqliteDb& db, AcBridge::CurlHttpClient& transport) {
     Core::GisApi::PlanuriClient client(transport, b.server.baza(), "T", "");
@@ -261,7 +284,7 @@ void BM_TrecereRece(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.octetiLoturi));
     state.counters["batches"] = static_cast<double>(b.numarLoturi);
 }
-BENCHMARK(BM_TrecereRece)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TrecereRece)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_TrecereCalda(benchmark::State& state) {
     Banc& b = banc();
@@ -279,12 +302,13 @@ void BM_TrecereCalda(benchmark::State& state) {
     }
     gCald = total / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_TrecereCalda)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TrecereCalda)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_TrecereRapoarte(benchmark::State& state) {
     for (auto _ : state) {
     }
     state.counters["cold_vs_curl"] = gCurl > 0 ? gRece / gCurl : 0;
+    state.counters["cold_vs_curl_transfer"] = gCurlTransfer > 0 ? gRece / gCurlTransfer : 0;
     state.counters["warm_vs_cold"] = gRece > 0 ? gCald / gRece : 0;
 }
 BENCHMARK(BM_TrecereRapoarte)->Iterations(1);
