@@ -73,8 +73,8 @@ nlohmann::json EndpointPane::call(const std::string& name, const nlohmann::json&
     auto it = routes_.find(name);
     if (it == routes_.end()) return NoEndpointReply(name);
     // A copy: a route may remount or clear the pane while it runs.
-    const EndpointHandler handler = it->second;
-    return handler(request);
+    const EndpointHandler ruta = it->second;
+    return ruta(request);
 }
 
 std::vector<std::string> EndpointPane::names() const {
