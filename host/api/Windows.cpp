@@ -129,6 +129,13 @@ Code Windows::setClientSize(std::int32_t refId, std::int32_t width, std::int32_t
     return kOk;
 }
 
+Code Windows::setTitle(std::int32_t refId, std::string title) {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end()) return kErrBadIndex;
+    it->second.window.title = std::move(title);
+    return kOk;
+}
+
 Code Windows::moveFrame(std::int32_t refId, std::int32_t x, std::int32_t y) {
     auto it = s_.win.windows.find(refId);
     if (it == s_.win.windows.end()) return kErrBadIndex;

@@ -275,6 +275,8 @@ public:
     // Drops the window object (items, browser pages); the registration stays.
     Code destroyWindow(std::int32_t refId);
     Code setClientSize(std::int32_t refId, std::int32_t width, std::int32_t height);
+    // The title of a window, as a palette sets it again in the interface's language.
+    Code setTitle(std::int32_t refId, std::string title);
     Code moveFrame(std::int32_t refId, std::int32_t x, std::int32_t y);
     // The frame: its position and the client size plus the frame's extra size.
     Answer<Box> frameRect(std::int32_t refId) const;

@@ -29,6 +29,8 @@
 #include "addon/dialogs/PredareDialog.hpp"
 #include "addon/TabelUnelte.hpp"
 #include "addon/dialogs/ImportDialog.hpp"
+#include "addon/dialogs/RaportController.hpp"
+#include "addon/dialogs/RaportDialog.hpp"
 #include "addon/ToolbarTinte.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "addon/update/ActualizareFereastra.hpp"
@@ -97,7 +99,7 @@ Host::Code inregistreazaFerestrele() {
     for (const IdentitateFereastra* f : {&ParcelaDialog, &ExportDialog})
         if (Host::Code c = InregistreazaFereastra(*f)) return c;
     if (Host::Code c = AcBridge::ImportDialog::Inregistreaza()) return c;
-    if (Host::Code c = InregistreazaFereastra(RaportDialog)) return c;
+    if (Host::Code c = AcBridge::RaportDialog::Inregistreaza()) return c;
     const FereastraOptionala optionale[] = {
         {&SpuneDialog, 0, 0},           {&PredareDialog, 1, 0},  {&TraseuDialog, 2, 0},
         {&ProfilFereastra, 3, 0},       {&TraseuPaletaMicaDialog, 4, 0}, {&GhidDialog, 5, 0},
@@ -123,8 +125,10 @@ void desfiinteazaFerestrele() {
     AcBridge::QVToolbarPalette::Unregister();
     AcBridge::QVSurfacePalette::Unregister();
     for (const IdentitateFereastra* f :
-         {&ParcelaDialog, &ExportDialog, &RaportDialog, &IndicatoriDialog, &SpuneDialog})
+         {&ParcelaDialog, &ExportDialog, &IndicatoriDialog, &SpuneDialog})
         DesfiinteazaFereastra(*f);
+    // Waits for a feedback send in flight: its thread runs code of this library.
+    AcBridge::RaportDialog::Desfiinteaza();
     AcBridge::PredareDialog::Desfiinteaza();
     for (const IdentitateFereastra* f : {&ProfilFereastra, &TraseuPaletaMicaDialog, &GhidBulaDialog, &GhidDialog, &TraseuDialog})
         DesfiinteazaFereastra(*f);
@@ -217,6 +221,8 @@ std::int32_t initializeaza() {
     AcBridge::QVSurfacePalette::SetExecutor(&gRuntime->executor());
     puneExecutorulActualizarii(&gRuntime->executor());
     AcBridge::ActualizareController::SeteazaHook(posteazaActualizarea);
+    // The feedback palette's sends come back through the same poster.
+    AcBridge::RaportController::SeteazaHook(posteazaActualizarea);
 
     introducereToolbar();
 

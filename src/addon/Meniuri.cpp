@@ -7,6 +7,7 @@
 #include "addon/Palete.hpp"
 #include "addon/TabelUnelte.hpp"
 #include "addon/dialogs/ImportDialog.hpp"
+#include "addon/dialogs/RaportController.hpp"
 #include "api/Host.hpp"
 #include "core/Limba.hpp"
 #include "core/Setari.hpp"
@@ -87,6 +88,7 @@ std::int32_t MenuCommandHandler(std::int32_t meniu) {
         case 32512: AcBridge::QVPalette::OpenAt("#/harta"); break;
         case 32513: AcBridge::QVPalette::OpenAt("#/rlu"); break;
         case 32511: AcBridge::ImportDialog::DeschideCuFisier(""); break;
+        case 32517: AcBridge::RaportController::Run(); break;
         case kMeniuLimba: SchimbaLimba(); break;
         // The windows of the other items belong to features that are not built yet.
         default: break;

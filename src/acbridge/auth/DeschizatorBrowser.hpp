@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "acbridge/common/PornesteProgram.hpp"
 #include "core/Error.hpp"
 
 namespace QV::AcBridge {
@@ -37,8 +38,5 @@ private:
     std::filesystem::path program_;
     std::vector<pid_t> copii_;
 };
-
-// The program of that name in the absolute folders of PATH; empty when none is executable.
-std::filesystem::path CautaInPath(std::string_view nume);
 
 }  // namespace QV::AcBridge

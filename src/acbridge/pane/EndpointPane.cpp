@@ -54,20 +54,27 @@ void EndpointPane::registerEndpoint(std::string name, EndpointHandler handler) {
     routes_.insert_or_assign(std::move(name), std::move(handler));
 }
 
+nlohmann::json EndpointPane::NoEndpointReply(const std::string& name) {
+    nlohmann::json error = nlohmann::json::object();
+    error["code"] = "E_NO_ENDPOINT";
+    error["message"] = name;
+    nlohmann::json reply = nlohmann::json::object();
+    reply["ok"] = false;
+    reply["error"] = std::move(error);
+    return reply;
+}
+
+EndpointHandler EndpointPane::handler(const std::string& name) const {
+    auto it = routes_.find(name);
+    return it == routes_.end() ? EndpointHandler() : it->second;
+}
+
 nlohmann::json EndpointPane::call(const std::string& name, const nlohmann::json& request) const {
     auto it = routes_.find(name);
-    if (it == routes_.end()) {
-        nlohmann::json error = nlohmann::json::object();
-        error["code"] = "E_NO_ENDPOINT";
-        error["message"] = name;
-        nlohmann::json reply = nlohmann::json::object();
-        reply["ok"] = false;
-        reply["error"] = std::move(error);
-        return reply;
-    }
+    if (it == routes_.end()) return NoEndpointReply(name);
     // A copy: a route may remount or clear the pane while it runs.
-    const EndpointHandler handler = it->second;
-    return handler(request);
+    const EndpointHandler ruta = it->second;
+    return ruta(request);
 }
 
 std::vector<std::string> EndpointPane::names() const {

@@ -37,6 +37,11 @@ public:
 
     // The route's reply, or {"ok":false,"error":{"code":"E_NO_ENDPOINT","message":name}}.
     nlohmann::json call(const std::string& name, const nlohmann::json& request) const;
+    // A copy of the route's handler, empty when there is none: for a call on another thread, taken
+    // on the main thread. The code that mounted the route must outlive that call.
+    EndpointHandler handler(const std::string& name) const;
+    // The reply `call` gives for a name without a route.
+    static nlohmann::json NoEndpointReply(const std::string& name);
 
     std::size_t size() const { return routes_.size(); }
     std::vector<std::string> names() const;

@@ -233,8 +233,8 @@ struct Application::Membri {
         endpoints = CitesteEndpointurile(dinMediu);
         // Step 31: the geo-reference and the router each get a transformer of their own.
         services.geoRef->setTransformer(reproiectareCuTransformatorPropriu());
-        // Step 34: the router. The services of later parts of the add-on, the HTTP transport, the
-        // token provider, the sign-in flow and the site services are not in this build.
+        // Step 34: the router. The services of later parts of the add-on and the site services are
+        // not in this build.
         router = std::make_unique<Ui::JsBridgeRouter>(Ui::JsBridgeRouter::Intrari{
             .host = *services.host,
             .project = *project,
@@ -249,6 +249,7 @@ struct Application::Membri {
             .attachments = attachments2.get(),
             .geometryOps = *geometryOps,
             .inventory = services.inventory,
+            .http = services.httpClient,
             .feedback = {endpoints.feedbackAddress, endpoints.feedbackToken},
             .tipologie = endpoints.tipologie,
             .lint = endpoints.lint,

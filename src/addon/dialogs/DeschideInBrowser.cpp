@@ -1,6 +1,5 @@
 #include "addon/dialogs/DeschideInBrowser.hpp"
 
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -13,9 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "acbridge/common/PornesteProgram.hpp"
 #include "core/Log.hpp"
-
-extern char** environ;
 
 namespace QV::AcBridge {
 
@@ -38,20 +36,17 @@ void culegeCopiii() {
 
 void deschideCuXdgOpen(const std::string& tinta) {
     culegeCopiii();
-    posix_spawn_file_actions_t actiuni;
-    ::posix_spawn_file_actions_init(&actiuni);
-    // The browser it may start must not inherit the host's sockets and files.
-    ::posix_spawn_file_actions_addclosefrom_np(&actiuni, 3);
-    std::string program = "xdg-open";
-    std::vector<char*> argv{program.data(), const_cast<char*>(tinta.c_str()), nullptr};
-    pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, "xdg-open", &actiuni, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actiuni);
-    if (rc != 0) {
-        Log::warn(kLogDeschide, std::string("xdg-open could not be started: ") + std::strerror(rc));
+    const std::filesystem::path program = CautaInPath("xdg-open");
+    if (program.empty()) {
+        Log::warn(kLogDeschide, "xdg-open was not found on PATH");
         return;
     }
-    gCopiiNeculesi.push_back(pid);
+    auto pornit = PornesteProgram(program, {tinta});
+    if (!pornit) {
+        Log::warn(kLogDeschide, "xdg-open could not be started: " + pornit.error().message);
+        return;
+    }
+    gCopiiNeculesi.push_back(*pornit);
 }
 
 bool incepeCuHttps(std::string_view text) {

@@ -182,7 +182,7 @@ constexpr Route kRoutes[] = {
         {"traseuMuchii", nullptr},
         {"traseuSelectieDinGuiduri", nullptr},
         {"traseuRampe", nullptr},
-        {"sendUxFeedback", nullptr},
+        {"sendUxFeedback", &JsBridgeRouter::handleSendUxFeedback},
         {"gisContextUpdate", nullptr},
         {"gisUatLimit", nullptr},
         {"gisContextPreview", nullptr},

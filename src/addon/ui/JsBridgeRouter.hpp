@@ -225,6 +225,8 @@ public:
     // ---- the GIS account ----
     nlohmann::json handleGisAuthStatus(const nlohmann::json& request);
     nlohmann::json handleGisSignIn(const nlohmann::json& request);
+    // The user's problem report to the GIS service's "/feedback", with the versions attached.
+    nlohmann::json handleSendUxFeedback(const nlohmann::json& request);
 
     // ---- territorial balance ----
     nlohmann::json handleGetBilantTeritorial(const nlohmann::json& request);

@@ -105,7 +105,8 @@ TEST_F(Router, theIdentityClientTellsTheServicesWhoAsks) {
             return {true, 200, "{}", "", {}};
         }
     } transport;
-    EXPECT_EQ(nullptr, router().identityClient()) << "no transport in this build's application";
+    // The application hands the router the runtime's transport.
+    EXPECT_NE(nullptr, router().identityClient());
     JsBridgeRouter::Intrari in = router().intrari();
     in.http = &transport;
     in.feedback.token = "secret-token";

@@ -1,0 +1,194 @@
+#include "addon/dialogs/RaportDialog.hpp"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "addon/Ferestre.hpp"
+#include "addon/Gazda.hpp"
+#include "addon/dialogs/DialogModal.hpp"
+#include "addon/dialogs/RaportController.hpp"
+#include "addon/dialogs/TexteComune.hpp"
+#include "api/Host.hpp"
+
+namespace QV::AcBridge {
+
+namespace {
+
+const Bilingv kRapTitlu{"Ce nu merge?", "Report a problem"};
+const Bilingv kRapIntrebare{"Ce ai încercat să faci și ce s-a întâmplat în loc?",
+                            "What were you trying to do, and what happened instead?"};
+const Bilingv kRapTrimisRand1{
+        "Se trimit și versiunea Quorvia și a Archicad-ului, sistemul (Windows sau macOS),",
+        "Sent along with it are the Quorvia and Archicad versions, the system (Windows or macOS),"};
+const Bilingv kRapTrimisRand2{"dacă planul e așezat în coordonate și codul SIRUTA al localității.",
+                              "whether the plan is placed in coordinates, and the SIRUTA code of the locality."};
+const Bilingv kRapNetrimis{
+        "Nu se trimite numele lucrării și nimic nu pleacă automat sau în fundal.",
+        "The name of the job is not sent, and nothing leaves automatically or in the background."};
+const Bilingv kRapAcord{"Sunt de acord ca textul și datele de mai sus să ajungă la Nimbara, ca să rezolve problema.",
+                        "I agree that the text and the data above go to Nimbara, so the problem can be fixed."};
+const Bilingv kRapConfidentialitate{"Nota de confidențialitate", "Privacy notice"};
+const Bilingv kRapInchide{"Închide", "Close"};
+const Bilingv kRapTrimite{"Trimite", "Send"};
+
+std::shared_ptr<RaportDialog>& RapSingleton() {
+    static std::shared_ptr<RaportDialog> paleta;
+    return paleta;
+}
+
+std::string RapText(const Bilingv& b) { return TextBilingv("", b); }
+
+std::vector<Host::UiItem> RapControale() {
+    using D = RaportDialog;
+    constexpr std::int32_t st = 10, dr = RaportDialog::kLatime - 10;
+    std::vector<Host::UiItem> v;
+    v.push_back(ItemText(D::kIntrebare, {st, 10, dr, 28}, Stil::Normal));
+    v.push_back(ItemEdit(D::kText, {st, 32, dr, 142}, true));
+    v.push_back(ItemText(D::kTrimisRand1, {st, 148, dr, 164}, Stil::MicGri));
+    v.push_back(ItemText(D::kTrimisRand2, {st, 164, dr, 180}, Stil::MicGri));
+    v.push_back(ItemText(D::kNetrimis, {st, 180, dr, 196}, Stil::MicGri));
+    Host::UiItem acord;
+    acord.id = D::kAcord;
+    acord.kind = "checkbox";
+    acord.rect = {st, 202, dr, 238};
+    acord.value = "0";
+    v.push_back(std::move(acord));
+    v.push_back(ItemButon(D::kConfidentialitate, {}, {st, 242, st + 190, 266}));
+    v.push_back(ItemText(D::kStare, {st, 272, dr, 290}, Stil::MicGri));
+    v.push_back(ItemButon(D::kInchide, {}, {dr - 250, 298, dr - 130, 322}));
+    v.push_back(ItemButon(D::kTrimite, {}, {dr - 120, 298, dr, 322}));
+    return v;
+}
+
+}  // namespace
+
+RaportDialog::RaportDialog(Trimitere trimite, Confidentialitate confidentialitate)
+    : trimite_(std::move(trimite)), confidentialitate_(std::move(confidentialitate)) {}
+
+std::int32_t RaportDialog::RefId() { return Addon::RefIdFereastra(Addon::Fereastra::RaportDialog.guid); }
+
+std::shared_ptr<RaportDialog> RaportDialog::InstantaExistenta() { return RapSingleton(); }
+
+std::shared_ptr<RaportDialog> RaportDialog::Instanta(Trimitere trimite, Confidentialitate confidentialitate) {
+    auto& paleta = RapSingleton();
+    if (paleta) return paleta;
+    Host::Host* gazda = Addon::Gazda();
+    if (!gazda) return nullptr;
+    if (gazda->windows().createWindow(RefId(), RapText(kRapTitlu), kLatime, kInaltime, RapControale(), LaEveniment) !=
+        Host::kOk)
+        return nullptr;
+    paleta.reset(new RaportDialog(std::move(trimite), std::move(confidentialitate)));
+    paleta->PuneTextele();
+    return paleta;
+}
+
+Host::Code RaportDialog::Inregistreaza() {
+    Host::Host* gazda = Addon::Gazda();
+    if (!gazda) return Host::kErrGeneral;
+    Host::UiWindow w;
+    w.guid = Addon::GuidFereastra(Addon::Fereastra::RaportDialog.guid);
+    w.refId = Host::refIdOf(w.guid);
+    w.title = std::string(Addon::Fereastra::RaportDialog.nume);
+    w.type = Host::WindowType::Palette;
+    w.flags = Addon::Fereastra::RaportDialog.flags;
+    return gazda->windows().registerWindow(std::move(w), LaEveniment,
+                                           [](std::int32_t m, Host::UiReply& r) { return ApelPaleta(m, r); });
+}
+
+void RaportDialog::Desfiinteaza() {
+    // The send thread runs code of this library: it ends before the library may go.
+    RaportController::AsteaptaTrimiterea();
+    if (Host::Host* gazda = Addon::Gazda()) (void)gazda->windows().unregisterWindow(RefId());
+    RapSingleton().reset();
+}
+
+Host::Code RaportDialog::ApelPaleta(std::int32_t message, Host::UiReply& raspuns) {
+    const std::shared_ptr<RaportDialog> paleta = InstantaExistenta();
+    if (!paleta) {
+        if (message == Host::PaletteMessage::IsVisible) raspuns.flag = false;
+        return Host::kOk;
+    }
+    switch (message) {
+        case Host::PaletteMessage::Close: paleta->Ascunde(); break;
+        case Host::PaletteMessage::BeginHide:
+            if (paleta->Vizibila()) paleta->Ascunde();
+            break;
+        case Host::PaletteMessage::IsVisible: raspuns.flag = paleta->Vizibila(); break;
+        default: break;
+    }
+    return Host::kOk;
+}
+
+Host::Code RaportDialog::LaEveniment(const Host::UiEvent& e, Host::UiReply& raspuns) {
+    const std::shared_ptr<RaportDialog> paleta = InstantaExistenta();
+    if (!paleta || e.window != RefId()) return Host::kOk;
+    if (e.item == 0 && e.kind == "close") {
+        paleta->Ascunde();
+        raspuns.flag = true;
+        return Host::kOk;
+    }
+    if (e.kind == "click") paleta->ButtonClicked(e.item);
+    return Host::kOk;
+}
+
+void RaportDialog::ButtonClicked(std::int32_t item) {
+    if (item == kInchide) {
+        Ascunde();
+    } else if (item == kConfidentialitate) {
+        if (confidentialitate_) confidentialitate_(*this);
+    } else if (item == kTrimite) {
+        if (!trimite_) return;
+        const std::optional<Host::UiItem> text = CitesteItem(RefId(), kText);
+        const std::optional<Host::UiItem> acord = CitesteItem(RefId(), kAcord);
+        trimite_(*this, text ? text->value : std::string(), acord && acord->checked);
+    }
+}
+
+void RaportDialog::PuneText(std::int32_t item, std::string text) {
+    SchimbaItem(RefId(), item, [&](Host::UiItem& it) { it.text = std::move(text); });
+}
+
+void RaportDialog::PuneTextele() {
+    if (Host::Host* gazda = Addon::Gazda()) (void)gazda->windows().setTitle(RefId(), RapText(kRapTitlu));
+    PuneText(kIntrebare, RapText(kRapIntrebare));
+    PuneText(kTrimisRand1, RapText(kRapTrimisRand1));
+    PuneText(kTrimisRand2, RapText(kRapTrimisRand2));
+    PuneText(kNetrimis, RapText(kRapNetrimis));
+    PuneText(kAcord, RapText(kRapAcord));
+    PuneText(kConfidentialitate, RapText(kRapConfidentialitate));
+    PuneText(kInchide, RapText(kRapInchide));
+    PuneText(kTrimite, RapText(kRapTrimite));
+}
+
+void RaportDialog::Arata() {
+    PuneTextele();
+    if (Host::Host* gazda = Addon::Gazda()) (void)gazda->windows().show(RefId(), true);
+}
+
+void RaportDialog::Ascunde() {
+    if (Host::Host* gazda = Addon::Gazda()) (void)gazda->windows().show(RefId(), false);
+}
+
+bool RaportDialog::Vizibila() const {
+    Host::Host* gazda = Addon::Gazda();
+    if (!gazda) return false;
+    auto w = gazda->windows().window(RefId());
+    return w && w->visible;
+}
+
+void RaportDialog::ArataStarea(std::string_view text) { PuneText(kStare, std::string(text)); }
+
+void RaportDialog::ActiveazaTrimite(bool activ) {
+    SchimbaItem(RefId(), kTrimite, [&](Host::UiItem& it) { it.enabled = activ; });
+}
+
+void RaportDialog::Goleste() {
+    SchimbaItem(RefId(), kText, [](Host::UiItem& it) { it.value.clear(); });
+    SchimbaItem(RefId(), kAcord, [](Host::UiItem& it) {
+        it.checked = false;
+        it.value = "0";
+    });
+}
+
+}  // namespace QV::AcBridge
