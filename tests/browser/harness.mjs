@@ -130,3 +130,65 @@ export function findStore(dataRoot) {
 export async function state(ui) {
   return getJson(ui + "state");
 }
+
+// The JSON command interface's address, as the host printed it.
+export function jsonCommandAddress() {
+  const m = /JSON commands: (http:\/\/127\.0\.0\.1:\d+\/)/.exec(hostOutput.out);
+  if (!m) throw new Error(`the host printed no JSON command address:\n${hostOutput.out}`);
+  return m[1];
+}
+
+// An add-on command of the "Quorvia" namespace sent with curl, as a user's script does; answers the
+// command's own reply (addOnCommandResponse).
+export function addOnCommandWithCurl(address, name, parameters = {}) {
+  const request = { command: "API.ExecuteAddOnCommand",
+    parameters: { addOnCommandId: { commandNamespace: "Quorvia", commandName: name }, addOnCommandParameters: parameters } };
+  const text = execFileSync("curl", ["-sS", "--max-time", "180", "-H", "Content-Type: application/json",
+    "--data-binary", JSON.stringify(request), address], { encoding: "utf8" });
+  const reply = JSON.parse(text);
+  if (reply.succeeded !== true) throw new Error(`${name} over the JSON command interface: ${text}`);
+  return reply.result.addOnCommandResponse;
+}
+
+// A user's event in a host window, through the shell's interface.
+export async function fireEvent(ui, window, item, kind = "click", value = "") {
+  const r = await fetch(ui + "event", { method: "POST", body: JSON.stringify({ window, item, kind, value }) });
+  return r.json();
+}
+
+// The first item of a window's dump (children included) that `match` accepts.
+export function findItem(win, match) {
+  const walk = (items) => {
+    for (const i of items) {
+      if (match(i)) return i;
+      const inner = walk(i.children || []);
+      if (inner) return inner;
+    }
+    return null;
+  };
+  return walk(win.items);
+}
+
+// The demo plan named after a locality, as the planner does in the main palette's attribute
+// editor: the palette opened with the host's test hook, then the page's own "setAttributes" call
+// on the plan outline (the demo's one PlanSpatial zone), repeated until the outline is in the store.
+export const kDemoPlanOutline = "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c04";
+export async function nameDemoPlan(ui, child, attributes) {
+  child.stdin.write("open-palette #/home\n");
+  await until("the hook's answer", async () => hostOutput.out.includes("hook: open-palette #/home"));
+  const pane = await until("the palette's page", async () => {
+    for (const w of (await state(ui)).windows) {
+      const item = findItem(w, (i) => Boolean(i.page));
+      if (item) return { window: w.refId, item: item.id };
+    }
+    return null;
+  });
+  const call = async (name, arg) => {
+    const r = await fetch(`${ui}pane/${pane.window}/${pane.item}/call/${name}`, { method: "POST", body: JSON.stringify(arg) });
+    return JSON.parse(await r.text());
+  };
+  return until("the plan's locality", async () => {
+    const r = await call("setAttributes", { featureUuid: kDemoPlanOutline, attributes });
+    return r.ok === true && r;
+  });
+}

@@ -14,6 +14,7 @@
 #include "addon/dialogs/CereLocalitatea.hpp"
 #include "addon/dialogs/RaspunsuriComune.hpp"
 #include "addon/dialogs/TexteComune.hpp"
+#include "addon/regulations/CautareCifre.hpp"
 
 namespace QV::AcBridge::PredareController {
 
@@ -73,6 +74,7 @@ void Run() {
     c.laPreda = [](PredareDialog& p) { Preda(p); };
     c.laDeschideDosarul = [](PredareDialog&) { DeschideDosarul(); };
     c.laAlegeLocalitatea = [](PredareDialog& p) { AlegeLocalitatea(p); };
+    c.laCompleteazaRegulamentul = [](PredareDialog& p) { CompleteazaRegulamentul(p); };
     c.laBilant = [](PredareDialog& p) { ArataBilantul(p); };
     c.laSchimbaDosarul = [](PredareDialog& p, const std::string& dosar) {
         Starea().dosarAles = dosar;
@@ -130,8 +132,13 @@ void Reimprospateaza(PredareDialog& paleta) {
         }
     }
 
-    // The codes without a regulation row come with zone identification; until then none is missing.
     s.coduriFaraRand.clear();
+    if (s.hasRulepack) {
+        const json randuri = cheamaPredare("listRegulationRows");
+        const json zone = cheamaPredare("mapFeatures");
+        if (RaspunsulEBun(randuri) && RaspunsulEBun(zone))
+            s.coduriFaraRand = CoduriFaraRand(dateleDin(randuri), dateleDin(zone));
+    }
 
     const json status = cheamaPredare("getValidationStatus");
     const std::uint64_t cursor = RaspunsulEBun(status) ? NumarDinJson(dateleDin(status), "currentCursor") : 0;
@@ -344,6 +351,25 @@ void ArataBilantul(PredareDialog& paleta) {
         esec = MesajBilantEsuat(cod.empty() ? "?" : cod);
     }
     BilantDialog::Arata(DescrieLocalitatea(s.planType, s.uat, s.judet, s.siruta), bilant, esec);
+}
+
+void CompleteazaRegulamentul(PredareDialog& paleta) {
+    StarePredare& s = Starea();
+    s.mesaj = "Scriu rândurile de regulament...";
+    s.ocupat = true;
+    Afiseaza(paleta);
+    const EndpointPane& pane = EndpointPane::instance();
+    const std::vector<CodFaraRand> coduri = s.coduriFaraRand;
+    const RezultatScriere r = CautareCifre::ScrieInRegulament(pane, coduri, CautareCifre::UtrPentruZone(pane, coduri));
+    std::string mesaj;
+    for (const EsecScriere& e : r.esecuri) {
+        mesaj = MesajEroarePredare(e.code, "");
+        if (!mesaj.empty()) break;
+    }
+    if (mesaj.empty()) mesaj = TextRanduriScrise(r.scrise, r.sarite, r.faraCifre);
+    s.ocupat = false;
+    s.mesaj = std::move(mesaj);
+    Reimprospateaza(paleta);
 }
 
 int Stadiu() {

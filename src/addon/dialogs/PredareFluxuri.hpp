@@ -41,6 +41,8 @@ void AlegeDosarul(PredareDialog& paleta);
 void DeschideDosarul();
 void AlegeLocalitatea(PredareDialog& paleta);
 void ArataBilantul(PredareDialog& paleta);
+// Writes the missing regulation rows with the reference plan's figures of one zone per code.
+void CompleteazaRegulamentul(PredareDialog& paleta);
 // 0 nothing can be done, 1 no locality, 2 not validated or stale, 3 blockers, 4 green.
 int Stadiu();
 void PredaDinGhid(bool oricum);

@@ -316,5 +316,103 @@ TEST_F(PredareControllerTest, theGuideWithoutAnywayStopsAtTheDerogationHint) {
     EXPECT_EQ(3, PredareController::Stadiu());
 }
 
+
+// The plan's codes without a regulation row: read on every reload of a typed plan, written from the
+// reference plan's figures of one zone per code, and read again afterwards.
+class PredareRegulamentTest : public PredareControllerTest {
+protected:
+    json rlu = json::array();
+    json zone = {{"type", "FeatureCollection"},
+                 {"features",
+                  {{{"type", "Feature"},
+                    {"properties", {{"layer", "ZFPropusa"}, {"featureUuid", "u1"}, {"Cod_ZF", "L1"}, {"Tip_ZF", "L"}}}},
+                   {{"type", "Feature"},
+                    {"properties", {{"layer", "ZFPropusa"}, {"featureUuid", "u2"}, {"Cod_ZF", "M2"}}}}}}};
+
+    void RanduriSiZone() {
+        Ruta("listRegulationRows", [this](const json&) { return Bun({{"rlu", rlu}, {"rlud", json::array()}}); });
+        Ruta("mapFeatures", [this](const json&) { return Bun(zone); });
+    }
+};
+
+TEST_F(PredareRegulamentTest, codesAreReadOnlyForATypedPlanWhenBothAnswersAreGood) {
+    ProiectCuTip();
+    RanduriSiZone();
+    PredareController::Run();
+    EXPECT_EQ((std::vector<CodFaraRand>{{"L1", false, "L", "Zonă funcțională", "u1"},
+                                        {"M2", false, "", "Zonă funcțională", "u2"}}),
+              PredareController::Starea().coduriFaraRand);
+    EXPECT_EQ("2 coduri din plan nu au rând de regulament.", Text(D::kTextRegulament));
+    EXPECT_TRUE(Vizibil(D::kCompleteaza));
+    EXPECT_TRUE(Activ(D::kCompleteaza));
+
+    Ruta("mapFeatures", Esec("E_INTERNAL"));
+    PredareController::Reimprospateaza(*PredareDialog::Instanta());
+    EXPECT_TRUE(PredareController::Starea().coduriFaraRand.empty());
+    EXPECT_FALSE(Vizibil(D::kCompleteaza));
+
+    RanduriSiZone();
+    info["hasRulepack"] = false;
+    apeluri.clear();
+    PredareController::Reimprospateaza(*PredareDialog::Instanta());
+    EXPECT_EQ(0u, Apeluri("listRegulationRows"));
+    EXPECT_EQ(0u, Apeluri("mapFeatures"));
+    EXPECT_TRUE(PredareController::Starea().coduriFaraRand.empty());
+}
+
+TEST_F(PredareRegulamentTest, completingWritesTheTypedCodesWithTheirFiguresAndReadsThemAgain) {
+    ProiectCuTip();
+    RanduriSiZone();
+    Ruta("utrPentruZona", Bun({{"utr", {{"cod_utr", "UTR 4"}, {"pot_baza_pct", 35}, {"cut_baza", 1.2}}}}));
+    bool ocupatLaScriere = false;
+    Ruta("createRegulationRow", [this, &ocupatLaScriere](const json& cerere) {
+        ocupatLaScriere = PredareController::Starea().ocupat;
+        rlu.push_back({{"cod", cerere["cod"]}});
+        return Bun();
+    });
+    PredareController::Run();
+    Clic(D::kCompleteaza);
+    EXPECT_TRUE(ocupatLaScriere);
+    EXPECT_EQ((std::vector<json>{{{"featureUuid", "u1"}}}), Cereri("utrPentruZona"));
+    ASSERT_EQ(1u, Apeluri("createRegulationRow"));
+    EXPECT_EQ(json::parse(R"({"cod":"L1","detailed":false,"attrs":{"Tip_zona":"Zonă funcțională","Tip_ZF_ZRS":"L",
+        "Desc_ZF_ZRS":"L","POT":35,"CUT":1.2}})"),
+              Cereri("createRegulationRow")[0]);
+    const StarePredare& s = PredareController::Starea();
+    EXPECT_FALSE(s.ocupat);
+    EXPECT_EQ("Am scris 1 rând de regulament, nu se anulează cu Ctrl+Z. 1 cod nu are tip în plan, deci l-am sărit.",
+              s.mesaj);
+    // Read again: only the untyped code is left, which the reference plan cannot fill.
+    ASSERT_EQ(1u, s.coduriFaraRand.size());
+    EXPECT_EQ("M2", s.coduriFaraRand[0].cod);
+    EXPECT_FALSE(Activ(D::kCompleteaza));
+}
+
+TEST_F(PredareRegulamentTest, theFirstFailedWriteIsWhatTheMessageSays) {
+    const struct {
+        json raspuns;
+        const char* mesaj;
+    } cazuri[] = {
+        {Esec("E_EXISTS"), "Ceva nu a mers (E_EXISTS)."},
+        // A failure without a text of its own leaves the counts to speak.
+        {Esec("E_CANCELLED"), "Niciun rând scris: 1 cod nu are tip în plan."},
+        // No reference plan answered: the row is still written, without figures.
+        {Bun(), "Am scris 1 rând de regulament, nu se anulează cu Ctrl+Z. 1 cod nu are tip în plan, deci l-am sărit. "
+                "1 rând a rămas fără POT și CUT: PUG-ul nu are cifre acolo."},
+    };
+    for (const auto& c : cazuri) {
+        TearDown();
+        SetUp();
+        ProiectCuTip();
+        RanduriSiZone();
+        Ruta("createRegulationRow", c.raspuns);
+        PredareController::Run();
+        Clic(D::kCompleteaza);
+        EXPECT_EQ(1u, Apeluri("createRegulationRow"));
+        EXPECT_EQ(c.mesaj, PredareController::Starea().mesaj) << c.raspuns.dump();
+        EXPECT_FALSE(PredareController::Starea().ocupat);
+    }
+}
+
 }  // namespace
 }  // namespace QV::AcBridge::TestPredare
