@@ -63,7 +63,8 @@ constexpr const char* kUsage =
     "                  \"open-palette ROUTE\" and \"open-surface ROUTE\" open the add-on's main palette\n"
     "                  or its surface window at ROUTE (\"#/...\");\n"
     "                  \"notices\" writes how many element notices the add-on was handed, and those\n"
-    "                  since the last time\n";
+    "                  since the last time;\n"
+    "                  \"pick-folder PATH\" answers the next folder chooser with PATH\n";
 
 std::optional<std::string> env(const char* name) {
     const char* v = std::getenv(name);
@@ -151,6 +152,7 @@ private:
         constexpr std::string_view lockLayer = "lock-layer ";
         constexpr std::string_view openPalette = "open-palette ";
         constexpr std::string_view openSurface = "open-surface ";
+        constexpr std::string_view pickFolder = "pick-folder ";
         bool done = false;
         if (line.starts_with(projectEvent)) {
             try {
@@ -178,6 +180,10 @@ private:
             done = this->openPalette(kMainPaletteTitle, line.substr(openPalette.size()));
         } else if (line.starts_with(openSurface)) {
             done = this->openPalette(kSurfacePaletteTitle, line.substr(openSurface.size()));
+        } else if (line.starts_with(pickFolder) && line.size() > pickFolder.size()) {
+            // The host program has no folder chooser of its own: the next one takes this answer.
+            host_.test().scriptFolderPick(line.substr(pickFolder.size()));
+            done = true;
         } else if (line == "notices") {
             const auto& delivered = host_.notifications().delivered();
             std::cout << "notices handed to the add-on: " << delivered.size() << "\n";

@@ -28,7 +28,9 @@
 #include "addon/Resurse.hpp"
 #include "addon/dialogs/PredareDialog.hpp"
 #include "addon/TabelUnelte.hpp"
+#include "addon/dialogs/ExportDialog.hpp"
 #include "addon/dialogs/ImportDialog.hpp"
+#include "addon/dialogs/IndicatoriDialog.hpp"
 #include "addon/ToolbarTinte.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "addon/update/ActualizareFereastra.hpp"
@@ -94,8 +96,8 @@ Host::Code inregistreazaFerestrele() {
     if (Host::Code c = AcBridge::QVPalette::Register()) return c;
     if (Host::Code c = AcBridge::QVToolbarPalette::Register()) return c;
     if (Host::Code c = AcBridge::QVSurfacePalette::Register()) return c;
-    for (const IdentitateFereastra* f : {&ParcelaDialog, &ExportDialog})
-        if (Host::Code c = InregistreazaFereastra(*f)) return c;
+    if (Host::Code c = InregistreazaFereastra(ParcelaDialog)) return c;
+    if (Host::Code c = AcBridge::ExportDialog::Inregistreaza()) return c;
     if (Host::Code c = AcBridge::ImportDialog::Inregistreaza()) return c;
     if (Host::Code c = InregistreazaFereastra(RaportDialog)) return c;
     const FereastraOptionala optionale[] = {
@@ -122,9 +124,10 @@ void desfiinteazaFerestrele() {
     AcBridge::QVPalette::Unregister();
     AcBridge::QVToolbarPalette::Unregister();
     AcBridge::QVSurfacePalette::Unregister();
-    for (const IdentitateFereastra* f :
-         {&ParcelaDialog, &ExportDialog, &RaportDialog, &IndicatoriDialog, &SpuneDialog})
+    for (const IdentitateFereastra* f : {&ParcelaDialog, &RaportDialog, &SpuneDialog})
         DesfiinteazaFereastra(*f);
+    AcBridge::ExportDialog::Desfiinteaza();
+    AcBridge::IndicatoriDialog::Desfiinteaza();
     AcBridge::PredareDialog::Desfiinteaza();
     for (const IdentitateFereastra* f : {&ProfilFereastra, &TraseuPaletaMicaDialog, &GhidBulaDialog, &GhidDialog, &TraseuDialog})
         DesfiinteazaFereastra(*f);
@@ -169,6 +172,8 @@ void puneFerestreleGazdei() {
     f.suprafataOpenAt = [](std::string_view ruta) { AcBridge::QVSurfacePalette::OpenAt(ruta); };
     f.suprafataClose = [] { AcBridge::QVSurfacePalette::Close(); };
     f.importDeschideCuFisier = [](std::string_view fisier) { AcBridge::ImportDialog::DeschideCuFisier(fisier); };
+    f.exportRun = [] { AcBridge::ExportController::Run(); };
+    AcBridge::TinteleToolbarului().exportPaleta = [] { AcBridge::ExportController::Run(); };
     AcBridge::TinteleToolbarului().importFisier = [](const std::filesystem::path& fisier) {
         AcBridge::ImportDialog::DeschideCuFisier(fisier.string());
     };
@@ -217,6 +222,8 @@ std::int32_t initializeaza() {
     AcBridge::QVSurfacePalette::SetExecutor(&gRuntime->executor());
     puneExecutorulActualizarii(&gRuntime->executor());
     AcBridge::ActualizareController::SeteazaHook(posteazaActualizarea);
+    // The indicators palette defers its refreshes through the same poster.
+    AcBridge::IndicatoriController::SeteazaHook(posteazaActualizarea);
 
     introducereToolbar();
 
