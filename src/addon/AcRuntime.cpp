@@ -23,6 +23,7 @@
 #include "acbridge/web/CurlHttpClient.hpp"
 #include "addon/Palete.hpp"
 #include "addon/dialogs/ImportDialog.hpp"
+#include "addon/dialogs/IndicatoriDialog.hpp"
 #include "addon/dialogs/PredareAsistent.hpp"
 #include "addon/net/FurnizorTokenuri.hpp"
 #include "addon/update/ActualizareFereastra.hpp"
@@ -38,12 +39,14 @@ namespace {
 AcBridge::detail::ObserverHooks observerHooks() {
     AcBridge::detail::ObserverHooks h;
     h.emitBareEvent = [](std::string_view name) { AcBridge::QVPalette::EmitBareEvent(std::string(name).c_str()); };
+    h.selectionChanged.push_back([] { AcBridge::IndicatoriController::SelectiaSaSchimbat(); });
     return h;
 }
 
 AcBridge::detail::PaletteHooks paletteHooks() {
     AcBridge::detail::PaletteHooks h;
     h.emitEvent = [](const char* name, const std::string& payload) { AcBridge::QVPalette::EmitEvent(name, payload); };
+    h.indicatoriPlanulSaSchimbat = [] { AcBridge::IndicatoriController::PlanulSaSchimbat(); };
     return h;
 }
 

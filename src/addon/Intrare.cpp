@@ -28,9 +28,11 @@
 #include "addon/Resurse.hpp"
 #include "addon/dialogs/PredareDialog.hpp"
 #include "addon/TabelUnelte.hpp"
+#include "addon/dialogs/ExportDialog.hpp"
 #include "addon/dialogs/ImportDialog.hpp"
 #include "addon/dialogs/RaportController.hpp"
 #include "addon/dialogs/RaportDialog.hpp"
+#include "addon/dialogs/IndicatoriDialog.hpp"
 #include "addon/ToolbarTinte.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "addon/update/ActualizareFereastra.hpp"
@@ -96,8 +98,8 @@ Host::Code inregistreazaFerestrele() {
     if (Host::Code c = AcBridge::QVPalette::Register()) return c;
     if (Host::Code c = AcBridge::QVToolbarPalette::Register()) return c;
     if (Host::Code c = AcBridge::QVSurfacePalette::Register()) return c;
-    for (const IdentitateFereastra* f : {&ParcelaDialog, &ExportDialog})
-        if (Host::Code c = InregistreazaFereastra(*f)) return c;
+    if (Host::Code c = InregistreazaFereastra(ParcelaDialog)) return c;
+    if (Host::Code c = AcBridge::ExportDialog::Inregistreaza()) return c;
     if (Host::Code c = AcBridge::ImportDialog::Inregistreaza()) return c;
     if (Host::Code c = AcBridge::RaportDialog::Inregistreaza()) return c;
     const FereastraOptionala optionale[] = {
@@ -124,9 +126,10 @@ void desfiinteazaFerestrele() {
     AcBridge::QVPalette::Unregister();
     AcBridge::QVToolbarPalette::Unregister();
     AcBridge::QVSurfacePalette::Unregister();
-    for (const IdentitateFereastra* f :
-         {&ParcelaDialog, &ExportDialog, &IndicatoriDialog, &SpuneDialog})
+    for (const IdentitateFereastra* f : {&ParcelaDialog, &SpuneDialog})
         DesfiinteazaFereastra(*f);
+    AcBridge::ExportDialog::Desfiinteaza();
+    AcBridge::IndicatoriDialog::Desfiinteaza();
     // Waits for a feedback send in flight: its thread runs code of this library.
     AcBridge::RaportDialog::Desfiinteaza();
     AcBridge::PredareDialog::Desfiinteaza();
@@ -173,6 +176,8 @@ void puneFerestreleGazdei() {
     f.suprafataOpenAt = [](std::string_view ruta) { AcBridge::QVSurfacePalette::OpenAt(ruta); };
     f.suprafataClose = [] { AcBridge::QVSurfacePalette::Close(); };
     f.importDeschideCuFisier = [](std::string_view fisier) { AcBridge::ImportDialog::DeschideCuFisier(fisier); };
+    f.exportRun = [] { AcBridge::ExportController::Run(); };
+    AcBridge::TinteleToolbarului().exportPaleta = [] { AcBridge::ExportController::Run(); };
     AcBridge::TinteleToolbarului().importFisier = [](const std::filesystem::path& fisier) {
         AcBridge::ImportDialog::DeschideCuFisier(fisier.string());
     };
@@ -223,6 +228,8 @@ std::int32_t initializeaza() {
     AcBridge::ActualizareController::SeteazaHook(posteazaActualizarea);
     // The feedback palette's sends come back through the same poster.
     AcBridge::RaportController::SeteazaHook(posteazaActualizarea);
+    // The indicators palette defers its refreshes through the same poster.
+    AcBridge::IndicatoriController::SeteazaHook(posteazaActualizarea);
 
     introducereToolbar();
 

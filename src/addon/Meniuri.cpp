@@ -6,8 +6,10 @@
 #include "addon/PaletaToolbar.hpp"
 #include "addon/Palete.hpp"
 #include "addon/TabelUnelte.hpp"
+#include "addon/dialogs/ExportDialog.hpp"
 #include "addon/dialogs/ImportDialog.hpp"
 #include "addon/dialogs/RaportController.hpp"
+#include "addon/dialogs/IndicatoriDialog.hpp"
 #include "api/Host.hpp"
 #include "core/Limba.hpp"
 #include "core/Setari.hpp"
@@ -87,8 +89,10 @@ std::int32_t MenuCommandHandler(std::int32_t meniu) {
         case 32510: AcBridge::QVPalette::OpenAt("#/validare"); break;
         case 32512: AcBridge::QVPalette::OpenAt("#/harta"); break;
         case 32513: AcBridge::QVPalette::OpenAt("#/rlu"); break;
+        case 32502: AcBridge::IndicatoriController::Run(); break;
         case 32511: AcBridge::ImportDialog::DeschideCuFisier(""); break;
         case 32517: AcBridge::RaportController::Run(); break;
+        case 32514: AcBridge::ExportController::Run(); break;
         case kMeniuLimba: SchimbaLimba(); break;
         // The windows of the other items belong to features that are not built yet.
         default: break;

@@ -31,6 +31,8 @@ std::string NumarCuSubstantiv(std::uint64_t n, std::string_view singular, std::s
     return out;
 }
 
+std::size_t NumarCaractere(std::string_view text) { return inceputuriCaractere(text).size() - 1; }
+
 std::string TaieLaCaractere(std::string_view text, std::size_t n) {
     const auto inceputuri = inceputuriCaractere(text);
     const std::size_t caractere = inceputuri.size() - 1;

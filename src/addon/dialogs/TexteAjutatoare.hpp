@@ -14,6 +14,9 @@ namespace QV::AcBridge {
 // "0 rosturi", "un rost", "20 de rosturi", "100 de rosturi", "101 rosturi".
 std::string NumarCuSubstantiv(std::uint64_t n, std::string_view singular, std::string_view plural);
 
+// The characters (UTF-8 code points) of a text.
+std::size_t NumarCaractere(std::string_view text);
+
 // A text of more than `n` characters becomes its first n-1 characters and "…".
 std::string TaieLaCaractere(std::string_view text, std::size_t n);
 
