@@ -263,6 +263,8 @@ struct Application::Membri {
             .authFlow = services.browserAuth,
             .brand = 0,
             .acoperire = acoperire.get(),
+            .geoRef = services.geoRef,
+            .palettes = services.palettes,
         });
     }
 
