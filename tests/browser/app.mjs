@@ -1,12 +1,15 @@
 // The add-on's page as a planner uses it: the main palette opened through quorvia-host's
 // "open-palette" hook on the demo project, in Debian's headless chromium. Home shows the figures
 // the add-on's routes answer (the feature total also against sqlite3 on work.gpkg), the Validation
-// view runs the pinned pack and lists, filters and sorts its rows, a click on a row selects its
-// feature in the host, the map draws the features and selects on a click, the attribute editor
-// changes a zone's code in the store, the import wizard adds a GeoPackage's features, Geometry
-// previews and applies a combine and shows a refusal, Setup lists the packs, routes of features
-// still to come show Home with a note, the theme and language switches change the page, the map
-// frames a box the add-on asks for, and the page logs no error.
+// view runs the pinned pack and lists, filters, sorts and pages its rows, a click on a row selects
+// its feature in the host and the add-on brings up the map framed on it, the map draws the
+// features in the official symbology the route answers (with its legend) and selects on a click,
+// the attribute editor changes a zone's code in the store and its colour on the map, the import
+// wizard adds a GeoPackage's features and imports a layer without a coordinate system once one is
+// chosen, Geometry previews and applies a combine and shows a refusal, Setup lists the packs,
+// routes of features still to come show Home with a note, the theme and language switches change
+// the page, a page follows the add-on's language unless its user switched, the map frames a box
+// the add-on asks for, and the page logs no error.
 // Screenshots of each screen go to the output folder.
 //
 // node app.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
