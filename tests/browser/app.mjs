@@ -1,12 +1,15 @@
 // The add-on's page as a planner uses it: the main palette opened through quorvia-host's
 // "open-palette" hook on the demo project, in Debian's headless chromium. Home shows the figures
 // the add-on's routes answer (the feature total also against sqlite3 on work.gpkg), the Validation
-// view runs the pinned pack and lists, filters and sorts its rows, a click on a row selects its
-// feature in the host, the map draws the features and selects on a click, the attribute editor
-// changes a zone's code in the store, the import wizard adds a GeoPackage's features, Geometry
-// previews and applies a combine and shows a refusal, Setup lists the packs, routes of features
-// still to come show Home with a note, the theme and language switches change the page, the map
-// frames a box the add-on asks for, and the page logs no error.
+// view runs the pinned pack and lists, filters, sorts and pages its rows, a click on a row selects
+// its feature in the host and the add-on brings up the map framed on it, the map draws the
+// features in the official symbology the route answers (with its legend) and selects on a click,
+// the attribute editor changes a zone's code in the store and its colour on the map, the import
+// wizard adds a GeoPackage's features and imports a layer without a coordinate system once one is
+// chosen, Geometry previews and applies a combine and shows a refusal, Setup lists the packs,
+// routes of features still to come show Home with a note, the theme and language switches change
+// the page, a page follows the add-on's language unless its user switched, the map frames a box
+// the add-on asks for, and the page logs no error.
 // Screenshots of each screen go to the output folder.
 //
 // node app.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
@@ -87,7 +90,8 @@ try {
       await until("the validation result", async () => (await page.locator("#qv-rezultat").count()) > 0, 30000);
       const count = async (selector) => Number(await page.locator(selector).textContent());
       const [b, w, p] = [await count("#qv-rezultat-blocaje"), await count("#qv-rezultat-avertismente"), await count("#qv-rezultat-respectate")];
-      const rowCount = () => page.locator("#qv-rezultate tbody tr").count();
+      // The filtered list's length; the table shows one page of it.
+      const rowCount = async () => Number(await page.locator("#qv-randuri-numar").getAttribute("data-total"));
       const runPacks = await page.locator("#qv-rezultat dd").first().textContent();
       check(runPacks.startsWith(info.data.rulepackId), "the run used the pinned pack", runPacks);
       check(b > 0 && (await rowCount()) === b + w, "failures only: one row per blocker and warning", `${await rowCount()} rows, ${b}+${w}`);
@@ -101,6 +105,19 @@ try {
         await page.setChecked("#qv-filtru-esecuri", failuresOnly);
         check((await rowCount()) === rows, `filter "${severity || "all"}"${failuresOnly ? ", failures only" : ""} shows ${rows} rows`, String(await rowCount()));
       }
+      // All rows, ten to a page: the pages hold the whole list, each row once.
+      await page.selectOption("#qv-rezultate-pagini select.marime-pagina", "10");
+      const everyRow = b + w + p;
+      const pageCount = Number(await page.locator("#qv-rezultate-pagini").getAttribute("data-pagini"));
+      const seen = [];
+      for (let k = 0; k < pageCount; ++k) {
+        seen.push(...await page.evaluate(() => [...document.querySelectorAll("#qv-rezultate tbody tr")].map((r) => r.dataset.nr)));
+        if (k + 1 < pageCount) await page.click("#qv-rezultate-pagini button.inainte");
+      }
+      check(everyRow > 10 && pageCount === Math.ceil(everyRow / 10) && seen.length === everyRow,
+        "a long result is shown ten rows to a page, every row on one of them", `${seen.length} rows on ${pageCount} pages, ${everyRow} in all`);
+      check(await page.locator("#qv-rezultate-pagini button.inainte").isDisabled(), "the last page has no next one");
+      await page.selectOption("#qv-rezultate-pagini select.marime-pagina", "50");
       const ruleNumbers = async () => page.evaluate(() => [...document.querySelectorAll("#qv-rezultate tbody tr")].map((r) => parseInt(r.dataset.nr, 10)));
       const ascending = await ruleNumbers();
       check(ascending.every((n, i) => i === 0 || ascending[i - 1] <= n), "rows sort by rule number", ascending.join(","));
@@ -109,7 +126,18 @@ try {
       check(descending.every((n, i) => i === 0 || descending[i - 1] >= n), "a second click on the header reverses the order", descending.join(","));
       await shot("validare");
 
-      // A row with features: the host selects its first one.
+      // A row with features: the host selects its first one, and the add-on has the page's map
+      // frame it.
+      const boundsOf = (g) => {
+        const b = [Infinity, Infinity, -Infinity, -Infinity];
+        const walk = (c) => { if (typeof c[0] === "number") { b[0] = Math.min(b[0], c[0]); b[1] = Math.min(b[1], c[1]); b[2] = Math.max(b[2], c[0]); b[3] = Math.max(b[3], c[1]); } else c.forEach(walk); };
+        walk(g.coordinates);
+        return b;
+      };
+      const framing = async () => (await page.locator("#qv-harta").getAttribute("viewBox") || "").split(" ").map(Number);
+      // The view box holds the box, and is not much larger than the box turned by the grid.
+      const frames = (vb, [minE, minN, maxE, maxN]) => vb.length === 4 && vb[0] <= minE && vb[0] + vb[2] >= maxE && -vb[1] >= maxN &&
+        -vb[1] - vb[3] <= minN && vb[2] <= 1.1 * ((maxE - minE) + (maxN - minN)) + 21;
       await page.setChecked("#qv-filtru-esecuri", true);
       const withFeature = await page.evaluate(() => [...document.querySelectorAll("#qv-rezultate tbody tr")]
         .findIndex((r) => r.cells[3].hasAttribute("data-uuid")));
@@ -118,10 +146,17 @@ try {
         const row = page.locator("#qv-rezultate tbody tr").nth(withFeature);
         const uuid = await row.locator("td").nth(3).getAttribute("data-uuid");
         await row.click();
-        const said = await page.locator("#qv-selectie-mesaj").getAttribute("data-uuid");
         const selection = await call("getSelection");
-        check(said === uuid && selection.ok && selection.data.features.some((f) => f.featureUuid === uuid),
-          "a click on a row selects its feature in the host", `${said} ${JSON.stringify(selection).slice(0, 200)}`);
+        check(selection.ok && selection.data.features.some((f) => f.featureUuid === uuid),
+          "a click on a row selects its feature in the host", JSON.stringify(selection).slice(0, 200));
+        const feature = map.data.features.find((f) => f.properties.featureUuid === uuid);
+        const box = feature ? boundsOf(feature.geometry) : [0, 0, 0, 0];
+        const shown = await until("the map framing the row's feature", async () =>
+          (await page.evaluate(() => document.getElementById("qv-vedere").getAttribute("data-ruta"))) === "#/harta" && frames(await framing(), box), 15000)
+          .catch(() => false);
+        check(Boolean(shown), "the click brings up the map framed on the row's feature", `${await framing()} for ${box}`);
+        await shot("validare-rand-harta");
+        await page.evaluate(() => { location.hash = "#/validare"; });
       }
 
       // The coverage analysis comes with a background check the Validation view asked for.
@@ -144,11 +179,28 @@ try {
       // The map: one shape per feature the route lists, a click selects in the host, the pointer's
       // Stereo 70 coordinates fall inside the feature under it.
       await page.goto(origin + pages[0].replace(/#.*$/, "#/harta"));
-      await until("the map", async () => (await page.locator("#qv-harta path").count()) > 0, 10000).catch(() => null);
+      const mapLoaded = () => until("the map", async () => (await page.locator('#qv-harta-incarcare[data-gata="true"]').count()) > 0, 15000).catch(() => null);
+      await mapLoaded();
       const drawn = await page.evaluate(() => [...document.querySelectorAll("#qv-harta path")].map((p) => p.dataset.uuid).sort());
       const listed = (await call("mapFeatures")).data.features.map((f) => f.properties.featureUuid).sort();
       check(JSON.stringify(drawn) === JSON.stringify(listed) && drawn.length === active,
         "the map draws every feature of the route, as many as sqlite3 counts", `${drawn.length} drawn, ${listed.length} listed, ${active} stored`);
+      // The official look: each zone filled with the colour the route answers from the symbology
+      // table, official dashes drawn dashed, and the legend lists every row drawn.
+      const styled = (await call("mapFeatures", { symbology: true })).data.features;
+      const mapLooks = async () => page.evaluate(() => Object.fromEntries([...document.querySelectorAll("#qv-harta path")]
+        .map((p) => [p.dataset.uuid, { fill: p.getAttribute("fill"), dash: p.getAttribute("stroke-dasharray") || "" }])));
+      const drawnLooks = await mapLooks();
+      const filled = styled.filter((f) => f.symbology && f.symbology.stil === "umplere" && /Polygon$/.test(f.geometry.type));
+      const wrongFill = filled.filter((f) => drawnLooks[f.properties.featureUuid].fill !== f.symbology.culoare);
+      check(filled.length > 0 && wrongFill.length === 0, "each zone is filled with the official colour the route answers",
+        `${filled.length} filled, wrong: ${JSON.stringify(wrongFill.map((f) => [f.symbology.cheie, drawnLooks[f.properties.featureUuid]]))}`);
+      const dashed = styled.filter((f) => f.symbology && f.symbology.liniute.length > 0);
+      check(dashed.every((f) => drawnLooks[f.properties.featureUuid].dash !== ""), "official dashed line styles are drawn dashed", String(dashed.length));
+      const legendKeys = await page.evaluate(() => [...new Set([...document.querySelectorAll("#qv-legenda [data-simbol]")].map((d) => d.dataset.simbol).filter(Boolean))].sort());
+      const wantKeys = [...new Set(styled.filter((f) => f.symbology && f.symbology.cheie).map((f) => f.symbology.cheie))].sort();
+      check(legendKeys.length > 0 && JSON.stringify(legendKeys) === JSON.stringify(wantKeys), "the legend lists every official row drawn",
+        `${legendKeys} vs ${wantKeys}`);
       const target = map.data.features.find((f) => f.properties.layer === "ZFPropusa");
       const ring = target.geometry.coordinates[0];
       const [minE, maxE] = [Math.min(...ring.map((c) => c[0])), Math.max(...ring.map((c) => c[0]))];
@@ -192,6 +244,14 @@ try {
       const saved = await until("the saved fields in work.gpkg", async () => storedFields() === "2026-03-15 1_PrimaryProduction", 20000).catch(() => false);
       check(Boolean(saved), "saved fields reach the working store (sqlite3)", `${storedFields()} / ${await page.locator("#qv-atribute-stare").textContent()}`);
       await shot("atribute");
+      // The map draws the zone in its new code's official colour.
+      const styledBefore = styled.find((f) => f.properties.featureUuid === target.properties.featureUuid).symbology;
+      await page.evaluate(() => { location.hash = "#/harta"; });
+      await mapLoaded();
+      const styledAfter = (await call("mapFeatures", { symbology: true })).data.features.find((f) => f.properties.featureUuid === target.properties.featureUuid).symbology;
+      const fillAfter = (await mapLooks())[target.properties.featureUuid].fill;
+      check(Boolean(styledAfter) && fillAfter === styledAfter.culoare && (styledBefore === null || styledBefore.cheie === styledAfter.cheie || fillAfter !== drawnLooks[target.properties.featureUuid].fill),
+        "the edited zone is drawn in its new code's official colour", `${JSON.stringify(styledBefore)} -> ${JSON.stringify(styledAfter)}, drawn ${fillAfter}`);
       const nav = await page.evaluate(() => [...document.querySelectorAll("#qv-nav a")].map((a) => a.getAttribute("href")));
       check(!nav.some((h) => ["#/rlu", "#/spune", "#/parcela", "#/traseu3d"].includes(h)) && nav.includes("#/validare"),
         "the navigation lists no route of a feature still to come", nav.join(" "));
@@ -231,6 +291,38 @@ try {
       await page.fill("#qv-import-cale", path.join(files, "absent.gpkg"));
       await page.click("#qv-import-citeste");
       check((await page.locator("#qv-import-zona .eroare").count()) === 1, "a source that cannot be read is reported on screen");
+
+      // The coordinate system of a layer that names none: without one its features are not
+      // imported; with EPSG:3844 chosen they land at their own coordinates.
+      const onlyPlain = async () => {
+        for (const select of await page.locator("#qv-import-straturi select[data-sursa]").all())
+          await select.selectOption((await select.getAttribute("data-sursa")) === "fara_crs" ? "ZFPropusa" : "");
+      };
+      const runReport = async () => {
+        await page.click("#qv-import-ruleaza");
+        return Number(await page.locator('#qv-import-raport dd[data-total="created"]').textContent({ timeout: 5000 }).catch(() => "0"));
+      };
+      await page.fill("#qv-import-cale", path.join(files, "sources.gpkg"));
+      await page.fill("#qv-import-sistem", "");
+      await page.click("#qv-import-citeste");
+      await onlyPlain();
+      const withoutSystem = await runReport();
+      check(withoutSystem === 0, "a layer without a coordinate system imports nothing until one is chosen", String(withoutSystem));
+      await page.fill("#qv-import-sistem", "Stereo");
+      check((await page.locator("#qv-import-sistem-mesaj").textContent()).length > 0, "a system that is no EPSG code is flagged as typed");
+      await page.fill("#qv-import-sistem", "epsg:3844");
+      await page.locator("#qv-import-sistem").press("Tab");
+      const systemShown = await page.locator('#qv-import-straturi tr[data-sursa="fara_crs"] td[data-sistem]').textContent();
+      check(/^EPSG:3844 \((atribuit|assigned)\)$/.test(systemShown), "the chosen system is shown as the layer's", systemShown);
+      const knownBefore = new Set((await call("mapFeatures")).data.features.map((f) => f.properties.featureUuid));
+      const kept = await page.locator('#qv-import-straturi select[data-sursa="fara_crs"]').inputValue();
+      check(kept === "ZFPropusa", "reading the source again for its new system keeps the chosen targets", kept);
+      const withSystem = await runReport();
+      const placed = (await call("mapFeatures")).data.features.filter((f) => !knownBefore.has(f.properties.featureUuid));
+      const placedXy = placed.length === 1 ? JSON.stringify(placed[0].geometry.coordinates).match(/-?[\d.e]+/g).map(Number) : [];
+      check(withSystem === 1 && placed.length === 1 && Math.min(...placedXy) >= -1e-6 && Math.max(...placedXy) <= 1 + 1e-6,
+        "with EPSG:3844 chosen, the layer's square is imported at its own coordinates", `created ${withSystem}, ${JSON.stringify(placed.map((f) => f.geometry))}; report: ${await page.locator("#qv-import-raport").textContent()}`);
+      await shot("import-sistem");
 
       // Geometry: combining two zones that do not touch is refused on screen; the two halves of a
       // split zone preview as one zone of the whole's area, and applying it leaves one feature.
@@ -325,16 +417,36 @@ try {
         const p = pagesOf(await state(ui)).filter((a) => a.includes("surface=window"));
         return p.length && p[0];
       });
-      const second = await browser.newPage({ viewport: { width: 600, height: 500 }, locale: "ro-RO" });
+      const second = await browser.newPage({ viewport: { width: 600, height: 500 }, locale: "en-US" });
       second.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
       second.on("console", (m) => { if (m.type() === "error") errors.push(`console: ${m.text()}`); });
       await second.goto(origin + surface);
       await until("the surface's view", async () => (await second.locator("#qv-ruleaza").count()) > 0, 10000).catch(() => null);
       check((await second.locator("#qv-ruleaza").count()) === 1 && !(await second.locator("#qv-nav").isVisible()),
         "the surface window shows the Validation view without the navigation");
+      // A page whose user chose no language speaks the add-on's (Romanian on a fresh data root),
+      // whatever the browser's; the user's own choice stays on the page where it was made.
       const [english, romanian] = [await page.locator("#qv-nav a").first().textContent(), await second.locator("#qv-ruleaza").textContent()];
-      check(english === "Home" && romanian === "Rulează validarea", "the page speaks the browser's language, English or Romanian", `${english} / ${romanian}`);
+      check(english === "Home" && romanian === "Rulează validarea", "the page follows the add-on's language unless the user switched it",
+        `${english} / ${romanian}`);
       await second.screenshot({ path: path.join(outDir, "app-surface.png") });
+
+      // The add-on's language switch in the host's menus: a page opened afterwards speaks English.
+      const shell = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+      await shell.goto(ui);
+      const languageItem = shell.locator("#menus button", { hasText: "Interface in English" });
+      await until("the add-on's menus", async () => (await languageItem.count()) === 1, 15000).catch(() => null);
+      await languageItem.click();
+      const alert = shell.locator(".dialog.alert");
+      await until("the add-on's alert", async () => alert.isVisible(), 10000).catch(() => null);
+      await alert.locator("button", { hasText: "OK" }).click().catch(() => null);
+      const third = await browser.newPage({ viewport: { width: 600, height: 500 }, locale: "ro-RO" });
+      third.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+      await third.goto(origin + surface);
+      await until("the surface's view", async () => (await third.locator("#qv-ruleaza").count()) > 0, 10000).catch(() => null);
+      const followed = [await third.locator("#qv-ruleaza").textContent().catch(() => ""), await third.evaluate(() => document.body.dataset.limbaAddon)];
+      check(followed.join() === "Run validation,en", "after the add-on switches to English, a new page speaks English", followed.join());
+      await third.screenshot({ path: path.join(outDir, "app-surface-engleza.png") });
 
       check(errors.length === 0, "the page logs no error", errors.join(" | "));
     } finally {

@@ -1,5 +1,6 @@
 import { t } from "./texts";
 import type { EroareQV } from "./client";
+import { citestePreferinta, scriePreferinta } from "./prefs";
 
 // Small DOM helpers. Attributes: "text" sets the text, "class" the class, "on…" adds a listener,
 // anything else is set as an attribute.
@@ -28,3 +29,35 @@ export function lista(perechi: Pereche[]): HTMLElement {
 }
 export function daNu(v: unknown): string { return v === true ? t("da") : v === false ? t("nu") : t("nestiut"); }
 export function saunestiut(v: unknown): string { return v === undefined || v === null || v === "" ? t("nestiut") : String(v); }
+
+// A long list shown a page at a time: `deseneaza` gets the rows of the page and the index of its
+// first row. The page size is the user's choice, kept for each list.
+export interface Paginare { bara: HTMLElement; seteaza(lista: any[], pagina?: number): void; pagina(): number }
+export const MARIMI_PAGINA = [10, 25, 50, 100, 200];
+export function paginare(id: string, deseneaza: (bucata: any[], start: number) => void): Paginare {
+  let lista: any[] = [];
+  let pagina = 0;
+  let marime = Number(citestePreferinta("randuriPePagina." + id)) || 50;
+  if (MARIMI_PAGINA.indexOf(marime) < 0) marime = 50;
+  const inapoi = el("button", { class: "inapoi", text: t("inapoi"), onclick: () => arata(pagina - 1) });
+  const inainte = el("button", { class: "inainte", text: t("inainte"), onclick: () => arata(pagina + 1) });
+  const eticheta = el("span", { class: "slab eticheta-pagina" });
+  const alegere = el("select", { class: "marime-pagina", "aria-label": t("randuriAfisate"), onchange: (e: Event) => {
+    marime = Number((e.target as HTMLSelectElement).value) || 50;
+    scriePreferinta("randuriPePagina." + id, String(marime));
+    arata(0);
+  } }, MARIMI_PAGINA.map((m) => el("option", { value: String(m), text: String(m) })));
+  alegere.value = String(marime);
+  const bara = el("div", { class: "paginare", id: id }, [inapoi, eticheta, inainte, alegere]);
+  function arata(p: number) {
+    const pagini = Math.max(1, Math.ceil(lista.length / marime));
+    pagina = Math.min(Math.max(0, p), pagini - 1);
+    deseneaza(lista.slice(pagina * marime, (pagina + 1) * marime), pagina * marime);
+    eticheta.textContent = t("pagina") + " " + (pagina + 1) + " " + t("din") + " " + pagini;
+    inapoi.disabled = pagina === 0;
+    inainte.disabled = pagina >= pagini - 1;
+    bara.setAttribute("data-pagina", String(pagina + 1));
+    bara.setAttribute("data-pagini", String(pagini));
+  }
+  return { bara: bara, seteaza: (noua: any[], p = 0) => { lista = noua; arata(p); }, pagina: () => pagina };
+}

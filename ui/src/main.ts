@@ -102,11 +102,16 @@ window.addEventListener("load", function () {
   document.body.setAttribute("data-suprafata", suprafata === "window" ? "window" : "attributes");
   // The surface window shows only the view its route asks for.
   if (suprafata === "window") (document.getElementById("qv-nav") as HTMLElement).hidden = true;
+  // The add-on answers the ready call with its interface language; the page speaks it unless
+  // the user chose one here.
+  var gata = cheama("uiReady", { spaVersion: SPA_VERSION, webgl: webgl() });
+  if (!gata.ok) console.warn("uiReady: " + gata.error.code);
   const limbaAleasa = citestePreferinta("limba");
+  const limbaAddOn = gata.ok && gata.data ? gata.data.limba : null;
   if (limbaAleasa === "ro" || limbaAleasa === "en") schimbaLimba(limbaAleasa);
+  else if (limbaAddOn === "ro" || limbaAddOn === "en") schimbaLimba(limbaAddOn);
+  document.body.setAttribute("data-limba-addon", limbaAddOn === "ro" || limbaAddOn === "en" ? limbaAddOn : "");
   aplicaTema();
   construiesteMeniu();
   arataRuta();
-  var gata = cheama("uiReady", { spaVersion: SPA_VERSION, webgl: webgl() });
-  if (!gata.ok) console.warn("uiReady: " + gata.error.code);
 });

@@ -1,15 +1,23 @@
-import { cheama } from "./client";
-
 // ---- Map: the plan's features in Stereo 70 (EPSG:3844), drawn as SVG ------------------------
 export var SVG = "http://www.w3.org/2000/svg";
 export function inel(coordonate: any) {
   return coordonate.map(function (p: any, i: any) { return (i ? "L" : "M") + p[0] + " " + (-p[1]); }).join("") + "Z";
 }
+function linie(coordonate: any) {
+  return coordonate.map(function (p: any, i: any) { return (i ? "L" : "M") + p[0] + " " + (-p[1]); }).join("");
+}
+export function esteLiniara(g: any): boolean {
+  return Boolean(g) && /(LineString|Point)$/.test(String(g.type));
+}
 export function drumGeometrie(g: any) {
   if (!g) return "";
   if (g.type === "Polygon") return g.coordinates.map(inel).join("");
   if (g.type === "MultiPolygon") return g.coordinates.map(function (poli: any) { return poli.map(inel).join(""); }).join("");
-  if (g.type === "LineString") return g.coordinates.map(function (p: any, i: any) { return (i ? "L" : "M") + p[0] + " " + (-p[1]); }).join("");
+  if (g.type === "LineString") return linie(g.coordinates);
+  if (g.type === "MultiLineString") return g.coordinates.map(linie).join("");
+  // A point is a zero-length stroke: its round cap draws the dot.
+  if (g.type === "Point") return "M" + g.coordinates[0] + " " + (-g.coordinates[1]) + "l0 0";
+  if (g.type === "MultiPoint") return g.coordinates.map(function (p: any) { return "M" + p[0] + " " + (-p[1]) + "l0 0"; }).join("");
   return "";
 }
 export function cadruColectie(features: any) {
@@ -21,13 +29,3 @@ export function cadruColectie(features: any) {
   features.forEach(function (f: any) { if (f.geometry) adauga(f.geometry.coordinates); });
   return c[0] <= c[2] ? c : null;
 }
-// The official colour of each zone, as the coverage analysis of the zone layers gives it.
-export function culoriZone() {
-  var r = cheama("getAcoperire", {});
-  var culori: Record<string, any> = {};
-  if (r.ok && r.data && r.data.areAcoperire) {
-    (r.data.straturi || []).forEach(function (s: any) { (s.zone || []).forEach(function (z: any) { if (z.culoare) culori[z.uuid] = { culoare: z.culoare, cod: z.nume || z.codZf }; }); });
-  }
-  return culori;
-}
-

@@ -4,6 +4,8 @@ export type Limba = "ro" | "en";
 
 const TEXTE: Record<Limba, Record<string, string>> = {
   ro: {
+    incarcare: "Se încarcă entitățile:", pagina: "Pagina", inapoi: "‹ Înapoi", inainte: "Înainte ›", din: "din",
+    sistemSursa: "Sistemul de coordonate al sursei", caSursa: "cum îl declară sursa", atribuit: "atribuit", sistemGresit: "Scrieți un cod EPSG, de exemplu EPSG:3844.",
     acasa: "Acasă", validare: "Validare", harta: "Hartă", atribute: "Atribute", geometrie: "Geometrie",
     importa: "Import", configurare: "Configurare",
     proiect: "Proiectul", addOn: "Add-on", versiune: "Versiune", documentatie: "Documentație",
@@ -52,6 +54,8 @@ const TEXTE: Record<Limba, Record<string, string>> = {
     eroareApel: "Eroare", temaOk: "Temă", temaGazda: "Tema gazdei", temaLuminoasa: "Luminoasă", temaIntunecata: "Întunecată", limba: "Limba", eveniment: "Ultimul eveniment", selectie: "Selecția s-a schimbat"
   },
   en: {
+    incarcare: "Loading features:", pagina: "Page", inapoi: "‹ Previous", inainte: "Next ›", din: "of",
+    sistemSursa: "Source coordinate system", caSursa: "as the source declares it", atribuit: "assigned", sistemGresit: "Type an EPSG code, for example EPSG:3844.",
     acasa: "Home", validare: "Validation", harta: "Map", atribute: "Attributes", geometrie: "Geometry",
     importa: "Import", configurare: "Setup",
     proiect: "Project", addOn: "Add-on", versiune: "Version", documentatie: "Document",

@@ -264,6 +264,8 @@ struct Application::Membri {
             .authFlow = services.browserAuth,
             .brand = 0,
             .acoperire = acoperire.get(),
+            .geoRef = services.geoRef,
+            .palettes = services.palettes,
         });
     }
 

@@ -11,6 +11,7 @@
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/Replies.hpp"
 #include "addon/ui/Utilitare.hpp"
+#include "core/Limba.hpp"
 
 namespace QV::Addon::Ui {
 
@@ -280,7 +281,8 @@ json JsBridgeRouter::handleUiReady(const json& request) {
             s.record.webgl = std::move(text);
         }
     }
-    return okReply(json::object());
+    // The host's facts the page follows: the add-on's interface language.
+    return okReply(json{{"limba", Limba::Curenta() == Limba::kEngleza ? "en" : "ro"}});
 }
 
 std::string routeSceneText() {

@@ -17,6 +17,8 @@
 
 namespace QV::AcBridge {
 class IAcHost;
+class IGeoRef;
+class IPaletteHost;
 class IProjectInventory;
 }  // namespace QV::AcBridge
 namespace QV::Store {
@@ -133,6 +135,10 @@ public:
         Core::Brand brand = 0;
         // The coverage analysis and its repairs; null until the application has one.
         Svc::AcoperireService* acoperire = nullptr;
+        // The page's map follows the framing the add-on asks of the plan ("zoomToBox" events in
+        // Stereo 70); without either nothing is sent.
+        AcBridge::IGeoRef* geoRef = nullptr;
+        AcBridge::IPaletteHost* palettes = nullptr;
     };
 
     // Takes the texts and the callback over and keeps the rest; calls nothing.

@@ -2,6 +2,7 @@
 // the selection, list every feature as GeoJSON, a feature's relations, select a feature, and the
 // host's folder and file pickers.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,8 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "acbridge/common/AcGuid.hpp"
+#include "acbridge/common/GeoRef.hpp"
 #include "acbridge/common/IAcHost.hpp"
 #include "acbridge/common/WideText.hpp"
+#include "acbridge/pane/IPaletteHost.hpp"
 #include "addon/features/FeatureService.hpp"
 #include "addon/features/ReconcileService.hpp"
 #include "addon/features/SyncCoordinator.hpp"
@@ -20,7 +23,9 @@
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "addon/ui/Replies.hpp"
 #include "addon/ui/RuteNavigare.hpp"
+#include "addon/ui/SimbolHarta.hpp"
 #include "addon/ui/detail/Parametri.hpp"
+#include "core/AttrsJson.hpp"
 
 namespace QV::Addon::Ui {
 
@@ -37,6 +42,25 @@ std::optional<json> citesteUuid(const json& request, std::optional<Core::Uuid>& 
     out = detail::parseUuid(text);
     if (!out) return errorReply("E_INVALID", "featureUuid is not a valid UUID");
     return std::nullopt;
+}
+
+// Tells the page's map to frame what the plan was just framed on, in Stereo 70: a model
+// rectangle's four corners are converted (the grid may be rotated) and their bounds sent.
+void anuntaCadrulHartii(const JsBridgeRouter::Intrari& in, const Svc::Dreptunghi& box, bool model) {
+    if (!in.palettes) return;
+    Svc::Dreptunghi w = box;
+    if (model) {
+        if (!in.geoRef) return;
+        const Core::Geom::Point colturi[] = {{box.minX, box.minY}, {box.maxX, box.minY}, {box.maxX, box.maxY}, {box.minX, box.maxY}};
+        for (int i = 0; i < 4; ++i) {
+            const Core::Geom::Point p = in.geoRef->modelToWorld(colturi[i]);
+            w.minX = i == 0 ? p.x : std::min(w.minX, p.x);
+            w.minY = i == 0 ? p.y : std::min(w.minY, p.y);
+            w.maxX = i == 0 ? p.x : std::max(w.maxX, p.x);
+            w.maxY = i == 0 ? p.y : std::max(w.maxY, p.y);
+        }
+    }
+    in.palettes->emit("zoomToBox", json{{"minX", w.minX}, {"minY", w.minY}, {"maxX", w.maxX}, {"maxY", w.maxY}}.dump());
 }
 
 }  // namespace
@@ -90,6 +114,7 @@ json JsBridgeRouter::handleZoomTo(const json& request) {
         const std::uint16_t c = r.error().codeNumber();
         return errorReply(c == 9 ? "E_NOT_FOUND" : c == 12 ? "E_UNSUPPORTED" : "E_INTERNAL", r.error().message);
     }
+    anuntaCadrulHartii(in_, *r, true);
     return okReply(json{{"zoomed", true}, {"dreptunghi", json::array({r->minX, r->minY, r->maxX, r->maxY})}});
 }
 
@@ -154,6 +179,7 @@ json JsBridgeRouter::handleZoomToBox(const json& request) {
         s = in_.features.zoomToModelBox(box);
     }
     if (!s) return errorReply(s.error().codeNumber() == 12 ? "E_INVALID" : "E_INTERNAL", s.error().message);
+    anuntaCadrulHartii(in_, box, epsg.fel != CodEpsg::Fel::Cod);
     return okReply(json{{"zoomed", true}});
 }
 
@@ -192,10 +218,50 @@ json JsBridgeRouter::handleGetSelection(const json& request) {
     return okReply(std::move(data));
 }
 
-json JsBridgeRouter::handleMapFeatures(const json&) {
+std::optional<OptiuniHarta> CitesteOptiuniHarta(const json& request) {
+    OptiuniHarta o;
+    if (const json* s = detail::member(request, "symbology")) {
+        if (!s->is_boolean()) return std::nullopt;
+        o.simbologie = s->get<bool>();
+    }
+    for (auto [nume, tinta] : {std::pair{"offset", &o.offset}, std::pair{"limit", &o.limit}}) {
+        const json* m = detail::member(request, nume);
+        if (!m) continue;
+        if (!m->is_number_unsigned() && !(m->is_number_integer() && m->get<std::int64_t>() >= 0)) return std::nullopt;
+        *tinta = m->get<std::uint64_t>();
+        o.pagina = true;
+    }
+    return o;
+}
+
+json JsBridgeRouter::handleMapFeatures(const json& request) {
+    const auto optiuni = CitesteOptiuniHarta(request);
+    if (!optiuni)
+        return errorReply("E_INVALID", "symbology must be a boolean, offset and limit whole numbers of zero or more");
     in_.sync.flushOwnChanges();
     auto r = in_.features.featuresGeoJson();
     if (!r) return errorReply("E_INTERNAL", r.error().message);
+    json& features = (*r)["features"];
+    if (optiuni->pagina) {
+        // One page of the list: the features from "offset" on, at most "limit" of them (0: all).
+        const std::size_t total = features.size();
+        const std::size_t start = std::min<std::uint64_t>(optiuni->offset, total);
+        const std::size_t end = optiuni->limit == 0 ? total : start + std::min<std::uint64_t>(optiuni->limit, total - start);
+        json pagina = json::array();
+        for (std::size_t i = start; i < end; ++i) pagina.push_back(std::move(features[i]));
+        features = std::move(pagina);
+        (*r)["total"] = total;
+        (*r)["offset"] = start;
+    }
+    if (optiuni->simbologie) {
+        // A foreign member of each Feature, beside its properties: how the plan draws it.
+        const json gol = json::object();
+        for (json& f : features) {
+            const auto it = f.find("properties");
+            const json& p = it != f.end() && it->is_object() ? *it : gol;
+            f["symbology"] = SimbolHarta(stringParam(p, "layer"), Core::Model::attrsFromJson(p));
+        }
+    }
     return okReply(std::move(*r));
 }
 

@@ -2,6 +2,7 @@
 // How the navigation routes read their less obvious members.
 
 #include <cstdint>
+#include <optional>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -22,6 +23,18 @@ struct CodEpsg {
     std::int32_t cod = 0;
 };
 CodEpsg CitesteEpsg(const nlohmann::json& request);
+
+// The members of a "mapFeatures" request: "symbology" (boolean) adds each feature's official look;
+// "offset" and "limit" (whole numbers, a limit of 0 meaning no limit) ask for one page of the list,
+// answered with "total" and "offset". Without them the collection is the service's, unchanged.
+// Nothing when a member has another type or a negative value.
+struct OptiuniHarta {
+    bool simbologie = false;
+    bool pagina = false;
+    std::uint64_t offset = 0;
+    std::uint64_t limit = 0;
+};
+std::optional<OptiuniHarta> CitesteOptiuniHarta(const nlohmann::json& request);
 
 // The host picker's filter set for "options"."kind": "boundary" 1, "pdf" 2, "ortofoto" 3,
 // "teren" 4, anything else 0 (import files).

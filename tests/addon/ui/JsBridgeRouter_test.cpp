@@ -12,6 +12,7 @@
 #include "acbridge/pane/EndpointPane.hpp"
 #include "addon/net/Http.hpp"
 #include "addon/ui/RouterFixture.hpp"
+#include "core/Limba.hpp"
 
 namespace QV::Addon::Ui::RouterTest {
 namespace {
@@ -55,6 +56,14 @@ TEST_F(Router, theSameRouteAnswersAlikeThroughBothPanes) {
         EXPECT_EQ(R"({"data":{"mode":"light"},"ok":true})", call("getHostTheme", argument)) << argument;
 }
 
+// The page follows the add-on's interface language, which the reply to its ready call names.
+TEST_F(Router, uiReadyAnswersTheInterfaceLanguage) {
+    Limba::Seteaza(Limba::kEngleza);
+    EXPECT_EQ(R"({"data":{"limba":"en"},"ok":true})", call("uiReady", "{}"));
+    Limba::Seteaza(Limba::kRomana);
+    EXPECT_EQ(R"({"data":{"limba":"ro"},"ok":true})", call("uiReady", "{}"));
+}
+
 TEST_F(Router, uiReadyRecordsTheVersionAndKeepsTheLastGraphicsFacts) {
     struct Step {
         const char* argument;
@@ -71,7 +80,7 @@ TEST_F(Router, uiReadyRecordsTheVersionAndKeepsTheLastGraphicsFacts) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.argument);
-        EXPECT_EQ(R"({"data":{},"ok":true})", call("uiReady", s.argument));
+        EXPECT_EQ(R"({"data":{"limba":"ro"},"ok":true})", call("uiReady", s.argument));
         const UiRecord record = uiRecord();
         EXPECT_TRUE(record.ready);
         EXPECT_EQ(s.version, record.spaVersion);

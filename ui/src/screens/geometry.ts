@@ -1,6 +1,6 @@
 import { t } from "../texts";
 import { cheama } from "../client";
-import { el, panouEroare, lista } from "../dom";
+import { el, panouEroare, lista, paginare } from "../dom";
 import { SVG, drumGeometrie, cadruColectie } from "../map-draw";
 
 // ---- Geometry: zone operations, previewed before they are applied ---------------------------
@@ -52,18 +52,28 @@ export function vedereGeometrie() {
   var alese: Record<string, true> = {};
   var linii: Record<string, true> = {};
   var corp = el("tbody");
+  var randuri: any[] = [];
   ((harta.data && harta.data.features) || []).forEach(function (f: any) {
     var p = f.properties || {};
     if (!p.featureUuid) return;
     var zona = /^ZF/.test(String(p.layer));
     var linie = !zona && f.geometry && /LineString$/.test(String(f.geometry.type));
-    if (!zona && !linie) return;
-    var tinta = zona ? alese : linii;
-    var bifa = el("input", { type: "checkbox", value: p.featureUuid, "data-fel": zona ? "zona" : "linie",
-      onchange: function (e: any) { if (e.target.checked) tinta[p.featureUuid] = true; else delete tinta[p.featureUuid]; } });
-    corp.appendChild(el("tr", { "data-uuid": p.featureUuid }, [el("td", {}, [bifa]), el("td", { text: String(p.layer) }),
-      el("td", { text: String(p.Cod_SZF || p.Cod_ZF || "") }), el("td", { class: "slab", text: p.featureUuid.slice(0, 8) })]));
+    if (zona || linie) randuri.push({ p: p, zona: zona });
   });
+  // A long plan's features a page at a time; what is ticked stays ticked across pages.
+  var pagini = paginare("qv-geometrie-pagini", function (bucata) {
+    corp.textContent = "";
+    bucata.forEach(function (r: any) {
+      var p = r.p;
+      var tinta = r.zona ? alese : linii;
+      var bifa = el("input", { type: "checkbox", value: p.featureUuid, "data-fel": r.zona ? "zona" : "linie",
+        onchange: function (e: any) { if (e.target.checked) tinta[p.featureUuid] = true; else delete tinta[p.featureUuid]; } });
+      bifa.checked = Boolean(tinta[p.featureUuid]);
+      corp.appendChild(el("tr", { "data-uuid": p.featureUuid }, [el("td", {}, [bifa]), el("td", { text: String(p.layer) }),
+        el("td", { text: String(p.Cod_SZF || p.Cod_ZF || "") }), el("td", { class: "slab", text: p.featureUuid.slice(0, 8) })]));
+    });
+  });
+  pagini.seteaza(randuri);
   var alegere = el("select", { id: "qv-geometrie-operatie" },
     OPERATII.map((o) => el("option", { value: o.kind, text: t(o.cheie) })));
   var latime = el("input", { type: "number", id: "qv-geometrie-latime", min: "0.01", step: "0.5", value: "10", style: "width:8em" });
@@ -123,6 +133,7 @@ export function vedereGeometrie() {
   arataCampuri();
   parti.push(el("label", { class: "camp" }, [el("span", { text: t("operatie") }), alegere]), campLatime, el("h2", { text: t("alegeZone") }),
     el("table", { id: "qv-geometrie-zone" }, [el("thead", {}, [el("tr", {}, [el("th"), el("th", { text: t("strat") }), el("th", { text: t("codZona") }), el("th", { text: t("entitate") })])]), corp]),
+    pagini.bara,
     el("div", { class: "actiuni" }, [previzualizeaza, aplica]), rezultat);
   return parti;
 }

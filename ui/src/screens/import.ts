@@ -3,23 +3,56 @@ import { cheama } from "../client";
 import { el, panouEroare, lista } from "../dom";
 import { numaraPeStraturi } from "./home";
 
-// ---- Import wizard: source, its layers and proposed mapping, run, report ----------------------
-var importCurent: any = null;  // { path, inventory, mapping } of the source last read
+// ---- Import wizard: source, its layers and proposed mapping, coordinate system, run, report ----
+var importCurent: any = null;  // { path, sourceCrs, inventory, mapping } of the source last read
+// An EPSG code in its loose spellings ("EPSG:3844", "epsg 3844"), or empty for the source's own.
+var FORMA_SISTEM = /^\s*EPSG\s*:*\s*\d+\s*$/i;
+var SISTEME = ["EPSG:3844", "EPSG:31700", "EPSG:4326", "EPSG:3857"];
+
 export function vedereImport() {
   var zona = el("div", { id: "qv-import-zona" });
   var cale = el("input", { type: "text", id: "qv-import-cale", value: importCurent ? importCurent.path : "", style: "width:100%" });
-  var citeste = el("button", { class: "principal", id: "qv-import-citeste", text: t("inspecteaza"), onclick: function () {
+  // The coordinate system the source's layers are in when they name none themselves.
+  var sistem = el("input", { type: "text", id: "qv-import-sistem", list: "qv-import-sisteme", placeholder: t("caSursa"),
+    value: importCurent ? importCurent.sourceCrs : "" });
+  var sisteme = el("datalist", { id: "qv-import-sisteme" }, SISTEME.map(function (s) { return el("option", { value: s }); }));
+  var mesajSistem = el("div", { class: "mesaj-camp", id: "qv-import-sistem-mesaj", role: "alert" });
+  function sistemAles(): string | null {
+    var v = sistem.value.trim();
+    mesajSistem.textContent = v && !FORMA_SISTEM.test(v) ? t("sistemGresit") : "";
+    sistem.classList.toggle("gresit", mesajSistem.textContent !== "");
+    return mesajSistem.textContent ? null : v.replace(/\s+/g, "").toUpperCase();
+  }
+  sistem.addEventListener("input", function () { sistemAles(); });
+  function citeste() {
     var p = cale.value.trim();
+    var crs = sistemAles();
     zona.textContent = "";
+    if (crs === null) return;
     if (!p) { zona.appendChild(el("p", { class: "eroare", role: "alert", text: t("caleGoala") })); return; }
-    const r = cheama("importInspect", { path: p });
+    const r = cheama("importInspect", crs ? { path: p, sourceCrs: crs } : { path: p });
     if (!r.ok) { importCurent = null; zona.appendChild(panouEroare(r)); return; }
-    importCurent = { path: p, inventory: r.data.inventory, mapping: r.data.mapping };
+    // The same source read again keeps the targets the user chose for its layers.
+    var alegeri: Record<string, any> = {};
+    if (importCurent && importCurent.path === p) (importCurent.mapping.layers || []).forEach(function (m: any) { alegeri[m.source] = m; });
+    var mapare = r.data.mapping || { layers: [] };
+    (mapare.layers || []).forEach(function (m: any) {
+      var a = alegeri[m.source];
+      if (a && a.ales) { m.action = a.action; m.targetLayer = a.targetLayer; m.columnMap = a.columnMap; m.ales = true; }
+    });
+    importCurent = { path: p, sourceCrs: crs, inventory: r.data.inventory, mapping: mapare };
     arataStraturiImport(zona);
-  } });
+  }
+  // Another system: the source is read again, so that the layers' systems follow it.
+  sistem.addEventListener("change", function () {
+    var crs = sistemAles();
+    if (importCurent && crs !== null && crs !== importCurent.sourceCrs) citeste();
+  });
+  var citesteButon = el("button", { class: "principal", id: "qv-import-citeste", text: t("inspecteaza"), onclick: citeste });
   if (importCurent) arataStraturiImport(zona);
-  return [el("h2", { text: t("importa") }), el("div", { class: "camp" }, [el("label", { for: "qv-import-cale", text: t("sursa") }), cale]),
-    el("div", { class: "actiuni" }, [citeste]), zona];
+  return [el("h2", { text: t("importa") }), el("div", { class: "camp" }, [el("label", { for: "qv-import-cale", text: t("sursa") }), cale,
+    el("label", { for: "qv-import-sistem", text: t("sistemSursa") }), el("span", {}, [sistem, sisteme]), mesajSistem]),
+    el("div", { class: "actiuni" }, [citesteButon]), zona];
 }
 
 function arataStraturiImport(zona: any) {
@@ -40,6 +73,7 @@ function arataStraturiImport(zona: any) {
       .concat(Object.keys(tinte).sort().map(function (x) { return el("option", { value: x, text: x }); })));
     alegere.value = propus;
     alegere.addEventListener("change", function () {
+      m.ales = true;
       m.targetLayer = alegere.value;
       m.action = alegere.value ? "materialize" : "skip";
       // A target other than the proposal's takes the source columns of the same name.
@@ -47,9 +81,12 @@ function arataStraturiImport(zona: any) {
         m.columnMap = (l.columns || []).map(function (c: any) { return { source: c.name, target: c.name }; });
       }
     });
-    var crs = l.crs ? (l.crs.sourceAuthority || "?") + " (" + l.crs.verdict + ")" : "—";
+    // A layer that names no system of its own takes the one chosen above.
+    var crs = "—";
+    if (l.crs && l.crs.verdict === "assign" && importCurent.sourceCrs) crs = importCurent.sourceCrs + " (" + t("atribuit") + ")";
+    else if (l.crs) crs = (l.crs.sourceAuthority || "?") + " (" + l.crs.verdict + ")";
     corp.appendChild(el("tr", { "data-sursa": m.source }, [el("td", { text: m.source }), el("td", { text: String(l.featureCount === undefined ? "" : l.featureCount) }),
-      el("td", { text: String(l.geometryTypeName || "") }), el("td", { text: crs }), el("td", {}, [alegere])]));
+      el("td", { text: String(l.geometryTypeName || "") }), el("td", { "data-sistem": "", text: crs }), el("td", {}, [alegere])]));
   });
   var raport = el("div", { id: "qv-import-raport" });
   var ruleaza = el("button", { class: "principal", id: "qv-import-ruleaza", text: t("importaAcum"), onclick: function () {
@@ -58,7 +95,11 @@ function arataStraturiImport(zona: any) {
       raport.appendChild(el("p", { class: "eroare", role: "alert", text: t("faraStraturi") }));
       return;
     }
-    const r = cheama("importRun", { path: importCurent.path, mappingSpec: mapare });
+    // "ales" marks the user's own choices on this page; the route gets the mapping without it.
+    var spec = { ...mapare, layers: (mapare.layers || []).map(function (m: any) { const { ales, ...rest } = m; void ales; return rest; }) };
+    var cerere: Record<string, unknown> = { path: importCurent.path, mappingSpec: spec };
+    if (importCurent.sourceCrs) cerere.sourceCrs = importCurent.sourceCrs;
+    const r = cheama("importRun", cerere);
     if (!r.ok) { raport.appendChild(panouEroare(r)); return; }
     var totaluri = (r.data && r.data.report && r.data.report.totals) || {};
     raport.appendChild(el("h2", { text: t("raportImport") }));
@@ -70,4 +111,3 @@ function arataStraturiImport(zona: any) {
   zona.appendChild(el("div", { class: "actiuni" }, [ruleaza]));
   zona.appendChild(raport);
 }
-

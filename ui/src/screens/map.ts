@@ -3,42 +3,73 @@ import { cheama } from "../client";
 import { asculta } from "../events";
 import { el, panouEroare } from "../dom";
 import { comun } from "../state";
-import { SVG, drumGeometrie, cadruColectie, culoriZone } from "../map-draw";
+import { SVG, drumGeometrie, cadruColectie, esteLiniara } from "../map-draw";
+import { aspect, aplicaAspect, mostra, type Aspect } from "../simbol";
+
+// The features come in pages of this many: each call stays small, and the map draws what has
+// come while the next page is asked for.
+export const PAGINA_HARTA = 5000;
 
 export function vedereHarta() {
-  const r = cheama("mapFeatures", {});
+  const r = cheama("mapFeatures", { symbology: true, offset: 0, limit: PAGINA_HARTA });
   if (!r.ok) return [el("h2", { text: t("harta") }), panouEroare(r)];
-  var features = (r.data && r.data.features) || [];
-  var cadru = cadruColectie(features);
+  const primele: any[] = (r.data && r.data.features) || [];
+  const total: number = r.data && typeof r.data.total === "number" ? r.data.total : primele.length;
+  var cadru = cadruColectie(primele);
   if (!cadru) return [el("h2", { text: t("harta") }), el("p", { class: "slab", text: t("nimicPeHarta") })];
-  var culori = culoriZone();
   var svg = document.createElementNS(SVG, "svg") as SVGSVGElement;
   svg.setAttribute("id", "qv-harta");
+  var defs = document.createElementNS(SVG, "defs");
+  svg.appendChild(defs);
   var cale: Record<string, any> = {};
-  var legenda: Record<string, any> = {};
-  features.forEach(function (f: any) {
-    var p = f.properties || {};
-    var d = drumGeometrie(f.geometry);
-    if (!d) return;
-    var simbol = culori[p.featureUuid];
-    var culoare = simbol ? simbol.culoare : "#c0c4cc";
-    var eticheta = simbol ? String(simbol.cod || p.Cod_ZF || p.layer) : p.layer + " — " + t("faraCuloare");
-    legenda[eticheta] = culoare;
-    var n = document.createElementNS(SVG, "path");
-    n.setAttribute("d", d);
-    n.setAttribute("fill", f.geometry.type === "LineString" ? "none" : culoare);
-    n.setAttribute("data-uuid", String(p.featureUuid || ""));
-    n.setAttribute("data-strat", String(p.layer || ""));
-    var titlu = document.createElementNS(SVG, "title");
-    titlu.textContent = (p.layer || "") + (p.Cod_SZF || p.Cod_ZF ? " · " + (p.Cod_SZF || p.Cod_ZF) : "");
-    n.appendChild(titlu);
-    cale[p.featureUuid] = n;
-    svg.appendChild(n);
-  });
+  // The legend: one entry per official row (or per layer without one), drawn like its features.
+  var legenda: Record<string, { aspect: Aspect; liniara: boolean; cheie: string }> = {};
+  var legendaEl = el("div", { class: "legenda", id: "qv-legenda" });
+  // Hatches are spaced in map metres, from the first page's extent.
+  var pasModel = Math.max(cadru[2] - cadru[0], cadru[3] - cadru[1]) / 150 || 1;
+
+  function deseneaza(features: any[]) {
+    features.forEach(function (f: any) {
+      var p = f.properties || {};
+      var d = drumGeometrie(f.geometry);
+      if (!d) return;
+      var liniara = esteLiniara(f.geometry);
+      var s = f.symbology;
+      var a = aspect(s, liniara, defs, pasModel);
+      var eticheta = s ? (s.cheie ? s.cheie + " — " : "") + s.denumire : p.layer + " — " + t("faraCuloare");
+      if (!legenda[eticheta]) legenda[eticheta] = { aspect: a, liniara: liniara, cheie: s ? String(s.cheie) : "" };
+      var n = document.createElementNS(SVG, "path");
+      n.setAttribute("d", d);
+      aplicaAspect(n, a);
+      if (/Point$/.test(String(f.geometry.type))) { n.setAttribute("stroke-width", "7"); n.setAttribute("stroke-linecap", "round"); }
+      n.setAttribute("data-uuid", String(p.featureUuid || ""));
+      n.setAttribute("data-strat", String(p.layer || ""));
+      if (s && s.cheie) n.setAttribute("data-simbol", String(s.cheie));
+      var titlu = document.createElementNS(SVG, "title");
+      titlu.textContent = (p.layer || "") + (p.Cod_SZF || p.Cod_ZF ? " · " + (p.Cod_SZF || p.Cod_ZF) : "") + (s ? " · " + s.denumire : "");
+      n.appendChild(titlu);
+      cale[p.featureUuid] = n;
+      svg.appendChild(n);
+    });
+    legendaEl.textContent = "";
+    legendaEl.appendChild(el("h2", { text: t("legenda") }));
+    Object.keys(legenda).sort().forEach(function (k) {
+      var intrare = el("div", { "data-simbol": legenda[k].cheie }, [k]);
+      intrare.insertBefore(mostra(legenda[k].aspect, legenda[k].liniara), intrare.firstChild);
+      legendaEl.appendChild(intrare);
+    });
+  }
+  deseneaza(primele);
+
   // The view box in map metres; y runs north, so the drawing flips it.
-  var marja = Math.max(cadru[2] - cadru[0], cadru[3] - cadru[1]) * 0.05 || 10;
-  var intreg = [cadru[0] - marja, -cadru[3] - marja, cadru[2] - cadru[0] + 2 * marja, cadru[3] - cadru[1] + 2 * marja];
+  function cadruIntreg(c: number[]) {
+    var marja = Math.max(c[2] - c[0], c[3] - c[1]) * 0.05 || 10;
+    return [c[0] - marja, -c[3] - marja, c[2] - c[0] + 2 * marja, c[3] - c[1] + 2 * marja];
+  }
+  var intreg = cadruIntreg(cadru);
   var vb = intreg.slice();
+  // Once the user moves the view or the add-on frames a box, later pages leave the view alone.
+  var atins = false;
   var coordonate = el("span", { id: "qv-coordonate", text: "E — N —" });
   var scara = el("span", { id: "qv-scara" });
   function aplica() {
@@ -65,6 +96,7 @@ export function vedereHarta() {
     var p = punctHarta(ev);
     if (!p) return;
     var k = ev.deltaY > 0 ? 1.25 : 0.8;
+    atins = true;
     vb = [p[0] - (p[0] - vb[0]) * k, -p[1] - (-p[1] - vb[1]) * k, vb[2] * k, vb[3] * k];
     aplica();
   }, { passive: false });
@@ -76,7 +108,7 @@ export function vedereHarta() {
     if (!tras || !(ev.buttons & 1)) return;
     var pe = Math.max(tras.vb[2] / (svg.clientWidth || 1), tras.vb[3] / (svg.clientHeight || 1));
     var dx = ev.clientX - tras.x, dy = ev.clientY - tras.y;
-    if (Math.abs(dx) + Math.abs(dy) > 3) tras.mutat = true;
+    if (Math.abs(dx) + Math.abs(dy) > 3) { tras.mutat = true; atins = true; }
     vb = [tras.vb[0] - dx * pe, tras.vb[1] - dy * pe, tras.vb[2], tras.vb[3]];
     aplica();
   });
@@ -101,17 +133,49 @@ export function vedereHarta() {
   comun.ascultaHarta = arataSelectia;
   comun.incadreaza = function (c: Cutie) {
     var m = Math.max(c.maxX - c.minX, c.maxY - c.minY) * 0.05 || 10;
+    atins = true;
     vb = [c.minX - m, -c.maxY - m, c.maxX - c.minX + 2 * m, c.maxY - c.minY + 2 * m];
     aplica();
   };
   var potrivire = el("button", { text: t("potrivire"), onclick: function () { vb = intreg.slice(); aplica(); } });
-  var legendaEl = el("div", { class: "legenda", id: "qv-legenda" }, [el("h2", { text: t("legenda") })].concat(Object.keys(legenda).sort().map(function (k) {
-    return el("div", {}, [el("span", { class: "mostra", style: "background:" + legenda[k] }), k]);
-  })));
+  var incarcare = el("span", { id: "qv-harta-incarcare", class: "slab", "data-total": String(total), "data-incarcate": String(primele.length) });
+
+  // The later pages, one call at a time with the page free in between; a page that fails stops
+  // the loading and says so.
+  var incarcate = primele.length;
+  function urmatoarea() {
+    if (!svg.isConnected) return;  // the user left the map
+    if (incarcate >= total) {
+      incarcare.textContent = "";
+      incarcare.setAttribute("data-gata", "true");
+      arataSelectia();
+      return;
+    }
+    incarcare.textContent = t("incarcare") + " " + incarcate + " / " + total;
+    const p = cheama("mapFeatures", { symbology: true, offset: incarcate, limit: PAGINA_HARTA });
+    if (!p.ok) { incarcare.textContent = ""; incarcare.appendChild(panouEroare(p)); return; }
+    const lista: any[] = (p.data && p.data.features) || [];
+    if (!lista.length) { incarcate = total; setTimeout(urmatoarea, 0); return; }
+    incarcate += lista.length;
+    incarcare.setAttribute("data-incarcate", String(incarcate));
+    deseneaza(lista);
+    const c = cadruColectie(lista);
+    if (c) {
+      cadru = [Math.min(cadru![0], c[0]), Math.min(cadru![1], c[1]), Math.max(cadru![2], c[2]), Math.max(cadru![3], c[3])];
+      intreg = cadruIntreg(cadru);
+      if (!atins) { vb = intreg.slice(); aplica(); }
+    }
+    setTimeout(urmatoarea, 0);
+  }
+
   var ceruta = comun.cutieCeruta;
   comun.cutieCeruta = null;
-  setTimeout(function () { if (ceruta && comun.incadreaza) comun.incadreaza(ceruta); else aplica(); arataSelectia(); }, 0);
-  return [el("div", { class: "actiuni" }, [potrivire]), svg, el("div", { class: "sub-harta" }, [coordonate, scara]), mesaj, legendaEl];
+  setTimeout(function () {
+    if (ceruta && comun.incadreaza) comun.incadreaza(ceruta); else aplica();
+    arataSelectia();
+    urmatoarea();
+  }, 0);
+  return [el("div", { class: "actiuni" }, [potrivire, incarcare]), svg, el("div", { class: "sub-harta" }, [coordonate, scara]), mesaj, legendaEl];
 }
 asculta("selectionChanged", function () { if (comun.ascultaHarta && location.hash === "#/harta") comun.ascultaHarta(); });
 

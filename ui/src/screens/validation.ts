@@ -1,6 +1,6 @@
 import { t } from "../texts";
 import { cheama } from "../client";
-import { el, panouEroare, lista, saunestiut } from "../dom";
+import { el, panouEroare, lista, saunestiut, paginare } from "../dom";
 import { comun } from "../state";
 
 export function rezumatValidare() {
@@ -89,8 +89,25 @@ function arataRezultat(zona: any) {
   }));
   var corp = el("tbody");
   var numar = el("p", { class: "slab", id: "qv-randuri-numar" });
+  // Long results are shown a page at a time; filters and sorting apply to the whole list.
+  var pagini = paginare("qv-rezultate-pagini", function (bucata) {
+    corp.textContent = "";
+    bucata.forEach(function (r: any) {
+      var uuids = r.featureUuids || [];
+      var tr = el("tr", { class: "clic", "data-nr": String(r.nr), onclick: function () { selecteazaRand(r, mesajSelectie); } }, [
+        el("td", { class: r.status === "Pass" ? "verde" : String(r.alerta), text: r.status === "Pass" ? t("respectate") : String(r.alerta) }),
+        el("td", { text: String(r.nr) + (r.regula ? " · " + r.regula : "") }),
+        el("td", { text: String(r.strat || "") }),
+        el("td", uuids.length ? { class: "slab", "data-uuid": uuids[0], title: uuids.join("\n"),
+          text: uuids[0].slice(0, 8) + (uuids.length > 1 ? " (+" + (uuids.length - 1) + ")" : "") } : { class: "slab", text: "—" }),
+        el("td", { text: String(r.mesaj || "") + (r.verifica && r.verifica !== "-" ? " — " + r.verifica : "") })
+      ]);
+      corp.appendChild(tr);
+    });
+  });
   zona.appendChild(numar);
   zona.appendChild(el("div", { class: "fluid" }, [el("table", { id: "qv-rezultate" }, [el("thead", {}, [cap]), corp])]));
+  zona.appendChild(pagini.bara);
   zona.appendChild(mesajSelectie);
 
   function deseneaza() {
@@ -103,24 +120,15 @@ function arataRezultat(zona: any) {
       var x = cheieSortare(a, filtruValidare.coloana), y = cheieSortare(b, filtruValidare.coloana);
       return x < y ? -semn : x > y ? semn : 0;
     });
-    corp.textContent = "";
-    randuri.forEach(function (r: any) {
-      var uuids = r.featureUuids || [];
-      var tr = el("tr", { class: "clic", "data-nr": String(r.nr), onclick: function () { selecteazaRand(r, mesajSelectie); } }, [
-        el("td", { class: r.status === "Pass" ? "verde" : String(r.alerta), text: r.status === "Pass" ? t("respectate") : String(r.alerta) }),
-        el("td", { text: String(r.nr) + (r.regula ? " · " + r.regula : "") }),
-        el("td", { text: String(r.strat || "") }),
-        el("td", uuids.length ? { class: "slab", "data-uuid": uuids[0], title: uuids.join("\n"),
-          text: uuids[0].slice(0, 8) + (uuids.length > 1 ? " (+" + (uuids.length - 1) + ")" : "") } : { class: "slab", text: "—" }),
-        el("td", { text: String(r.mesaj || "") + (r.verifica && r.verifica !== "-" ? " — " + r.verifica : "") })
-      ]);
-      corp.appendChild(tr);
-    });
+    pagini.seteaza(randuri);
     numar.textContent = randuri.length ? randuri.length + " " + t("randuriAfisate") : t("nimicDeAfisat");
+    numar.setAttribute("data-total", String(randuri.length));
   }
   deseneaza();
 }
 
+// Frames the plan on the row's feature and selects it; the add-on then asks the page's map to
+// frame the same feature ("zoomToBox"), which brings the map up.
 function selecteazaRand(rand: any, mesaj: any) {
   var uuid = (rand.featureUuids || [])[0];
   if (!uuid) { mesaj.textContent = t("nuAreEntitate"); return; }
