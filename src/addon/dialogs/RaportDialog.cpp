@@ -37,7 +37,7 @@ std::shared_ptr<RaportDialog>& RapSingleton() {
     return paleta;
 }
 
-std::string RapText(const Bilingv& b) { return TextBilingv("", b); }
+std::string RapTextDialog(const Bilingv& b) { return TextBilingv("", b); }
 
 std::vector<Host::UiItem> RapControale() {
     using D = RaportDialog;
@@ -75,7 +75,7 @@ std::shared_ptr<RaportDialog> RaportDialog::Instanta(Trimitere trimite, Confiden
     if (paleta) return paleta;
     Host::Host* gazda = Addon::Gazda();
     if (!gazda) return nullptr;
-    if (gazda->windows().createWindow(RefId(), RapText(kRapTitlu), kLatime, kInaltime, RapControale(), LaEveniment) !=
+    if (gazda->windows().createWindow(RefId(), RapTextDialog(kRapTitlu), kLatime, kInaltime, RapControale(), LaEveniment) !=
         Host::kOk)
         return nullptr;
     paleta.reset(new RaportDialog(std::move(trimite), std::move(confidentialitate)));
@@ -150,15 +150,15 @@ void RaportDialog::PuneText(std::int32_t item, std::string text) {
 }
 
 void RaportDialog::PuneTextele() {
-    if (Host::Host* gazda = Addon::Gazda()) (void)gazda->windows().setTitle(RefId(), RapText(kRapTitlu));
-    PuneText(kIntrebare, RapText(kRapIntrebare));
-    PuneText(kTrimisRand1, RapText(kRapTrimisRand1));
-    PuneText(kTrimisRand2, RapText(kRapTrimisRand2));
-    PuneText(kNetrimis, RapText(kRapNetrimis));
-    PuneText(kAcord, RapText(kRapAcord));
-    PuneText(kConfidentialitate, RapText(kRapConfidentialitate));
-    PuneText(kInchide, RapText(kRapInchide));
-    PuneText(kTrimite, RapText(kRapTrimite));
+    if (Host::Host* gazda = Addon::Gazda()) (void)gazda->windows().setTitle(RefId(), RapTextDialog(kRapTitlu));
+    PuneText(kIntrebare, RapTextDialog(kRapIntrebare));
+    PuneText(kTrimisRand1, RapTextDialog(kRapTrimisRand1));
+    PuneText(kTrimisRand2, RapTextDialog(kRapTrimisRand2));
+    PuneText(kNetrimis, RapTextDialog(kRapNetrimis));
+    PuneText(kAcord, RapTextDialog(kRapAcord));
+    PuneText(kConfidentialitate, RapTextDialog(kRapConfidentialitate));
+    PuneText(kInchide, RapTextDialog(kRapInchide));
+    PuneText(kTrimite, RapTextDialog(kRapTrimite));
 }
 
 void RaportDialog::Arata() {
