@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "acbridge/common/IAcHost.hpp"
 #include "acbridge/web/ServerLoopback.hpp"
 #include "addon/Gazda.hpp"
 #include "addon/dialogs/RaportController.hpp"
@@ -97,11 +98,12 @@ protected:
     // Types, ticks, sends and runs the main thread's turn until the answer is shown.
     void trimite(const std::string& text) {
         AcBridge::RaportController::Run();
-        const std::int32_t ref = RaportDialog::RefId();
-        ASSERT_TRUE(host.windows().fire({ref, RaportDialog::kText, "change", text}).has_value());
-        if (!host.windows().item(ref, RaportDialog::kAcord)->checked)
-            ASSERT_TRUE(host.windows().fire({ref, RaportDialog::kAcord, "click", {}}).has_value());
-        ASSERT_TRUE(host.windows().fire({ref, RaportDialog::kTrimite, "click", {}}).has_value());
+        const std::int32_t paleta = RaportDialog::RefId();
+        ASSERT_TRUE(host.windows().fire({paleta, RaportDialog::kText, "change", text}).has_value());
+        if (!host.windows().item(paleta, RaportDialog::kAcord)->checked) {
+            ASSERT_TRUE(host.windows().fire({paleta, RaportDialog::kAcord, "click", {}}).has_value());
+        }
+        ASSERT_TRUE(host.windows().fire({paleta, RaportDialog::kTrimite, "click", {}}).has_value());
         for (int i = 0; i < 6000; ++i) {
             std::deque<AcBridge::SarcinaRaport> acum;
             {

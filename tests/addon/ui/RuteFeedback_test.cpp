@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "acbridge/common/IAcHost.hpp"
 #include "addon/net/Autentificare.hpp"
 #include "addon/net/Http.hpp"
 #include "addon/ui/RouterFixture.hpp"
@@ -81,18 +82,18 @@ TEST_F(RuteFeedback, aBlankOrMissingNoteIsRefusedUnsent) {
 }
 
 TEST_F(RuteFeedback, theNoteGoesToFeedbackWithTheVersionsAndTheTextAndNumberFacts) {
-    const json cerere = json::parse(R"({"note":"  harta nu se încarcă\n","context":{
+    const json cerere = json::parse(R"j({"note":"  harta nu se încarcă\n","context":{
         "fereastra":"Ce nu merge? (fereastra nativa)","siruta":"54975","n":7,"x":1.5,"gol":"",
-        "bifat":true,"obiect":{"a":1},"nimic":null}})");
+        "bifat":true,"obiect":{"a":1},"nimic":null}})j");
     EXPECT_EQ(R"({"data":{"sent":true},"ok":true})", trimite(cerere).dump());
     ASSERT_EQ(1u, transport.cereri.size());
     const Cerere& c = transport.cereri[0];
     EXPECT_EQ("POST", c.method);
     EXPECT_EQ("https://gis.test/api/v1/feedback", c.url);
     const std::string archicad = std::to_string(runtime.services().host->hostInfo().mainVersion);
-    EXPECT_EQ(json::parse(R"({"context":{"fereastra":"Ce nu merge? (fereastra nativa)","n":"7","siruta":"54975",
-        "sistem":"Windows","versiune Archicad":")" + archicad + R"(","versiune add-on":"0.5.41","x":"1.5"},
-        "note":"harta nu se încarcă"})"),
+    EXPECT_EQ(json::parse(R"j({"context":{"fereastra":"Ce nu merge? (fereastra nativa)","n":"7","siruta":"54975",
+        "sistem":"Windows","versiune Archicad":")j" + archicad + R"j(","versiune add-on":"0.5.41","x":"1.5"},
+        "note":"harta nu se încarcă"})j"),
               json::parse(c.body));
     auto antet = [&](const std::string& nume) {
         for (const auto& h : c.headers)
@@ -131,7 +132,9 @@ TEST_F(RuteFeedback, aFailedSendAnswersTheMappedServiceError) {
         const json r = trimite(json{{"note", "nu merge"}, {"context", json::object()}});
         EXPECT_EQ(false, r["ok"]);
         EXPECT_EQ(caz.cod, r["error"]["code"]);
-        if (!caz.mesaj.empty()) EXPECT_EQ(caz.mesaj, r["error"]["message"]);
+        if (!caz.mesaj.empty()) {
+            EXPECT_EQ(caz.mesaj, r["error"]["message"]);
+        }
         EXPECT_EQ(caz.trimise, transport.cereri.size());
     }
     // The update notice names the version the service offers.
