@@ -105,7 +105,7 @@ TEST_F(Router, theIdentityClientTellsTheServicesWhoAsks) {
             return {true, 200, "{}", "", {}};
         }
     } transport;
-    EXPECT_EQ(nullptr, router().identityClient()) << "no transport in this build's application";
+    EXPECT_NE(nullptr, router().identityClient()) << "the application hands the router the host's transport";
     JsBridgeRouter::Intrari in = router().intrari();
     in.http = &transport;
     in.feedback.token = "secret-token";
