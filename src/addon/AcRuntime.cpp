@@ -21,11 +21,14 @@
 #include "acbridge/properties/detail/PropertyReaderImpl.hpp"
 #include "acbridge/properties/detail/PropertyWriterImpl.hpp"
 #include "acbridge/web/CurlHttpClient.hpp"
+#include "addon/Intrare.hpp"
 #include "addon/Palete.hpp"
 #include "addon/dialogs/ImportDialog.hpp"
 #include "addon/dialogs/IndicatoriDialog.hpp"
 #include "addon/dialogs/PredareAsistent.hpp"
 #include "addon/net/FurnizorTokenuri.hpp"
+#include "addon/net/IdentityHttpClient.hpp"
+#include "addon/ui/JsBridgeRouter.hpp"
 #include "addon/update/ActualizareFereastra.hpp"
 #include "api/Host.hpp"
 #include "core/Ceas.hpp"
@@ -153,6 +156,25 @@ AcRuntime::~AcRuntime() { Ceas::SeteazaSursa({}); }
 AcBridge::detail::EventLoopExecutor& AcRuntime::executor() { return m_->executor; }
 
 void AcRuntime::OnAuthChanged() { anuntaAutentificarea(m_->executor); }
+
+AcBridge::AccesGisApi AcRuntime::accesGisApi() {
+    AcBridge::AccesGisApi acces;
+    acces.baza = GisApiBaseUrl(false, {});
+    acces.token = m_->tokens.accessToken();
+    acces.masina = m_->tokens.machineText();
+    acces.antete = Core::GisApi::IdentityHeaders(Ui::kVersiuneAddOn, Core::GisApi::PlatformName(),
+                                                 m_->acHost.hostInfo().mainVersion, 0);
+    return acces;
+}
+
+AcBridge::AccesGisApi AccesGisApiCurent() {
+    AcRuntime* runtime = Runtime();
+    return runtime ? runtime->accesGisApi() : AcBridge::AccesGisApi{};
+}
+
+std::string GisApiBaseUrl(bool permiteMediul, const CititorMediu& citeste) {
+    return EnvSauImplicit(Setari::CitesteAdreseWeb().gisApi, "QUORVIA__GISAPI_BASE", permiteMediul, citeste);
+}
 
 std::string EnvSauImplicit(std::string_view implicit, std::string_view variabila, bool permiteMediul,
                            const CititorMediu& citeste) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "addon/HostServices.hpp"
+#include "addon/net/AccesGisApi.hpp"
 
 namespace QV::Host {
 class Host;
@@ -34,6 +35,10 @@ public:
     // Any thread: tells the main palette that the sign-in changed ("gisAuthChanged").
     void OnAuthChanged();
 
+    // The GIS service's address (a setting), the current token and machine text, and the identity
+    // headers with the host's main version; read anew on every call.
+    AcBridge::AccesGisApi accesGisApi();
+
 private:
     struct Membri;
     std::unique_ptr<Membri> m_;
@@ -47,5 +52,12 @@ using CititorMediu = std::function<std::optional<std::string>(std::string_view)>
 // and not empty; otherwise the default.
 std::string EnvSauImplicit(std::string_view implicit, std::string_view variabila, bool permiteMediul,
                            const CititorMediu& citeste);
+
+// The GIS service's base address: the setting (its built-in default when the settings file has
+// none), or "QUORVIA__GISAPI_BASE" when the environment is allowed. Every caller passes false.
+std::string GisApiBaseUrl(bool permiteMediul, const CititorMediu& citeste);
+
+// The access record of the runtime now loaded; an empty record when there is none.
+AcBridge::AccesGisApi AccesGisApiCurent();
 
 }  // namespace QV::Addon

@@ -150,19 +150,23 @@ public:
         std::uint8_t r = 0, g = 0, b = 0;
     };
 
+    // The add-on's pen set and the plan view that shows it.
     struct CuloriOficiale {
         std::string numeSet;
-        std::vector<std::string> vederi;  // navigator view identifiers, in the host's GUID text
+        std::string numeVedere;
         std::vector<CreionOficial> creioane;
     };
 
     struct StareCuloriOficiale {
-        bool existaSetul = false;
-        std::int32_t indexSet = 0;
-        std::int32_t creioaneDiferite = -1;  // -1: no set, or its pens cannot be read
-        std::int32_t vederiGasite = 0;
-        bool toateVederile = false;          // at least one view found and all found use the set
-        bool partajat = false;               // filled only when reading
+        bool setExista = false;
+        std::int32_t indexSet = 0;          // 0 when there is no set
+        std::int32_t creioaneAltfel = -1;   // -1: no set, or its pens cannot be read
+        std::int32_t vederiCuNumele = 0;    // views that carry the view name
+        bool vedereLegata = false;          // such views exist and all of them use the set
+        bool vedereRamasa = false;          // after a removal, views carrying the name are still there
+        bool setNou = false;                // this call created the set
+        bool vedereNoua = false;            // this call created the view
+        bool proiectPartajat = false;       // filled only when reading
         friend bool operator==(const StareCuloriOficiale&, const StareCuloriOficiale&) = default;
     };
 

@@ -32,6 +32,7 @@
 #include "addon/features/ValidationService.hpp"
 #include "addon/import/ElementMaterializer.hpp"
 #include "addon/import/ImportService.hpp"
+#include "addon/net/Autentificare.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "addon/ui/PachetFixat.hpp"
@@ -233,8 +234,9 @@ struct Application::Membri {
         endpoints = CitesteEndpointurile(dinMediu);
         // Step 31: the geo-reference and the router each get a transformer of their own.
         services.geoRef->setTransformer(reproiectareCuTransformatorPropriu());
-        // Step 34: the router. The services of later parts of the add-on and the site services are
-        // not in this build.
+        // Step 34: the router, with the host's transport (it wraps it in the identity headers) and the
+        // host's token provider, else the provider of builds without sign-in. The services of later
+        // parts of the add-on and the site services are not in this build.
         router = std::make_unique<Ui::JsBridgeRouter>(Ui::JsBridgeRouter::Intrari{
             .host = *services.host,
             .project = *project,
@@ -258,9 +260,10 @@ struct Application::Membri {
             .utrArea = endpoints.utrArea,
             .utrLista = endpoints.utrLista,
             .reproject = reproiectareCuTransformatorPropriu(),
-            .tokens = services.tokens,
+            .tokens = services.tokens ? services.tokens : &faraAutentificare,
             .gisApiBase = endpoints.gisApiBase,
             .connectPage = endpoints.connectPage,
+            .planuriBase = endpoints.planuriBase,
             .authFlow = services.browserAuth,
             .brand = 0,
             .acoperire = acoperire.get(),
@@ -322,6 +325,8 @@ struct Application::Membri {
     std::unique_ptr<Svc::BilantTeritorialService> bilant;
     std::unique_ptr<Svc::ExportService> exportService;
     EndpointConfig endpoints;
+    // The router's token provider when the host services carry none.
+    Core::GisApi::NullTokenProvider faraAutentificare;
     std::unique_ptr<Ui::JsBridgeRouter> router;
 };
 

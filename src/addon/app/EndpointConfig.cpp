@@ -32,6 +32,7 @@ EndpointConfig EndpointConfigImplicit() {
     c.utrLista = rac + "/api/utr/lista";
     c.gisApiBase = Setari::kGisApiImplicit;
     c.connectPage = Setari::kPaginaConectareImplicita;
+    c.planuriBase = c.gisApiBase;
     return c;
 }
 
@@ -50,6 +51,7 @@ EndpointConfig CitesteEndpointurile(const CititorMediu& citeste) {
     const Setari::AdreseWeb web = Setari::CitesteAdreseWeb();
     c.gisApiBase = web.gisApi;
     c.connectPage = web.paginaConectare;
+    c.planuriBase = web.planuri;
     return c;
 }
 

@@ -20,6 +20,7 @@ struct EndpointConfig {
     std::string utrLista;
     std::string gisApiBase;
     std::string connectPage;
+    std::string planuriBase;  // the plans service; the GIS service's base by default
     friend bool operator==(const EndpointConfig&, const EndpointConfig&) = default;
 };
 
@@ -27,7 +28,7 @@ EndpointConfig EndpointConfigImplicit();
 
 // Each address variable ("QUORVIA__RAC_…_ENDPOINT") replaces its default when it is set and not
 // empty. The feedback token is taken whenever its variable is set, also empty.
-// The GIS service and platform addresses never come from the environment: they are settings of
+// The GIS service, plans service and platform addresses never come from the environment: they are settings of
 // the settings file ("web"), read here.
 EndpointConfig CitesteEndpointurile(const CititorMediu& citeste);
 

@@ -7,7 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "acbridge/common/IAcHost.hpp"
+#include "addon/net/Autentificare.hpp"
+#include "addon/net/GisApiClient.hpp"
 #include "addon/net/IdentityHttpClient.hpp"
+#include "addon/net/NimbaraClient.hpp"
+#include "addon/net/PlanuriClient.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/Replies.hpp"
 #include "addon/ui/Utilitare.hpp"
@@ -65,8 +69,8 @@ constexpr Route kRoutes[] = {
         {"randareFilmStare", &JsBridgeRouter::handleRandareFilmStare},
         {"randareFilmStarePune", nullptr},
         {"randareFilmSoare", &JsBridgeRouter::handleRandareFilmSoare},
-        {"randareCheieNimbara", nullptr},
-        {"asistentCheieNimbara", nullptr},
+        {"randareCheieNimbara", &JsBridgeRouter::handleRandareCheieNimbara},
+        {"asistentCheieNimbara", &JsBridgeRouter::handleAsistentCheieNimbara},
         {"getCalculations", &JsBridgeRouter::handleGetCalculations},
         {"getBuiltIndicators", nullptr},
         {"getIndicatoriPanou", nullptr},
@@ -172,7 +176,7 @@ constexpr Route kRoutes[] = {
         {"ortofotoZona", nullptr},
         {"cadruDinSelectie", nullptr},
         {"caroiaj", nullptr},
-        {"culoriOficiale", nullptr},
+        {"culoriOficiale", &JsBridgeRouter::handleCuloriOficiale},
         {"zoneCuloriVechi", nullptr},
         {"puneCuloriOficialeZonelor", nullptr},
         {"traseuScrie", nullptr},
@@ -234,6 +238,30 @@ JsBridgeRouter::JsBridgeRouter(Intrari intrari) : in_(std::move(intrari)) {
 }
 
 Core::Net::IHttpClient* JsBridgeRouter::identityClient() { return identitate_.get(); }
+
+Core::GisApi::ITokenProvider& JsBridgeRouter::tokenProvider() {
+    static Core::GisApi::NullTokenProvider faraAutentificare;
+    return in_.tokens ? *in_.tokens : faraAutentificare;
+}
+
+std::unique_ptr<Core::GisApi::IGisApiClient> JsBridgeRouter::gisClient() {
+    if (!identitate_) return nullptr;
+    return std::make_unique<Core::GisApi::HttpGisApiClient>(*identitate_, tokenProvider().machineText());
+}
+
+std::unique_ptr<Core::GisApi::IClientPlanuri> JsBridgeRouter::plansClient() {
+    if (!identitate_ || in_.planuriBase.empty()) return nullptr;
+    Core::GisApi::ITokenProvider& furnizor = tokenProvider();
+    std::string token = furnizor.accessToken();
+    if (token.empty()) return nullptr;
+    return std::make_unique<Core::GisApi::PlanuriClient>(*identitate_, in_.planuriBase, std::move(token),
+                                                         furnizor.machineText());
+}
+
+std::unique_ptr<Core::GisApi::IClientNimbara> JsBridgeRouter::platformClient(const std::string& adresa) {
+    if (!in_.http) return nullptr;
+    return std::make_unique<Core::GisApi::NimbaraClient>(*in_.http, adresa);
+}
 
 JsBridgeRouter::~JsBridgeRouter() = default;
 

@@ -50,6 +50,9 @@ class IHttpClient;
 }
 namespace QV::Core::GisApi {
 class IBrowserAuthFlow;
+class IClientNimbara;
+class IClientPlanuri;
+class IGisApiClient;
 class IdentityHttpClient;
 class ITokenProvider;
 }  // namespace QV::Core::GisApi
@@ -126,6 +129,8 @@ public:
         Core::GisApi::ITokenProvider* tokens = nullptr;
         std::string gisApiBase;
         std::string connectPage;
+        // The plans service's base address (a setting; the GIS service's by default).
+        std::string planuriBase;
         Core::GisApi::IBrowserAuthFlow* authFlow = nullptr;
         Svc::TerrainService* terrain = nullptr;
         Svc::OrtofotoService* ortofoto = nullptr;
@@ -163,6 +168,18 @@ public:
     const Intrari& intrari() const { return in_; }
     // The transport that adds the identity headers; null while the add-on has no HTTP transport.
     Core::Net::IHttpClient* identityClient();
+
+    // The web clients, each made for one use over the router's transport; null without one.
+    // The GIS client carries the identity headers and this computer's machine text.
+    std::unique_ptr<Core::GisApi::IGisApiClient> gisClient();
+    // The plans client with the current token, over the identity transport; null when nobody is
+    // signed in or there is no plans address.
+    std::unique_ptr<Core::GisApi::IClientPlanuri> plansClient();
+    // The platform client for the platform address a ticket names, over the plain transport: the
+    // platform gets the ticket and nothing about the add-on or the account.
+    std::unique_ptr<Core::GisApi::IClientNimbara> platformClient(const std::string& adresa);
+    // The router's token provider: the one it was given, else the provider of builds without sign-in.
+    Core::GisApi::ITokenProvider& tokenProvider();
 
     // ---- routes: host theme, page ready, 3D scene, windows and the host's 3D view ----
     nlohmann::json handleGetHostTheme(const nlohmann::json& request);
@@ -228,11 +245,16 @@ public:
     nlohmann::json handleUrcareNimbara(const nlohmann::json& request);
     nlohmann::json handleReparaAcoperirea(const nlohmann::json& request);
 
-    // ---- the GIS account ----
+    // ---- the GIS account and the platform's keys ----
     nlohmann::json handleGisAuthStatus(const nlohmann::json& request);
     nlohmann::json handleGisSignIn(const nlohmann::json& request);
     // The user's problem report to the GIS service's "/feedback", with the versions attached.
     nlohmann::json handleSendUxFeedback(const nlohmann::json& request);
+    nlohmann::json handleRandareCheieNimbara(const nlohmann::json& request);
+    nlohmann::json handleAsistentCheieNimbara(const nlohmann::json& request);
+
+    // ---- the official colours pen set ----
+    nlohmann::json handleCuloriOficiale(const nlohmann::json& request);
 
     // ---- territorial balance ----
     nlohmann::json handleGetBilantTeritorial(const nlohmann::json& request);

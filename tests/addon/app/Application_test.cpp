@@ -14,6 +14,8 @@
 #include "addon/features/ProjectFollowUp.hpp"
 #include "addon/features/SyncCoordinator.hpp"
 #include "addon/features/ValidationService.hpp"
+#include "addon/net/Autentificare.hpp"
+#include "addon/net/PlanuriClient.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "core/UserData.hpp"
@@ -67,6 +69,25 @@ TEST_F(ApplicationTest, buildsOnTheStandInWithDefaultEndpointsAndTearsDown) {
     // A second application in the same runtime starts afresh.
     Application again(runtime.services());
     EXPECT_FALSE(again.project().hasProjectObject());
+}
+
+TEST_F(ApplicationTest, theRouterGetsTheHostsTransportAndProviderElseTheNullProvider) {
+    {
+        Application app(runtime.services());
+        const Ui::JsBridgeRouter::Intrari& in = app.router().intrari();
+        EXPECT_EQ(runtime.services().httpClient, in.http);
+        EXPECT_EQ(runtime.services().tokens, in.tokens);
+        EXPECT_EQ(in.gisApiBase, in.planuriBase) << "plans live on the GIS service by default";
+        EXPECT_NE(nullptr, app.router().identityClient());
+    }
+    AcBridge::HostServices fara = runtime.services();
+    fara.tokens = nullptr;
+    Application app(fara);
+    Core::GisApi::ITokenProvider* dat = app.router().intrari().tokens;
+    ASSERT_NE(nullptr, dat);
+    EXPECT_EQ("", dat->accessToken());
+    EXPECT_EQ(Core::GisApi::NullTokenProvider::kMesaj, dat->unavailableReason());
+    EXPECT_EQ(nullptr, app.router().plansClient()) << "nobody signed in";
 }
 
 TEST_F(ApplicationTest, ownChangesReachTheSyncCoordinatorStampedWithTheHostClock) {

@@ -89,7 +89,10 @@ TEST(EndpointConfig, serviceAddressesComeFromTheSettingsFile) {
     const EndpointConfig c = CitesteEndpointurile(from({{"QUORVIA__GISAPI_BASE", "https://env.example"}}));
     EXPECT_EQ("http://127.0.0.1:8123/api/v1", c.gisApiBase);
     EXPECT_EQ("https://n.example/c", c.connectPage);
+    EXPECT_EQ(c.gisApiBase, c.planuriBase) << "the plans service lives on the GIS service unless set";
     EXPECT_EQ(EndpointConfigImplicit().lint, c.lint);
+    ::QV::Test::writeFile(dir / "Quorvia" / "setari.json", R"({"web":{"planuri":"https://p.example/v2"}})");
+    EXPECT_EQ("https://p.example/v2", CitesteEndpointurile({}).planuriBase);
 }
 
 }  // namespace

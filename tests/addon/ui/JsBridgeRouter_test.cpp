@@ -114,8 +114,7 @@ TEST_F(Router, theIdentityClientTellsTheServicesWhoAsks) {
             return {true, 200, "{}", "", {}};
         }
     } transport;
-    // The application hands the router the runtime's transport.
-    EXPECT_NE(nullptr, router().identityClient());
+    EXPECT_NE(nullptr, router().identityClient()) << "the application hands the router the host's transport";
     JsBridgeRouter::Intrari in = router().intrari();
     in.http = &transport;
     in.feedback.token = "secret-token";
