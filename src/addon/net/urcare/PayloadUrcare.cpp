@@ -12,14 +12,13 @@ namespace Symbology = Export::Symbology;
 
 namespace {
 
-// Valid UTF-8 comes out byte for byte; a broken sequence becomes U+FFFD instead of an exception.
-std::string textCompact(const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); }
-
 json stilJson(const ElementUrcare& e) {
     return json{{"contur", e.stil.contur}, {"linie", e.stil.linie}, {"umplere", e.stil.umplere}};
 }
 
 }  // namespace
+
+std::string TextJson(const json& valoare) { return valoare.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 json JsonElement(const ElementUrcare& e) {
     const Symbology::Fingerprints d = Symbology::styleJson(e);
@@ -74,10 +73,10 @@ Result<std::string> JsonBucata(const Bucata& bucata, std::size_t numar, const An
     b["stil"] = std::move(stil);
     b["propozitii"] = std::move(propozitii);
     b["sterge"] = bucata.sterge;
-    return textCompact(b);
+    return TextJson(b);
 }
 
-std::size_t MarimeJson(const json& valoare) { return textCompact(valoare).size() + 1; }
+std::size_t MarimeJson(const json& valoare) { return TextJson(valoare).size() + 1; }
 
 std::optional<ElementRespins> ElementRespinsDin(const GisApi::RaspunsPlan& raspuns) {
     if (raspuns.fel != GisApi::FelRaspuns::Alta || raspuns.status != 422) return std::nullopt;

@@ -49,6 +49,10 @@ nlohmann::json JsonPropozitii(const std::string& id, const ElementUrcare& elemen
 Result<std::string> JsonBucata(const Bucata& bucata, std::size_t numar, const AntetBucata& antet,
                                const HartaElemente& elemente);
 
+// The compact text every record and batch is written in: UTF-8 kept, keys in byte order; a broken
+// UTF-8 sequence becomes U+FFFD instead of an exception.
+std::string TextJson(const nlohmann::json& valoare);
+
 // The compact text's length plus one, for the separator that follows it in an array.
 std::size_t MarimeJson(const nlohmann::json& valoare);
 

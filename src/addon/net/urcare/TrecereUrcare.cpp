@@ -31,6 +31,103 @@ std::uint64_t inregistrariInBucata(const Bucata& b) {
     return b.whole.size() + b.stil.size() + b.propozitii.size() + b.sterge.size();
 }
 
+// The compact texts of a piece's records, in the order of its whole, style and sentence lists.
+struct TexteBucata {
+    std::vector<std::string> pune;
+    std::vector<std::string> stil;
+    std::vector<std::string> propozitii;
+};
+
+// Walks the records of the changes in piece order (whole, style, sentences, deletions) and hands
+// each piece to `gata` as soon as it is closed, with its record texts; each record is written
+// once, for its measure and for the batch. `gata` answers false to end the walk early.
+template <class Gata>
+void parcurgeBucati(const Schimbari& s, const HartaElemente& elemente, std::size_t maxInregistrari,
+                    std::size_t maxOcteti, Gata&& gata) {
+    Bucata curenta;
+    TexteBucata texte;
+    std::size_t inregistrari = 0;
+    std::size_t octeti = 0;
+    bool continua = true;
+    const auto inchide = [&](bool ultima) {
+        curenta.ultima = ultima;
+        continua = gata(std::move(curenta), std::move(texte));
+        curenta = Bucata{};
+        texte = TexteBucata{};
+        inregistrari = 0;
+        octeti = 0;
+    };
+    // `text` empty: a deletion, or an id missing from the map, measured as a bare id (the batch
+    // text refuses the latter later).
+    const auto adauga = [&](std::vector<std::string> Bucata::*lista, std::vector<std::string> TexteBucata::*textele,
+                            const std::string& id, std::string text) {
+        const std::size_t marime = text.empty() ? id.size() + 3 : text.size() + 1;
+        if (inregistrari > 0 && (inregistrari + 1 > maxInregistrari || octeti + marime > maxOcteti)) inchide(false);
+        if (!continua) return;
+        (curenta.*lista).push_back(id);
+        if (textele != nullptr) (texte.*textele).push_back(std::move(text));
+        ++inregistrari;
+        octeti += marime;
+    };
+    const auto textDupa = [&](const std::string& id, auto&& inregistrare) -> std::string {
+        const auto it = elemente.find(id);
+        return it == elemente.end() ? std::string() : TextJson(inregistrare(it->second));
+    };
+    for (const std::string& id : s.whole) {
+        if (!continua) return;
+        adauga(&Bucata::whole, &TexteBucata::pune, id, textDupa(id, [](const ElementUrcare& e) { return JsonElement(e); }));
+    }
+    for (const std::string& id : s.stil) {
+        if (!continua) return;
+        adauga(&Bucata::stil, &TexteBucata::stil, id,
+               textDupa(id, [&](const ElementUrcare& e) { return JsonStil(id, e); }));
+    }
+    for (const std::string& id : s.propozitii) {
+        if (!continua) return;
+        adauga(&Bucata::propozitii, &TexteBucata::propozitii, id,
+               textDupa(id, [&](const ElementUrcare& e) { return JsonPropozitii(id, e); }));
+    }
+    for (const std::string& id : s.sterge) {
+        if (!continua) return;
+        adauga(&Bucata::sterge, nullptr, id, std::string());
+    }
+    if (continua && inregistrari > 0) inchide(true);
+}
+
+// The batch text of a piece from its record texts: the same bytes as `JsonBucata`, members in
+// byte order of their keys, without building the records a second time.
+std::string textBucata(const Bucata& b, const TexteBucata& t, std::size_t numar, const AntetBucata& antet) {
+    const auto lista = [](std::string& out, const std::vector<std::string>& texte) {
+        out += '[';
+        for (std::size_t i = 0; i < texte.size(); ++i) {
+            if (i > 0) out += ',';
+            out += texte[i];
+        }
+        out += ']';
+    };
+    std::size_t marime = 256 + antet.numeProiect.size() + antet.autor.size();
+    for (const auto* texte : {&t.pune, &t.stil, &t.propozitii})
+        for (const std::string& text : *texte) marime += text.size() + 1;
+    for (const std::string& id : b.sterge) marime += id.size() + 3;
+    std::string out;
+    out.reserve(marime);
+    out += '{';
+    if (antet.teamwork && !antet.autor.empty()) out += "\"autor\":" + TextJson(nlohmann::json{{"teamwork", antet.autor}}) + ",";
+    out += "\"bucata\":" + std::to_string(numar);
+    out += b.ultima ? ",\"complet\":true" : ",\"complet\":false";
+    out += ",\"drum\":" + TextJson(antet.drum);
+    out += ",\"proiect\":" + TextJson(nlohmann::json{{"nume", antet.numeProiect}, {"teamwork", antet.teamwork}});
+    out += ",\"propozitii\":";
+    lista(out, t.propozitii);
+    out += ",\"pune\":";
+    lista(out, t.pune);
+    out += ",\"sterge\":" + TextJson(b.sterge);
+    out += ",\"stil\":";
+    lista(out, t.stil);
+    out += ",\"v\":1}";
+    return out;
+}
+
 }  // namespace
 
 ElementeUrcate ElementeServerCunoscute(const ElementeUrcate& locale, const std::vector<ElementPlan>& lista) {
@@ -69,34 +166,10 @@ Schimbari PlanSchimbari(const ElementeUrcate& locale, const ElementeUrcate& cach
 std::vector<Bucata> ImparteInBucati(const Schimbari& schimbari, const HartaElemente& elemente,
                                     std::size_t maxInregistrari, std::size_t maxOcteti) {
     std::vector<Bucata> bucati;
-    Bucata curenta;
-    std::size_t inregistrari = 0;
-    std::size_t octeti = 0;
-    const auto adauga = [&](std::vector<std::string> Bucata::*lista, const std::string& id, std::size_t marime) {
-        if (inregistrari > 0 && (inregistrari + 1 > maxInregistrari || octeti + marime > maxOcteti)) {
-            bucati.push_back(std::move(curenta));
-            curenta = Bucata{};
-            inregistrari = 0;
-            octeti = 0;
-        }
-        (curenta.*lista).push_back(id);
-        ++inregistrari;
-        octeti += marime;
-    };
-    // An id missing from the map is measured as a bare id; the batch text refuses it later.
-    const auto marimeDupa = [&](const std::string& id, auto&& inregistrare) -> std::size_t {
-        const auto it = elemente.find(id);
-        return it == elemente.end() ? id.size() + 3 : MarimeJson(inregistrare(it->second));
-    };
-    for (const std::string& id : schimbari.whole)
-        adauga(&Bucata::whole, id, marimeDupa(id, [](const ElementUrcare& e) { return JsonElement(e); }));
-    for (const std::string& id : schimbari.stil)
-        adauga(&Bucata::stil, id, marimeDupa(id, [&](const ElementUrcare& e) { return JsonStil(id, e); }));
-    for (const std::string& id : schimbari.propozitii)
-        adauga(&Bucata::propozitii, id, marimeDupa(id, [&](const ElementUrcare& e) { return JsonPropozitii(id, e); }));
-    for (const std::string& id : schimbari.sterge) adauga(&Bucata::sterge, id, id.size() + 3);
-    if (inregistrari > 0) bucati.push_back(std::move(curenta));
-    if (!bucati.empty()) bucati.back().ultima = true;
+    parcurgeBucati(schimbari, elemente, maxInregistrari, maxOcteti, [&](Bucata&& b, TexteBucata&&) {
+        bucati.push_back(std::move(b));
+        return true;
+    });
     return bucati;
 }
 
@@ -125,35 +198,42 @@ RezultatTrecere TrecereUrcare(const PregatireTrecere& pregatire, const HartaElem
     const Schimbari schimbari = PlanSchimbari(locale, *cache, pregatire.confirmaStergeri);
     r.stergeriOprite = schimbari.stergeriOprite;
     r.numarStergeriOprite = schimbari.numarStergeriOprite;
-    const std::vector<Bucata> bucati = ImparteInBucati(schimbari, elemente);
-    for (const Bucata& b : bucati) r.total += inregistrariInBucata(b);
-    if (bucati.empty()) {
+    r.total = schimbari.whole.size() + schimbari.stil.size() + schimbari.propozitii.size() + schimbari.sterge.size();
+    if (r.total == 0) {
         r.stare = schimbari.stergeriOprite ? Stare::Intrebare : Stare::LaZi;
         return r;
     }
 
+    // Each piece is sent as soon as it is cut, so that only one piece's texts are held at a time.
     const AntetBucata antet{optiuni.idTrecere ? optiuni.idTrecere() : Uuid::random().toString(),
                             pregatire.numeProiect, pregatire.teamwork, pregatire.autor};
-    for (std::size_t i = 0; i < bucati.size(); ++i) {
+    std::size_t numar = 0;
+    std::optional<RezultatTrecere> sfarsit;
+    parcurgeBucati(schimbari, elemente, kInregistrariPeBucata, kOctetiPeBucata, [&](Bucata&& bucata, TexteBucata&& texte) {
         if (optiuni.opreste != nullptr && optiuni.opreste->load()) {
             r.stare = Stare::Urca;
-            return r;
+            sfarsit = r;
+            return false;
         }
-        const auto text = JsonBucata(bucati[i], i + 1, antet, elemente);
-        if (!text) return incheieTrecereaPrin(r, FelRaspuns::Alta, std::nullopt, optiuni.faraLegatura);
-        const RaspunsPlan raspuns = client.trimiteSchimbarile(pregatire.planId, *text);
+        const RaspunsPlan raspuns =
+            client.trimiteSchimbarile(pregatire.planId, textBucata(bucata, texte, ++numar, antet));
         if (raspuns.fel != FelRaspuns::Ok) {
             r.respins = ElementRespinsDin(raspuns);
             // "Plan unknown" decides "LaZi" for the list; for a piece it means the piece was not
             // taken, so it ends as a refusal and the state never claims the plan is up to date.
             const FelRaspuns fel = raspuns.fel == FelRaspuns::PlanNecunoscut ? FelRaspuns::Alta : raspuns.fel;
-            return incheieTrecereaPrin(r, fel, raspuns.reincearcaDupaSec, optiuni.faraLegatura);
+            sfarsit = incheieTrecereaPrin(r, fel, raspuns.reincearcaDupaSec, optiuni.faraLegatura);
+            return false;
         }
-        if (!BazaUrcare::aplica(baza, bucati[i], elemente))
-            return incheieTrecereaPrin(r, FelRaspuns::Alta, std::nullopt, optiuni.faraLegatura);
-        r.trimise += inregistrariInBucata(bucati[i]);
+        if (!BazaUrcare::aplica(baza, bucata, elemente)) {
+            sfarsit = incheieTrecereaPrin(r, FelRaspuns::Alta, std::nullopt, optiuni.faraLegatura);
+            return false;
+        }
+        r.trimise += inregistrariInBucata(bucata);
         if (optiuni.progres) optiuni.progres(r.trimise, r.total);
-    }
+        return true;
+    });
+    if (sfarsit) return *sfarsit;
     if (schimbari.propozitiiAmanate > 0) {
         r.stare = Stare::Urca;
         r.reincearcaDupaSec = 0;
