@@ -20,6 +20,7 @@
 #include "acbridge/pane/detail/PaletteRegistryImpl.hpp"
 #include "acbridge/properties/detail/PropertyReaderImpl.hpp"
 #include "acbridge/properties/detail/PropertyWriterImpl.hpp"
+#include "acbridge/urcare/SursaUrcareImpl.hpp"
 #include "acbridge/web/CurlHttpClient.hpp"
 #include "addon/Intrare.hpp"
 #include "addon/Palete.hpp"
@@ -103,7 +104,8 @@ struct AcRuntime::Membri {
           cipher(dosarAutentificare() / "cheie"),
           // The flow is the next member: only its address is taken here, it is used once a sign-in starts.
           tokens(cipher, http, &browserAuth, setariCont(), [this] { anuntaAutentificarea(executor); },
-                 predaStatusulContului) {}
+                 predaStatusulContului),
+          uploadSource(host) {}
 
     AcBridge::detail::AcHostImpl acHost;
     AcBridge::detail::ElementStoreImpl elements;
@@ -125,6 +127,7 @@ struct AcRuntime::Membri {
     Core::GisApi::FurnizorTokenuri tokens;
     // Goes first: a wait still running ends, and its completion finds the provider still there.
     AcBridge::LoopbackBrowserFlow browserAuth;
+    AcBridge::SursaUrcareImpl uploadSource;
 };
 
 AcRuntime::AcRuntime(Host::Host& host) : m_(std::make_unique<Membri>(host)) {
@@ -147,6 +150,7 @@ AcRuntime::AcRuntime(Host::Host& host) : m_(std::make_unique<Membri>(host)) {
     services_.httpClient = &m_->http;
     services_.tokens = &m_->tokens;
     services_.browserAuth = &m_->browserAuth;
+    services_.uploadSource = &m_->uploadSource;
     services_.predareAsistent = &AcBridge::PredareAsistentImpl::Instanta();
     services_.importAsistent = &AcBridge::ImportAsistentImpl::Instanta();
 }

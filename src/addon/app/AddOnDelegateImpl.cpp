@@ -12,6 +12,7 @@
 #include "addon/features/ProjectFollowUp.hpp"
 #include "addon/features/SyncCoordinator.hpp"
 #include "addon/features/ValidationService.hpp"
+#include "addon/net/UrcareService.hpp"
 #include "addon/regulations/ComenziRegulament.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/svc/RegistrarCuCopie.hpp"
@@ -75,7 +76,9 @@ Core::Status AddOnDelegateImpl::inregistreaza(const AcBridge::HostServices& serv
         return Core::fail(Core::ErrorCode::State, "host services table lacks commands",
                           "AddOnDelegateImpl::inregistreaza");
     Svc::RegistrarCuCopie copiere(*services.commands, std::set<std::string>{});
-    if (auto r = InregistreazaComenziFereastra(copiere, services); !r) return r;
+    // The upload commands take the application's upload service at each call.
+    UrcareCurenta urcare = [this]() -> Svc::IUrcareGhid* { return aplicatie_ ? aplicatie_->urcare() : nullptr; };
+    if (auto r = InregistreazaComenziFereastra(copiere, services, std::move(urcare)); !r) return r;
     // Read commands go to the host's own registrar: nothing keeps a copy of them.
     if (auto r = Svc::RegisterReadRegulation(*services.commands, aplicatie_->regulation(), aplicatie_->project()); !r)
         return r;

@@ -16,6 +16,7 @@
 #include "acbridge/common/WideText.hpp"
 #include "acbridge/pane/IPaletteHost.hpp"
 #include "addon/app/PacheteReguli.hpp"
+#include "addon/app/UrcareAplicatie.hpp"
 #include "addon/coverage/AcoperireService.hpp"
 #include "addon/export/BilantPastrat.hpp"
 #include "addon/export/AttachmentService.hpp"
@@ -33,6 +34,7 @@
 #include "addon/import/ElementMaterializer.hpp"
 #include "addon/import/ImportService.hpp"
 #include "addon/net/Autentificare.hpp"
+#include "addon/net/UrcareService.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "addon/ui/PachetFixat.hpp"
@@ -192,6 +194,7 @@ struct Application::Membri {
             // project it does not know yet alone; the next background run reads the pin.
             if (event == AcBridge::ProjectEvent::NewProject || event == AcBridge::ProjectEvent::Opened)
                 (void)Ui::ensureRulepackPinned(*services.host, *project);
+            if (urcare) urcare->laEvenimentProiect(event);
         });
         sync->setOnModelChanged([this] { followUp->refreshRegulation("anulare"); });
         materializer = std::make_unique<Svc::ElementMaterializer>(*services.elements, *services.host, *services.geoRef,
@@ -270,6 +273,14 @@ struct Application::Membri {
             .geoRef = services.geoRef,
             .palettes = services.palettes,
         });
+        // Step 36: the upload, when the host gives it a source; every kept revalidation tries it.
+        urcare = FaUrcarea(services, *project, *validation, store, *router);
+        if (urcare) {
+            router->setUrcare(urcare.get());
+            validation->onResultKept = [this] {
+                if (urcare) urcare->incearca();
+            };
+        }
     }
 
     // The project's attachment folder, where the attachment services accept local copies.
@@ -328,6 +339,8 @@ struct Application::Membri {
     // The router's token provider when the host services carry none.
     Core::GisApi::NullTokenProvider faraAutentificare;
     std::unique_ptr<Ui::JsBridgeRouter> router;
+    // Goes before the router its clients' transport belongs to.
+    std::unique_ptr<Svc::UrcareService> urcare;
 };
 
 Application::Application(const AcBridge::HostServices& services) : m_(std::make_unique<Membri>(services)) {}
@@ -372,6 +385,8 @@ void Application::markChanged(const AcBridge::AcGuid& element, AcBridge::Element
 }
 
 Ui::JsBridgeRouter& Application::router() { return *m_->router; }
+
+Svc::UrcareService* Application::urcare() { return m_->urcare.get(); }
 
 const Rules::ExecutorRegistry& Application::executors() const { return m_->registry; }
 

@@ -26,6 +26,7 @@ class ProjectService;
 class ReconcileService;
 class RegulationService;
 class SyncCoordinator;
+class UrcareService;
 class UtrAdoptService;
 class ValidationService;
 }
@@ -73,6 +74,8 @@ public:
     // The deliverable and selection exports.
     Svc::ExportService& exportService();
     Ui::JsBridgeRouter& router();
+    // The continuous upload; null when the host services hold no upload source.
+    Svc::UrcareService* urcare();
     const EndpointConfig& endpoints() const;
     // The rule executors, the record the validation runs are built from, and the one rule runner
     // on the registry and the working store.

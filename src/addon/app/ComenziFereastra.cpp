@@ -8,6 +8,7 @@
 #include "acbridge/common/CommandRegistrar.hpp"
 #include "addon/AsistentHooks.hpp"
 #include "addon/HostServices.hpp"
+#include "addon/net/UnelteUrcare.hpp"
 #include "addon/ui/Replies.hpp"
 
 namespace QV::Addon {
@@ -24,13 +25,20 @@ AcBridge::JsonCommandHandler comanda(Hook* hook, json (Hook::*operatie)(const js
     };
 }
 
+AcBridge::JsonCommandHandler comandaUrcare(UrcareCurenta urcare,
+                                           json (*corp)(Svc::IUrcareGhid*, const json&)) {
+    return [urcare = std::move(urcare), corp](const json& parametri) -> json {
+        return corp(urcare ? urcare() : nullptr, parametri);
+    };
+}
+
 constexpr const char* kSemnare = "paleta Semnare nu e in acest build";
 constexpr const char* kRandare = "paleta Randare nu e in acest build";
 
 }  // namespace
 
 Core::Status InregistreazaComenziFereastra(AcBridge::ICommandRegistrar& registrar,
-                                           const AcBridge::HostServices& s) {
+                                           const AcBridge::HostServices& s, UrcareCurenta urcare) {
     using namespace AcBridge;
     const std::pair<const char*, JsonCommandHandler> comenzi[] = {
         {"SemnareStare", comanda(s.semnareAsistent, &ISemnareAsistent::citesteStarea, kSemnare)},
@@ -46,6 +54,8 @@ Core::Status InregistreazaComenziFereastra(AcBridge::ICommandRegistrar& registra
          comanda(s.importAsistent, &IImportAsistent::executa, "fereastra Import fisier nu e in acest build")},
         {"TraseuVehicul",
          comanda(s.traseuAsistent, &ITraseuAsistent::Executa, "paleta Traseu vehicul nu e in acest build")},
+        {"UrcareNimbaraStare", comandaUrcare(urcare, &Svc::UnealtaLucrari)},
+        {"UrcareNimbara", comandaUrcare(urcare, &Svc::UnealtaUrcare)},
     };
     for (const auto& [nume, handler] : comenzi) {
         if (auto r = registrar.registerJsonCommand(nume, handler); !r) return r;

@@ -249,18 +249,19 @@ std::unique_ptr<Core::GisApi::IGisApiClient> JsBridgeRouter::gisClient() {
     return std::make_unique<Core::GisApi::HttpGisApiClient>(*identitate_, tokenProvider().machineText());
 }
 
-std::unique_ptr<Core::GisApi::IClientPlanuri> JsBridgeRouter::plansClient() {
+std::unique_ptr<Core::GisApi::IClientPlanuri> JsBridgeRouter::plansClient(const std::atomic<bool>* anulare) {
     if (!identitate_ || in_.planuriBase.empty()) return nullptr;
     Core::GisApi::ITokenProvider& furnizor = tokenProvider();
     std::string token = furnizor.accessToken();
     if (token.empty()) return nullptr;
     return std::make_unique<Core::GisApi::PlanuriClient>(*identitate_, in_.planuriBase, std::move(token),
-                                                         furnizor.machineText());
+                                                         furnizor.machineText(), anulare);
 }
 
-std::unique_ptr<Core::GisApi::IClientNimbara> JsBridgeRouter::platformClient(const std::string& adresa) {
+std::unique_ptr<Core::GisApi::IClientNimbara> JsBridgeRouter::platformClient(const std::string& adresa,
+                                                                             const std::atomic<bool>* anulare) {
     if (!in_.http) return nullptr;
-    return std::make_unique<Core::GisApi::NimbaraClient>(*in_.http, adresa);
+    return std::make_unique<Core::GisApi::NimbaraClient>(*in_.http, adresa, anulare);
 }
 
 JsBridgeRouter::~JsBridgeRouter() = default;

@@ -3,6 +3,7 @@
 // its named routes on any browser pane, each wrapped in a guard so that no exception leaves a
 // route. It runs on the host's main thread and holds no lock of its own.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -174,10 +175,11 @@ public:
     std::unique_ptr<Core::GisApi::IGisApiClient> gisClient();
     // The plans client with the current token, over the identity transport; null when nobody is
     // signed in or there is no plans address.
-    std::unique_ptr<Core::GisApi::IClientPlanuri> plansClient();
+    std::unique_ptr<Core::GisApi::IClientPlanuri> plansClient(const std::atomic<bool>* anulare = nullptr);
     // The platform client for the platform address a ticket names, over the plain transport: the
     // platform gets the ticket and nothing about the add-on or the account.
-    std::unique_ptr<Core::GisApi::IClientNimbara> platformClient(const std::string& adresa);
+    std::unique_ptr<Core::GisApi::IClientNimbara> platformClient(const std::string& adresa,
+                                                                 const std::atomic<bool>* anulare = nullptr);
     // The router's token provider: the one it was given, else the provider of builds without sign-in.
     Core::GisApi::ITokenProvider& tokenProvider();
 

@@ -55,16 +55,14 @@ json JsBridgeRouter::handleSendUxFeedback(const json& request) {
     };
     perechiDinContext(request, perechi);
 
-    Core::Net::IHttpClient* transport = identityClient();
-    if (!transport) {
+    const std::unique_ptr<Core::GisApi::IGisApiClient> client = gisClient();
+    if (!client) {
         Core::Net::HttpResponse fara;
         fara.error = "no HTTP transport";
         return gisApiErrorReply(fara, false);
     }
-    const std::string token = in_.tokens ? in_.tokens->accessToken() : std::string();
-    const std::string masina = in_.tokens ? in_.tokens->machineText() : std::string();
-    Core::GisApi::HttpGisApiClient client(*transport, masina);
-    const Core::GisApi::GisApiResult r = client.sendFeedback(in_.gisApiBase, token, nota, perechi);
+    const Core::GisApi::GisApiResult r =
+        client->sendFeedback(in_.gisApiBase, tokenProvider().accessToken(), nota, perechi);
     if (r.ok) return okReply(json{{"sent", true}});
     // The reply mapper reads a transport answer: one came exactly when a status did.
     Core::Net::HttpResponse raspuns;

@@ -17,9 +17,10 @@ namespace {
 
 using nlohmann::json;
 
-const std::vector<std::string> kWindowCommands = {"SemnareStare",    "SemnareTrimite", "SemnareLoc",
-                                                  "FilmPorneste",    "ParcelaAdu",     "RandarePorneste",
-                                                  "PredarePachet",   "ImportFisier",   "TraseuVehicul"};
+const std::vector<std::string> kWindowCommands = {"SemnareStare",       "SemnareTrimite", "SemnareLoc",
+                                                  "FilmPorneste",       "ParcelaAdu",     "RandarePorneste",
+                                                  "PredarePachet",      "ImportFisier",   "TraseuVehicul",
+                                                  "UrcareNimbaraStare", "UrcareNimbara"};
 
 // One object behind every hook: it answers which operation ran and with what.
 class RecordingHooks final : public AcBridge::ISemnareAsistent,
@@ -83,8 +84,13 @@ TEST_F(DelegateTest, initializeRegistersTheWindowCommandsInOrderAndStopsAtTheFir
     std::vector<std::string> all(kWindowCommands.begin(), kWindowCommands.end());
     all.push_back("ReadRegulation");
     all.push_back("ReadProjectChecks");
-    const Case cases[] = {{"", 11},           {"SemnareStare", 1},    {"FilmPorneste", 4},
-                          {"TraseuVehicul", 9}, {"ReadRegulation", 10}, {"ReadProjectChecks", 11}};
+    const Case cases[] = {{"", 13},
+                          {"SemnareStare", 1},
+                          {"FilmPorneste", 4},
+                          {"TraseuVehicul", 9},
+                          {"UrcareNimbara", 11},
+                          {"ReadRegulation", 12},
+                          {"ReadProjectChecks", 13}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refuse);
         AppTest::RecordingRegistrar recorder;
@@ -198,7 +204,7 @@ TEST_F(DelegateTest, windowCommandsWithoutTheirHookAnswerUnavailableWithTheirTex
     AcBridge::HostServices sansCarlige = services;
     sansCarlige.importAsistent = nullptr;
     ASSERT_TRUE(delegate.initialize(sansCarlige));
-    ASSERT_EQ(std::size(cases) + 2, registrar.handlers.size());  // and the two read commands
+    ASSERT_EQ(std::size(cases) + 4, registrar.handlers.size());  // and the upload and read commands
     for (const Case& c : cases) {
         EXPECT_EQ(std::string(R"({"error":{"code":"E_UNAVAILABLE","message":")") + c.message + R"("},"ok":false})",
                   registrar.run(c.command, json{{"x", 1}}))
@@ -237,6 +243,36 @@ TEST_F(DelegateTest, windowCommandsHandTheirParametersToTheirHookAndAnswerItUnch
     const json request = {{"pagini", json::array({1, 2})}, {"mod", "rapid"}};
     for (const Case& c : cases) {
         EXPECT_EQ((json{{"op", c.op}, {"request", request}}).dump(), registrar.run(c.command, request)) << c.command;
+    }
+}
+
+TEST_F(DelegateTest, theUploadCommandsWorkOnTheApplicationsUploadService) {
+    // The runtime's upload source gives the application its upload service: the state of a
+    // project that is not configured yet.
+    {
+        AddOnDelegateImpl delegate;
+        ASSERT_TRUE(delegate.initialize(services));
+        const json r = json::parse(registrar.run("UrcareNimbaraStare", json::object()));
+        ASSERT_EQ(true, r["ok"]) << r.dump();
+        EXPECT_EQ("Nimic", r["data"]["state"]);
+        EXPECT_TRUE(r["data"]["row"].is_null());
+        // The arguments are read before the service is asked.
+        const json refuz = json::parse(registrar.run("UrcareNimbara", json{{"action", "zbor"}}));
+        EXPECT_EQ("E_INVALID", refuz["error"]["code"]);
+        delegate.shutdown();
+        // After shutdown the registered commands find no service.
+        EXPECT_EQ("E_UNAVAILABLE", json::parse(registrar.run("UrcareNimbaraStare", json::object()))["error"]["code"]);
+    }
+    // Without an upload source there is no upload service.
+    registrar.handlers.clear();
+    AcBridge::HostServices faraSursa = services;
+    faraSursa.uploadSource = nullptr;
+    AddOnDelegateImpl delegate;
+    ASSERT_TRUE(delegate.initialize(faraSursa));
+    for (const char* comanda : {"UrcareNimbaraStare", "UrcareNimbara"}) {
+        EXPECT_EQ(R"({"error":{"code":"E_UNAVAILABLE","message":"urcarea in Nimbara nu e in acest build"},"ok":false})",
+                  registrar.run(comanda, json{{"action", "start"}}))
+            << comanda;
     }
 }
 

@@ -17,9 +17,10 @@ namespace fs = std::filesystem;
 
 using ::QV::Test::buildDir;
 
-const char* const kWindowCommands[] = {"SemnareStare", "SemnareTrimite", "SemnareLoc",
-                                       "FilmPorneste", "ParcelaAdu",     "RandarePorneste",
-                                       "PredarePachet", "ImportFisier",  "TraseuVehicul"};
+const char* const kWindowCommands[] = {"SemnareStare",       "SemnareTrimite", "SemnareLoc",
+                                       "FilmPorneste",       "ParcelaAdu",     "RandarePorneste",
+                                       "PredarePachet",      "ImportFisier",   "TraseuVehicul",
+                                       "UrcareNimbaraStare", "UrcareNimbara"};
 
 TEST(DelegateEndToEnd, windowCommandsExistFromInitializeUntilTheLibraryIsUnloaded) {
     // The build makes the library before this program (tests/CMakeLists.txt): missing, it fails.

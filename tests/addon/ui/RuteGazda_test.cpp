@@ -183,6 +183,8 @@ private:
 };
 
 TEST_F(HostRoutes, uploadRoutesWithoutAServiceSaySo) {
+    // The runtime's upload source gives the application a service: taken away here.
+    router().setUrcare(nullptr);
     EXPECT_EQ(R"({"data":{"areUrcare":false},"ok":true})", call("getUrcareNimbara"));
     for (const char* action : {"porneste", "nimic", ""})
         EXPECT_EQ(R"({"error":{"code":"E_NOT_READY","message":"upload service not wired"},"ok":false})",
