@@ -255,6 +255,145 @@ def page_call():
     put("fuzz_page_call", "truncated.txt", '{"a":[1,2')
 
 
+DEMO = "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c0%d"
+
+
+def router():
+    """One call per line: the route's name, a space, the argument as the page sends it. The file
+    names are those fuzz_router makes in its own folder; the features those of the demo project."""
+    def calls(*pairs):
+        return "".join(name + ((" " + (arg if isinstance(arg, str) else json.dumps(arg, ensure_ascii=False,
+                                                                                      separators=(",", ":"))))
+                               if arg is not None else "") + "\n" for name, arg in pairs)
+
+    z1, z2, z3, plan = (DEMO % i for i in (1, 2, 3, 4))
+    put("fuzz_router", "info", calls(("getProjectInfo", None), ("getCalculations", {}), ("getHostTheme", ""),
+                                     ("uiReady", {"spaVersion": "2.4.1", "webgl": {"renderer": "Mesa", "max": 16384}}),
+                                     ("getParcelaSelectata", {}), ("listRulepacks", {})))
+    put("fuzz_router", "feature", calls(("getFeature", {"featureUuid": z1}),
+                                        ("setZoneCode", {"featureUuid": z1, "cod": "ZF07", "denumire": "Locuire"}),
+                                        ("setAttributes", {"featureUuid": z1, "attributes": {"POT": 35.5, "Nume": None}}),
+                                        ("getRelations", {"featureUuid": z1}),
+                                        ("zoomTo", {"featureUuid": z2, "fractie": 0.5}),
+                                        ("selectFeature", {"featureUuid": z3}),
+                                        ("getSelection", {"includeContext": True}),
+                                        ("getFeature", {"featureUuid": plan})))
+    put("fuzz_router", "validation", calls(("runValidation", {}), ("getValidationStatus", {}), ("getAcoperire", {}),
+                                           ("getBilantTeritorial", {"ultimul": True}), ("getVerificarePeLoc", {}),
+                                           ("getVocabulary", {"layerId": "ZFPropusa", "column": "Cod_ZF"})))
+    put("fuzz_router", "regulation", calls(("createRegulationRow", {"cod": "L1a", "pot": 37.9, "attrs": {"CUT": 1}}),
+                                           ("upsertRegulationRow", {"cod": "L1a", "attrs": {"POT": 37.5, "Nota": "ok"}}),
+                                           ("listRegulationRows", {}), ("getRegulamentGhid", {"sursa": "proiect"}),
+                                           ("upsertRegulationRow", {"cod": "L1a", "pot": 2147483647.9}),
+                                           ("removeRegulationRow", {"cod": "L1a", "detailed": True})))
+    put("fuzz_router", "anchor", calls(("setComplianceAnchor", {"siruta": "54975", "codZf": "ZF03",
+                                                                "functiunePropusa": "locuințe"}),
+                                       ("getComplianceAnchor", {}),
+                                       ("reparaAcoperirea", {"comanda": "acoperire:ZFPropusa:0:bucla", "cursor": 0}),
+                                       ("getUrcareNimbara", {}), ("urcareNimbara", {"actiune": "lucrari"})))
+    put("fuzz_router", "geometry", calls(("geomPreview", {"kind": "combine", "features": [z1, z3]}),
+                                         ("geomApply", {"kind": "combine", "features": [z1, z3]}),
+                                         ("getSelectionSummary", {}), ("mapFeatures", {}),
+                                         ("geomApply", {"kind": "nu"})))
+    put("fuzz_router", "import", calls(("importInspect", {"path": "sursa.geojson"}),
+                                       ("importAutomap", {"path": "sursa.geojson"}),
+                                       ("importRun", {"path": "sursa.geojson"}),
+                                       ("importInspect", {"path": "sursa.geojson", "context": True}),
+                                       ("contextList", {}), ("contextLabelsDefault", {})))
+    put("fuzz_router", "attachments", calls(("attachDocument", {"path": "plan.pdf", "subfolder": "2_Piese_scrise",
+                                                                "title": "Memoriu"}),
+                                            ("listAttachments", {}), ("listDocumentSlots", {}),
+                                            ("removeAttachment", {"index": 0}), ("attachDocument", {"path": "lipsa.pdf"})))
+    put("fuzz_router", "export", calls(("exportPackage", {"outputDir": "predare",
+                                                          "override": {"reason": "predare de proba", "user": "ana"}}),
+                                       ("exportSelection", {"scope": "all", "format": "dxf"}),
+                                       ("exportPackage", {"outputDir": ""})))
+    put("fuzz_router", "dates", calls(("setLayerDates", {"schemaLayerId": "ZFPropusa", "dataAprob": "2024-05-01"}),
+                                      ("puneDataAprobarii", {"data": "2024-02-31"}), ("conturPlanCandidat", {}),
+                                      ("classifySelection", {}), ("setZoneCodeOverride", {"featureUuid": z2, "cod": "M1"}),
+                                      ("moveZoneClass", {"featureUuid": z2, "schemaLayerId": "ZFPropusa"}),
+                                      ("duplicateZoneClass", {"featureUuid": z3, "schemaLayerId": "ZFExistenta"})))
+    put("fuzz_router", "windows", calls(("openRoute", {"route": "#/validare"}), ("openWindow", {"route": "javascript:x"}),
+                                        ("randareFilmSoare", {"azimut": 90, "altitudine": 30}),
+                                        ("zoomToBox", {"minX": 0, "minY": 0, "maxX": 10, "maxY": 10, "epsg": 3844}),
+                                        ("pickFolder", None), ("pickFile", {}), ("randareFilmStare", {}),
+                                        ("closeWindow", {})))
+    put("fuzz_router", "reconcile", calls(("reconcileAudit", {}), ("reconcile", {}), ("formeFaraIdentitate", {}),
+                                          ("contextFeatureIds", {"sourceId": "x"}), ("contextDrop", {"sourceId": "x"}),
+                                          ("gisAuthStatus", {}), ("gisSignIn", {})))
+    put("fuzz_router", "malformed", calls(("getFeature", "\ufeff{}"), ("setAttributes", "[1,2]"),
+                                          ("randareFilmSoare", {"azimut": "x"}), ("getFeature", '{"featureUuid":'),
+                                          ("zoomToBox", {"minX": "1e999"}), ("removeAttachment", {"index": -1}),
+                                          ("racLint", {"siruta": "1"}), ("nuExista", {})))
+
+
+def job_list():
+    lonlat = [[23.5900, 46.7700], [23.5910, 46.7700], [23.5910, 46.7707], [23.5900, 46.7707], [23.5900, 46.7700]]
+    stereo = [[390020, 585020], [390080, 585020], [390080, 585070], [390020, 585070], [390020, 585020]]
+
+    def crs(obj, name):
+        return dict(obj, crs={"type": "name", "properties": {"name": name}})
+
+    def feat(coords, **extra):
+        return dict({"type": "Feature", "properties": {}, "geometry": {"type": "Polygon", "coordinates": [coords]}}, **extra)
+
+    jobs = [
+        {"id": "L-1", "titlu": "PUZ Școala Gimnazială", "localitate": "Cluj-Napoca", "siruta": "54975", "stare": "planning",
+         "parcele": {"type": "FeatureCollection", "features": [crs(feat(stereo), "urn:ogc:def:crs:EPSG::3844")]}},
+        {"id": "L-2", "titlu": "PUD Bloc", "siruta": "54975", "stare": "completed",
+         "parcele": {"type": "FeatureCollection", "features": [feat(lonlat), crs(feat(lonlat), "EPSG:4326")]}},
+        {"id": "L-3", "titlu": "Alt oraș", "siruta": "12345", "stare": "archived",
+         "parcele": {"features": [crs(feat(stereo), "EPSG:31700")]}},
+    ]
+    put("fuzz_job_list", "three-jobs.json", json.dumps(jobs, ensure_ascii=False))
+    collection = crs({"type": "FeatureCollection", "features": [feat(stereo)]}, "EPSG:3844")
+    put("fuzz_job_list", "nested-collection.json",
+        json.dumps([{"id": "L-4", "siruta": "54975", "parcele": {"features": [collection]}}]))
+    put("fuzz_job_list", "skipped-items.json",
+        json.dumps([7, "x", {"titlu": "fara id"}, {"id": ""}, {"id": "L-5", "siruta": 54975, "parcele": []},
+                    {"id": "L-6", "parcele": {"features": [{"type": "Feature", "geometry": None}]}}]))
+    put("fuzz_job_list", "not-a-list.json", '{"lucrari":[]}')
+    put("fuzz_job_list", "empty.json", "[]")
+
+
+def websocket():
+    def frame(opcode, payload, fin=True, mask=None, rsv=0):
+        head = bytes([(0x80 if fin else 0) | rsv | opcode])
+        n = len(payload)
+        m = 0x80 if mask else 0
+        if n < 126:
+            head += bytes([m | n])
+        elif n < 65536:
+            head += bytes([m | 126]) + struct.pack(">H", n)
+        else:
+            head += bytes([m | 127]) + struct.pack(">Q", n)
+        if mask:
+            head += mask
+            payload = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
+        return head + payload
+
+    upgrade = (b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               b"Sec-WebSocket-Accept: @ACCEPT@\r\n\r\n")
+    # Byte 0: bit 0 the whole upgrade answer is in the input, bit 1 the client sends first.
+    put("fuzz_websocket", "text", b"\x00" + frame(1, b'{"cadru":1,"w":640,"h":480}'))
+    put("fuzz_websocket", "binary-ping-close", b"\x00" + frame(2, b"\x89PNG\r\n") + frame(9, b"") +
+        frame(8, struct.pack(">H", 1000) + b"gata"))
+    put("fuzz_websocket", "fragments", b"\x02" + frame(1, b"abc", fin=False) + frame(9, b"p") +
+        frame(0, b"def", fin=False) + frame(0, b"ghi"))
+    put("fuzz_websocket", "medium", b"\x00" + frame(2, bytes(range(256)) * 2))
+    put("fuzz_websocket", "announces-17mib", b"\x00" + bytes([0x82, 127]) + struct.pack(">Q", 17 * 1024 * 1024) + b"x")
+    put("fuzz_websocket", "masked", b"\x00" + frame(1, b"hello", mask=b"\x01\x02\x03\x04"))
+    put("fuzz_websocket", "bad-utf8", b"\x00" + frame(1, b"\xc3\x28"))
+    put("fuzz_websocket", "compressed-unasked", b"\x00" + frame(1, b"\xf2\x48\xcd\xc9\xc9\x07\x00", rsv=0x40))
+    put("fuzz_websocket", "raw-upgrade", b"\x01" + upgrade + frame(1, b"salut"))
+    put("fuzz_websocket", "raw-wrong-accept", b"\x01" + upgrade.replace(b"@ACCEPT@", b"nu+e+cheia=") + frame(1, b"x"))
+    put("fuzz_websocket", "raw-404", b"\x03HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nnope\n")
+    put("fuzz_websocket", "raw-chunked",
+        b"\x01HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        b"Sec-WebSocket-Accept: @ACCEPT@\r\nSec-WebSocket-Extensions: permessage-deflate\r\n"
+        b"Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n")
+
+
 if __name__ == "__main__":
     import sys
     rulepack(sys.argv[1] if len(sys.argv) > 1 else
@@ -271,3 +410,6 @@ if __name__ == "__main__":
     dxf_import()
     host_memo()
     page_call()
+    router()
+    job_list()
+    websocket()

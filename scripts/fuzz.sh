@@ -8,7 +8,7 @@
 #   scripts/fuzz.sh list             the targets
 #
 # A campaign reads the committed seeds (fuzz/corpus/TARGET) and keeps what it finds in
-# build-fuzz/corpus/TARGET; crashes, hangs (over 1 s per input) and out-of-memory (over 2 GiB) land
+# build-fuzz/corpus/TARGET; crashes, hangs (over 1 s per input, fuzz_router 5 s) and out-of-memory (over 2 GiB) land
 # in build-fuzz/findings/TARGET. A finding is fixed in the product, then its input is added to
 # fuzz/corpus/TARGET and to a regression test. QV_FUZZ_JOBS sets the build's jobs (2).
 set -euo pipefail
@@ -26,10 +26,21 @@ targets() { sed -n 's/^qv_add_fuzzer(\([a-z_]*\).*/\1/p' fuzz/CMakeLists.txt; }
 dict_of() {
   case "$1" in
     fuzz_userdata | fuzz_checkpoint) echo fuzz/dict/cbor.dict ;;
-    fuzz_settings | fuzz_geojson_context | fuzz_page_call | fuzz_web_replies) echo fuzz/dict/json.dict ;;
+    fuzz_settings | fuzz_geojson_context | fuzz_page_call | fuzz_web_replies | fuzz_job_list) echo fuzz/dict/json.dict ;;
+    fuzz_router) echo fuzz/dict/routes.dict ;;
+    fuzz_websocket) echo fuzz/dict/websocket.dict ;;
     fuzz_gpkg_blob | fuzz_gpkg_import) echo fuzz/dict/wkb.dict ;;
     fuzz_dxf_import) echo fuzz/dict/dxf.dict ;;
     *) echo "" ;;
+  esac
+}
+
+# The hang limit: 1 s per input, but fuzz_router runs up to eight routes per input (validations
+# and exports among them) and every 64th input opens a fresh project's stores: 5 s there.
+timeout_of() {
+  case "$1" in
+    fuzz_router) echo 5 ;;
+    *) echo 1 ;;
   esac
 }
 
@@ -44,6 +55,9 @@ build() {
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# The files targets make (stores, packs, exports) on a memory file system where there is one:
+# SQLite's syncs there cost nothing.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
 campaign() {
   local target="$1" seconds="$2"
@@ -51,7 +65,7 @@ campaign() {
   mkdir -p "$work" "$findings"
   dict="$(dict_of "$target")"
   echo "fuzz: $target for ${seconds}s"
-  "$BUILD_DIR/fuzz/$target" "$work" "fuzz/corpus/$target" -max_total_time="$seconds" -timeout=1 \
+  "$BUILD_DIR/fuzz/$target" "$work" "fuzz/corpus/$target" -max_total_time="$seconds" -timeout="$(timeout_of "$target")" \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" ${dict:+-dict=$dict} \
     2>"$BUILD_DIR/fuzz-$target.log" || { tail -60 "$BUILD_DIR/fuzz-$target.log"; return 1; }
   grep -E '^#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb' "$BUILD_DIR/fuzz-$target.log" || true
