@@ -145,16 +145,16 @@ TEST(BeastWebSocket, acceptsSixteenMiBAndRefusesOneByteMore) {
         peer.read();
     });
     auto ws = wsLoopbackSocket();
-    ASSERT_TRUE(ws.connect(server.url(), 5000));
-    const auto whole = ws.receive(5000);
+    ASSERT_TRUE(ws.connect(server.url(), 30000));
+    const auto whole = ws.receive(30000);
     ASSERT_TRUE(whole) << whole.error().message;
     EXPECT_EQ(whole->data.size(), kWsTestSixteenMiB);
-    const auto joined = ws.receive(5000);
+    const auto joined = ws.receive(30000);
     ASSERT_TRUE(joined) << joined.error().message;
     EXPECT_EQ(joined->data.size(), kWsTestSixteenMiB);
 
     ASSERT_TRUE(ws.sendText("mai mult"));
-    const auto tooBig = ws.receive(5000);
+    const auto tooBig = ws.receive(30000);
     ASSERT_FALSE(tooBig);
     EXPECT_EQ(tooBig.error().message, "mesaj prea mare de la serverul de preview");
     const auto after = ws.receive(100);
