@@ -2,10 +2,26 @@
 
 #include <utility>
 
+#include "addon/Ferestre.hpp"
 #include "addon/Gazda.hpp"
 #include "api/Host.hpp"
 
 namespace QV::AcBridge {
+
+Host::Code InregistreazaPaleta(PaletaDeInregistrat paleta, Host::UiEventHandler laEveniment,
+                               Host::PaletteHandler laMesaj) {
+    Host::Host* gazda = Addon::Gazda();
+    if (!gazda) return Host::kErrGeneral;
+    Host::UiWindow w;
+    w.guid = Addon::GuidFereastra(paleta.guid);
+    w.refId = Host::refIdOf(w.guid);
+    w.title = std::move(paleta.titlu);
+    w.type = Host::WindowType::Palette;
+    w.flags = paleta.flags;
+    w.width = paleta.latime;
+    w.height = paleta.inaltime;
+    return gazda->windows().registerWindow(std::move(w), std::move(laEveniment), std::move(laMesaj));
+}
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/Windows.hpp"
@@ -28,6 +29,39 @@ struct Coloana {
 inline constexpr std::int32_t kTastaReturn = Host::HotKey::Return;
 inline constexpr std::int32_t kTastaEnter = Host::HotKey::Enter;
 inline constexpr std::int32_t kTastaEscape = Host::HotKey::Escape;
+
+// A palette of the add-on as the host registers it: the GUID text of its window, its flags, title
+// and client size (0: the host's default).
+struct PaletaDeInregistrat {
+    std::string_view guid;
+    std::uint32_t flags = 0;
+    std::string titlu;
+    std::int32_t latime = 0;
+    std::int32_t inaltime = 0;
+};
+// Registers the palette with the host, with the handlers of its items' events and of the host's
+// palette messages; no host gives the host's general error.
+Host::Code InregistreazaPaleta(PaletaDeInregistrat paleta, Host::UiEventHandler laEveniment,
+                               Host::PaletteHandler laMesaj);
+
+// The host's palette messages for a palette that only shows and hides itself: a close request and the
+// host's hiding hide it; asked whether it shows, it says so, and a palette not made yet does not show.
+template <class Paleta>
+Host::Code RaspundePaletei(Paleta* paleta, std::int32_t mesaj, Host::UiReply& raspuns) {
+    if (!paleta) {
+        if (mesaj == Host::PaletteMessage::IsVisible) raspuns.flag = false;
+        return Host::kOk;
+    }
+    switch (mesaj) {
+        case Host::PaletteMessage::Close: paleta->Ascunde(); break;
+        case Host::PaletteMessage::BeginHide:
+            if (paleta->Vizibila()) paleta->Ascunde();
+            break;
+        case Host::PaletteMessage::IsVisible: raspuns.flag = paleta->Vizibila(); break;
+        default: break;
+    }
+    return Host::kOk;
+}
 
 Host::UiItem ItemText(std::int32_t id, Host::Box cutie, Stil stil, std::string text = {});
 Host::UiItem ItemButon(std::int32_t id, std::string eticheta, Host::Box cutie);

@@ -111,18 +111,9 @@ ExportDialog* ExportDialog::Instanta(Callback callback) {
 }
 
 Host::Code ExportDialog::Inregistreaza() {
-    Host::Host* gazda = Addon::Gazda();
-    if (!gazda) return Host::kErrGeneral;
-    Host::UiWindow w;
-    w.guid = Addon::GuidFereastra(Addon::Fereastra::ExportDialog.guid);
-    w.refId = Host::refIdOf(w.guid);
-    w.title = "Export";
-    w.type = Host::WindowType::Palette;
-    w.flags = Addon::Fereastra::ExportDialog.flags;
-    w.width = kLatime;
-    w.height = kInaltime;
-    return gazda->windows().registerWindow(std::move(w), LaEveniment,
-                                           [](std::int32_t m, Host::UiReply& r) { return ApelPaleta(m, r); });
+    return InregistreazaPaleta({Addon::Fereastra::ExportDialog.guid, Addon::Fereastra::ExportDialog.flags, "Export",
+                                kLatime, kInaltime},
+                               LaEveniment, [](std::int32_t m, Host::UiReply& r) { return ApelPaleta(m, r); });
 }
 
 void ExportDialog::Desfiinteaza() {
@@ -131,20 +122,7 @@ void ExportDialog::Desfiinteaza() {
 }
 
 Host::Code ExportDialog::ApelPaleta(std::int32_t message, Host::UiReply& raspuns) {
-    ExportDialog* paleta = Existenta();
-    if (!paleta) {
-        if (message == Host::PaletteMessage::IsVisible) raspuns.flag = false;
-        return Host::kOk;
-    }
-    switch (message) {
-        case Host::PaletteMessage::Close: paleta->Ascunde(); break;
-        case Host::PaletteMessage::BeginHide:
-            if (paleta->Vizibila()) paleta->Ascunde();
-            break;
-        case Host::PaletteMessage::IsVisible: raspuns.flag = paleta->Vizibila(); break;
-        default: break;
-    }
-    return Host::kOk;
+    return RaspundePaletei(Existenta(), message, raspuns);
 }
 
 Host::Code ExportDialog::LaEveniment(const Host::UiEvent& e, Host::UiReply& raspuns) {

@@ -9,6 +9,7 @@
 #include "addon/Ferestre.hpp"
 #include "addon/Gazda.hpp"
 #include "addon/dialogs/CereLocalitatea.hpp"
+#include "addon/dialogs/DialogModal.hpp"
 #include "addon/dialogs/RaspunsuriComune.hpp"
 #include "addon/dialogs/TexteComune.hpp"
 #include "addon/dialogs/VerificaCaleaImportului.hpp"
@@ -182,16 +183,9 @@ ImportDialog* ImportDialog::Instanta(Callbacks callbacks) {
 }
 
 Host::Code ImportDialog::Inregistreaza() {
-    Host::Host* gazda = Addon::Gazda();
-    if (!gazda) return Host::kErrGeneral;
-    Host::UiWindow w;
-    w.guid = Addon::GuidFereastra(Addon::Fereastra::ImportDialog.guid);
-    w.refId = Host::refIdOf(w.guid);
-    w.title = std::string(Addon::Fereastra::ImportDialog.nume);
-    w.type = Host::WindowType::Palette;
-    w.flags = Addon::Fereastra::ImportDialog.flags;
-    return gazda->windows().registerWindow(std::move(w), LaEveniment,
-                                           [](std::int32_t m, Host::UiReply& r) { return ApelPaleta(m, r); });
+    return InregistreazaPaleta({Addon::Fereastra::ImportDialog.guid, Addon::Fereastra::ImportDialog.flags,
+                                std::string(Addon::Fereastra::ImportDialog.nume)},
+                               LaEveniment, [](std::int32_t m, Host::UiReply& r) { return ApelPaleta(m, r); });
 }
 
 void ImportDialog::Desfiinteaza() {
@@ -200,20 +194,7 @@ void ImportDialog::Desfiinteaza() {
 }
 
 Host::Code ImportDialog::ApelPaleta(std::int32_t message, Host::UiReply& raspuns) {
-    ImportDialog* paleta = Existenta();
-    if (!paleta) {
-        if (message == Host::PaletteMessage::IsVisible) raspuns.flag = false;
-        return Host::kOk;
-    }
-    switch (message) {
-        case Host::PaletteMessage::Close: paleta->Ascunde(); break;
-        case Host::PaletteMessage::BeginHide:
-            if (paleta->Vizibila()) paleta->Ascunde();
-            break;
-        case Host::PaletteMessage::IsVisible: raspuns.flag = paleta->Vizibila(); break;
-        default: break;
-    }
-    return Host::kOk;
+    return RaspundePaletei(Existenta(), message, raspuns);
 }
 
 Host::Code ImportDialog::LaEveniment(const Host::UiEvent& e, Host::UiReply& raspuns) {

@@ -139,19 +139,11 @@ IndicatoriDialog* IndicatoriDialog::Instanta(Callbacks callbacks) {
     if (!gazda) return nullptr;
     const std::int32_t ref = RefId();
     if (!gazda->windows().window(ref)) {
-        Host::UiWindow w;
-        w.guid = Addon::GuidFereastra(Addon::Fereastra::IndicatoriDialog.guid);
-        w.refId = ref;
-        w.title = IndText(kIndTitlu);
-        w.type = Host::WindowType::Palette;
-        w.flags = Addon::Fereastra::IndicatoriDialog.flags;
-        auto laMesaj = [](std::int32_t mesaj, Host::UiReply& r) {
-            IndicatoriDialog* p = Existenta();
-            if (mesaj == Host::PaletteMessage::IsVisible) r.flag = p && p->Vizibila();
-            if (p && (mesaj == Host::PaletteMessage::Close || mesaj == Host::PaletteMessage::BeginHide)) p->Ascunde();
-            return Host::kOk;
-        };
-        if (gazda->windows().registerWindow(std::move(w), LaEveniment, laMesaj) != Host::kOk) return nullptr;
+        auto laMesaj = [](std::int32_t mesaj, Host::UiReply& r) { return RaspundePaletei(Existenta(), mesaj, r); };
+        if (InregistreazaPaleta({Addon::Fereastra::IndicatoriDialog.guid, Addon::Fereastra::IndicatoriDialog.flags,
+                                 IndText(kIndTitlu)},
+                                LaEveniment, laMesaj) != Host::kOk)
+            return nullptr;
     }
     if (gazda->windows().createWindow(ref, IndText(kIndTitlu), kLatime, kInaltime, IndControale(), LaEveniment) !=
         Host::kOk)

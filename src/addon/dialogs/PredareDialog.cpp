@@ -153,19 +153,9 @@ PredareDialog* PredareDialog::Creeaza(const Callbacks& callbacks) {
 }
 
 std::int32_t PredareDialog::Inregistreaza() {
-    Host::Host* gazda = Addon::Gazda();
-    if (!gazda) return Host::kErrGeneral;
-    Host::UiWindow w;
-    w.guid = Addon::GuidFereastra(kGuid);
-    w.refId = Host::refIdOf(w.guid);
-    w.title = "Pachetul de predare";
-    w.type = Host::WindowType::Palette;
-    w.flags = kFlags;
-    w.width = kLatime;
-    w.height = kInaltime;
     auto faraPaleta = [](const Host::UiEvent&, Host::UiReply&) { return Host::kOk; };
-    return gazda->windows().registerWindow(std::move(w), faraPaleta,
-                                           [](std::int32_t m, Host::UiReply& r) { return ApelPaleta(m, r); });
+    return InregistreazaPaleta({kGuid, kFlags, "Pachetul de predare", kLatime, kInaltime}, faraPaleta,
+                               [](std::int32_t m, Host::UiReply& r) { return ApelPaleta(m, r); });
 }
 
 void PredareDialog::Desfiinteaza() {
@@ -174,22 +164,7 @@ void PredareDialog::Desfiinteaza() {
 }
 
 std::int32_t PredareDialog::ApelPaleta(std::int32_t mesaj, Host::UiReply& raspuns) {
-    PredareDialog* p = Instanta();
-    if (!p) return Host::kOk;
-    switch (mesaj) {
-        case Host::PaletteMessage::Close:
-            p->Ascunde();
-            break;
-        case Host::PaletteMessage::BeginHide:
-            if (p->Vizibila()) p->Ascunde();
-            break;
-        case Host::PaletteMessage::IsVisible:
-            raspuns.flag = p->Vizibila();
-            break;
-        default:
-            break;
-    }
-    return Host::kOk;
+    return RaspundePaletei(Instanta(), mesaj, raspuns);
 }
 
 void PredareDialog::Afiseaza() {

@@ -84,16 +84,9 @@ std::shared_ptr<RaportDialog> RaportDialog::Instanta(Trimitere trimite, Confiden
 }
 
 Host::Code RaportDialog::Inregistreaza() {
-    Host::Host* gazda = Addon::Gazda();
-    if (!gazda) return Host::kErrGeneral;
-    Host::UiWindow w;
-    w.guid = Addon::GuidFereastra(Addon::Fereastra::RaportDialog.guid);
-    w.refId = Host::refIdOf(w.guid);
-    w.title = std::string(Addon::Fereastra::RaportDialog.nume);
-    w.type = Host::WindowType::Palette;
-    w.flags = Addon::Fereastra::RaportDialog.flags;
-    return gazda->windows().registerWindow(std::move(w), LaEveniment,
-                                           [](std::int32_t m, Host::UiReply& r) { return ApelPaleta(m, r); });
+    return InregistreazaPaleta({Addon::Fereastra::RaportDialog.guid, Addon::Fereastra::RaportDialog.flags,
+                                std::string(Addon::Fereastra::RaportDialog.nume)},
+                               LaEveniment, [](std::int32_t m, Host::UiReply& r) { return ApelPaleta(m, r); });
 }
 
 void RaportDialog::Desfiinteaza() {
@@ -104,20 +97,7 @@ void RaportDialog::Desfiinteaza() {
 }
 
 Host::Code RaportDialog::ApelPaleta(std::int32_t message, Host::UiReply& raspuns) {
-    const std::shared_ptr<RaportDialog> paleta = InstantaExistenta();
-    if (!paleta) {
-        if (message == Host::PaletteMessage::IsVisible) raspuns.flag = false;
-        return Host::kOk;
-    }
-    switch (message) {
-        case Host::PaletteMessage::Close: paleta->Ascunde(); break;
-        case Host::PaletteMessage::BeginHide:
-            if (paleta->Vizibila()) paleta->Ascunde();
-            break;
-        case Host::PaletteMessage::IsVisible: raspuns.flag = paleta->Vizibila(); break;
-        default: break;
-    }
-    return Host::kOk;
+    return RaspundePaletei(InstantaExistenta().get(), message, raspuns);
 }
 
 Host::Code RaportDialog::LaEveniment(const Host::UiEvent& e, Host::UiReply& raspuns) {

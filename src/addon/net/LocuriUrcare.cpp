@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "core/Uuid.hpp"
 
 namespace QV::Core::Asistent {
@@ -32,6 +34,16 @@ void scoateLocul(std::vector<std::string>& lista, const std::string& cheie) {
 }
 
 }  // namespace
+
+std::vector<std::string> LocuriUrcateDin(const Core::Result<std::string>& text) {
+    std::vector<std::string> locuri;
+    if (!text || text->empty()) return locuri;
+    const auto doc = nlohmann::json::parse(*text, nullptr, false);
+    if (!doc.is_array()) return locuri;
+    for (const auto& v : doc)
+        if (v.is_string()) locuri.push_back(v.get<std::string>());
+    return locuri;
+}
 
 LegaturaPlan& AdaugaLocurile(LegaturaPlan& legatura, const std::vector<std::string>& chei) {
     for (const std::string& k : chei)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "acbridge/urcare/ISursaUrcare.hpp"
+#include "core/Error.hpp"
 #include "addon/net/urcare/LegaturaPlan.hpp"
 
 namespace QV::Core::Asistent {
@@ -18,6 +19,10 @@ std::string CheiaProiectului(const AcBridge::IdentitateProiect& proiect, bool mi
 }  // namespace QV::Core::Asistent
 
 namespace QV::Core::Nimbara {
+
+// The places this computer uploaded from, as the cache keeps them (a JSON list of texts); anything
+// unreadable gives none.
+std::vector<std::string> LocuriUrcateDin(const Core::Result<std::string>& text);
 
 // Each key joins `locuri` unless it is already there or in `locuriOprite`.
 LegaturaPlan& AdaugaLocurile(LegaturaPlan& legatura, const std::vector<std::string>& chei);

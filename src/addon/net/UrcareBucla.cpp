@@ -40,16 +40,6 @@ std::string numeleFisierului(const std::string& cale) {
     return poz == std::string::npos ? cale : cale.substr(poz + 1);
 }
 
-std::vector<std::string> locuriUrcateDin(const Core::Result<std::string>& text) {
-    std::vector<std::string> locuri;
-    if (!text || text->empty()) return locuri;
-    const auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (!doc.is_array()) return locuri;
-    for (const auto& v : doc)
-        if (v.is_string()) locuri.push_back(v.get<std::string>());
-    return locuri;
-}
-
 bool validareProaspata(const nlohmann::json& stareValidare) {
     if (!stareValidare.is_object()) return false;
     auto it = stareValidare.find("valabila");
@@ -240,7 +230,7 @@ std::optional<UrcareService::Pregatit> UrcareService::citesteLegatura() {
             publica(S::Nimic);
             return std::nullopt;
         }
-        std::vector<std::string> locuri = locuriUrcateDin(Baza::citesteMeta(**db, "locuriUrcate"));
+        std::vector<std::string> locuri = Core::Nimbara::LocuriUrcateDin(Baza::citesteMeta(**db, "locuriUrcate"));
         switch (Core::Nimbara::ClasaLocului(*legatura, locuri, cheie)) {
             case Core::Nimbara::ClasaLoc::Primul:
                 locuri.push_back(cheie);

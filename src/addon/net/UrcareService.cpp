@@ -27,17 +27,6 @@ using Core::Nimbara::StareUrcare;
 
 constexpr const char* kContextServiciuUrcare = "UrcareService";
 
-// "locuriUrcate" as a list of texts; anything unreadable gives none.
-std::vector<std::string> locuriDinMeta(const Core::Result<std::string>& text) {
-    std::vector<std::string> locuri;
-    if (!text || text->empty()) return locuri;
-    const auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (!doc.is_array()) return locuri;
-    for (const auto& v : doc)
-        if (v.is_string()) locuri.push_back(v.get<std::string>());
-    return locuri;
-}
-
 }  // namespace
 
 void UrcareService::puneAscultator(std::function<void(const StareUrcare&)> ascultator) {
@@ -74,7 +63,7 @@ UrcareService::Rezumat UrcareService::citesteRezumat(const std::string& planId) 
     auto db = Core::Nimbara::BazaUrcare::deschide(*cale);
     if (!db) return r;
     r.deschisa = true;
-    r.locuri = locuriDinMeta(Core::Nimbara::BazaUrcare::citesteMeta(**db, "locuriUrcate"));
+    r.locuri = Core::Nimbara::LocuriUrcateDin(Core::Nimbara::BazaUrcare::citesteMeta(**db, "locuriUrcate"));
     auto scos = Core::Nimbara::BazaUrcare::citesteMeta(**db, "scos");
     r.scos = scos && *scos == "1";
     auto pornire = Core::Nimbara::BazaUrcare::citesteMeta(**db, "pornireCeruta");
