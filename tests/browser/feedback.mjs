@@ -5,11 +5,19 @@
 // ticked and "Trimite" pressed; the loopback GIS server of tests/addon/net logs what arrived. The
 // GIS and sign-in addresses are settings of setari.json's "web" object.
 //
+// The same session fetches both platform keys through the main palette's routes (a loopback plans
+// service of tests/addon/net whose ticket names a TLS stand-in of the platform, its certificate
+// trusted through the "fisierCa" setting). Once the host has ended, its printed output, its log and
+// every file under its data root are searched for each secret it held: the access and refresh
+// tokens the sign-in server issued, the user interface's per-run secret (only the one line that
+// gives the user the address may hold it), the platform ticket and both keys. None may appear.
+//
 // node feedback.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
 // Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
 
 import { spawn } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -22,7 +30,7 @@ if (!hostProgram || !addOnLibrary || !outDir) {
   console.error("usage: node feedback.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER");
   process.exit(2);
 }
-needTools([["curl", "curl"]]);
+needTools([["curl", "curl"], ["openssl", "openssl"]]);
 needPython("json", "python3");
 
 const FEEDBACK_MENU = 32517;
@@ -41,6 +49,27 @@ function startServer(script, args, portFile) {
   return { child, port };
 }
 
+// Every regular file under `dir`, with its path.
+function* filesUnder(dir) {
+  for (const e of readdirSync(dir, { withFileTypes: true })) {
+    const p = path.join(dir, e.name);
+    if (e.isDirectory()) yield* filesUnder(p);
+    else if (e.isFile()) yield p;
+  }
+}
+
+const occurrences = (text, what) => {
+  let n = 0;
+  for (let at = text.indexOf(what); at !== -1; at = text.indexOf(what, at + 1)) ++n;
+  return n;
+};
+
+// What the loopback plans service hands out (tests/addon/net/server_planuri.py): the ticket for its
+// fixed account and the two keys.
+const kTicket = `h.${Buffer.from(JSON.stringify({ cont: "0F8FAD5B-D9CB-469F-A165-70867728950E" })).toString("base64url")}.sig`;
+const kRenderKey = "abc.DEF_12";
+const kAssistantKey = "K".repeat(24);
+
 const post = async (address, body = "") =>
   (await fetch(address, { method: "POST", body, headers: { "Content-Type": "application/json" } })).text();
 
@@ -53,15 +82,28 @@ try {
   const gis = startServer(["addon", "net", "server_gis.py"], ["--log", gisLog]);
   servers.push(gis.child);
   const authPortFile = path.join(work, "auth.port");
+  const issuedTokens = path.join(work, "tokens.jsonl");
   const auth = startServer(["fixtures", "auth", "server_autentificare.py"],
-    ["--port-file", authPortFile, "--jurnal", path.join(work, "auth.jsonl")], authPortFile);
+    ["--port-file", authPortFile, "--jurnal", path.join(work, "auth.jsonl"), "--tokenuri", issuedTokens], authPortFile);
   servers.push(auth.child);
+  execFileSync("openssl", ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
+    "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout", path.join(work, "key.pem"),
+    "-out", path.join(work, "cert.pem")], { stdio: "ignore" });
+  const platform = startServer(["addon", "net", "server_planuri.py"], ["--log", path.join(work, "nimbara.jsonl"),
+    "--cert", path.join(work, "cert.pem"), "--key", path.join(work, "key.pem")]);
+  servers.push(platform.child);
+  const platformBase = `https://127.0.0.1:${await platform.port}`;
+  const plans = startServer(["addon", "net", "server_planuri.py"],
+    ["--log", path.join(work, "planuri.jsonl"), "--nimbara", platformBase]);
+  servers.push(plans.child);
   const gisBase = `http://127.0.0.1:${await gis.port}`;
   const authBase = `http://127.0.0.1:${await auth.port}`;
+  const plansBase = `http://127.0.0.1:${await plans.port}`;
 
   mkdirSync(path.join(dataRoot, "Quorvia"), { recursive: true });
   writeFileSync(path.join(dataRoot, "Quorvia", "setari.json"), JSON.stringify({
-    web: { gisApi: gisBase, autentificare: `${authBase}/authorize`, token: `${authBase}/token`, stareCont: `${authBase}/cont` },
+    web: { gisApi: gisBase, autentificare: `${authBase}/authorize`, token: `${authBase}/token`, stareCont: `${authBase}/cont`,
+      planuri: plansBase, fisierCa: path.join(work, "cert.pem") },
   }));
   // The browser: follows the sign-in page's redirect to the add-on's loopback listener.
   const bin = path.join(work, "bin");
@@ -89,6 +131,16 @@ try {
       return s.ok && s.data.signedIn && s.data;
     }, 30000).catch((e) => ({ error: e.message }));
     check(signedIn.signedIn === true, "the account is signed in", JSON.stringify(signedIn));
+
+    // ---- the platform keys, through the ticket of the plans service ----
+    const render = await route("randareCheieNimbara");
+    check(render.ok === true && render.data.sursa === "nimbara" && render.data.fel === "ok",
+      "the render key comes from the platform", JSON.stringify(render));
+    const assistant = await route("asistentCheieNimbara");
+    check(assistant.ok === true && assistant.data.sursa === "nimbara" && assistant.data.fel === "ok",
+      "the assistant's key comes from the platform", JSON.stringify(assistant));
+    check(!JSON.stringify([render, assistant]).includes(kRenderKey) && !JSON.stringify([render, assistant]).includes(kAssistantKey),
+      "the page hears where the keys came from, not the keys");
 
     // ---- the feedback palette ----
     const menu = JSON.parse(await post(`${ui}menu/${FEEDBACK_MENU}/1`));
@@ -132,6 +184,32 @@ try {
   } finally {
     await stopHost(child);
   }
+
+  // ---- no secret in what the host printed, logged or stored ----
+  const issued = existsSync(issuedTokens)
+    ? readFileSync(issuedTokens, "utf8").split("\n").filter((l) => l).map((l) => JSON.parse(l)) : [];
+  check(issued.length >= 1, "the sign-in server issued tokens", String(issued.length));
+  const runSecret = /\/([0-9a-f]{32})\/$/.exec(ui)[1];
+  const secrets = [["the per-run secret", runSecret], ["the platform ticket", kTicket],
+    ["the render key", kRenderKey], ["the assistant's key", kAssistantKey]];
+  for (const [i, t] of issued.entries())
+    secrets.push([`access token ${i + 1}`, t.access_token], [`refresh token ${i + 1}`, t.refresh_token]);
+  const printed = `${hostOutput.out}\n${hostOutput.err}`;
+  const addressLine = printed.split("\n").filter((l) => l.includes(runSecret));
+  check(addressLine.length === 1 && /user interface: http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/$/.test(addressLine[0]) &&
+    occurrences(printed, runSecret) === 1, "the per-run secret is printed once, in the address line", addressLine.join(" | "));
+  for (const [what, value] of secrets.slice(1))
+    check(!printed.includes(value), `the printed output holds no trace of ${what}`);
+  let files = 0, logBytes = 0;
+  for (const file of filesUnder(dataRoot)) {
+    ++files;
+    const bytes = readFileSync(file);
+    if (path.basename(file).startsWith("quorvia.log")) logBytes += bytes.length;
+    const found = secrets.filter(([, value]) => bytes.includes(value)).map(([what]) => what);
+    check(found.length === 0, `${path.relative(dataRoot, file)} holds no secret`, found.join(", "));
+  }
+  check(files > 1, "the session left files under the data root to search", String(files));
+  console.log(`searched the output (${printed.length} characters) and ${files} files under the data root, the log ${logBytes} bytes of them, for ${secrets.length} secrets`);
 } catch (e) {
   check(false, "the feedback run", e.stack || String(e));
 } finally {
