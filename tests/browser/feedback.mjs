@@ -9,14 +9,15 @@
 // service of tests/addon/net whose ticket names a TLS stand-in of the platform, its certificate
 // trusted through the "fisierCa" setting). Once the host has ended, its printed output, its log and
 // every file under its data root are searched for each secret it held: the access and refresh
-// tokens the sign-in server issued, the user interface's per-run secret (only the one line that
-// gives the user the address may hold it), the platform ticket and both keys. None may appear.
+// tokens the sign-in server issued (its tokens live six seconds, so the add-on renews them during
+// the session and both pairs are searched for), the user interface's per-run secret (only the one
+// line that gives the user the address may hold it), the platform ticket and both keys. None may
+// appear. The failure log has no quieter level to leave: errors and warnings are always written.
 //
 // node feedback.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
 // Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
 
-import { spawn } from "node:child_process";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -82,9 +83,13 @@ try {
   const gis = startServer(["addon", "net", "server_gis.py"], ["--log", gisLog]);
   servers.push(gis.child);
   const authPortFile = path.join(work, "auth.port");
+  // Tokens living six seconds: the add-on renews them (at half their life) during the session.
   const issuedTokens = path.join(work, "tokens.jsonl");
+  const issuedPairs = () => existsSync(issuedTokens)
+    ? readFileSync(issuedTokens, "utf8").split("\n").filter((l) => l).map((l) => JSON.parse(l)) : [];
   const auth = startServer(["fixtures", "auth", "server_autentificare.py"],
-    ["--port-file", authPortFile, "--jurnal", path.join(work, "auth.jsonl"), "--tokenuri", issuedTokens], authPortFile);
+    ["--port-file", authPortFile, "--jurnal", path.join(work, "auth.jsonl"), "--tokenuri", issuedTokens,
+      "--viata", "6"], authPortFile);
   servers.push(auth.child);
   execFileSync("openssl", ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
     "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout", path.join(work, "key.pem"),
@@ -181,13 +186,15 @@ try {
         "plan asezat in coordonate", "siruta"];
       check(Object.keys(c).every((k) => allowed.includes(k)), "nothing else about the plan is sent", Object.keys(c).join(","));
     }
+    // ---- a renewal of the tokens, so that the renewal's pair is searched for too ----
+    const renewed = await until("a renewal of the tokens", async () => issuedPairs().length >= 2, 30000).catch(() => false);
+    check(renewed === true, "the add-on renews its tokens", String(issuedPairs().length));
   } finally {
     await stopHost(child);
   }
 
   // ---- no secret in what the host printed, logged or stored ----
-  const issued = existsSync(issuedTokens)
-    ? readFileSync(issuedTokens, "utf8").split("\n").filter((l) => l).map((l) => JSON.parse(l)) : [];
+  const issued = issuedPairs();
   check(issued.length >= 1, "the sign-in server issued tokens", String(issued.length));
   const runSecret = /\/([0-9a-f]{32})\/$/.exec(ui)[1];
   const secrets = [["the per-run secret", runSecret], ["the platform ticket", kTicket],
