@@ -16,12 +16,12 @@
 // Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
 
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
-import { check, failures, findItem, findStore, fireEvent, hostOutput, needTools, sql, startHost, state, stopHost, until }
-  from "./harness.mjs";
+import { check, failures, findItem, findStore, fireEvent, getJson, hostOutput, needTools, sql, startHost, state, stopHost,
+  until } from "./harness.mjs";
 
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
 if (!hostProgram || !addOnLibrary || !outDir) {
@@ -119,8 +119,25 @@ try {
     };
 
     // ---- the GeoPackage: a plan import, reprojected ----
+    const model = async () => getJson(ui + "plan/model");
+    const known = new Set((await model()).elements.map((e) => e.g));
     const planLine = await bringIn(gpkg, "ZFPropusa");
     check(planLine.startsWith("Am adus 2 obiecte."), "the report line says the two zones were brought in", planLine);
+    // The drawn outlines, back in Stereo 70 from the survey point, against ogr2ogr's way back.
+    const after = await model();
+    const got = after.elements.filter((e) => !known.has(e.g)).map((e) => {
+      const flat = (e.p.find((p) => p.k === "a") || { r: [[]] }).r[0];
+      const ring = [];
+      for (let k = 0; k + 1 < flat.length; k += 2)
+        ring.push([flat[k] + after.survey.e - after.survey.x, flat[k + 1] + after.survey.n - after.survey.y]);
+      return ring;
+    });
+    const back = path.join(work, "zone3844.geojson");
+    execFileSync("ogr2ogr", ["-f", "GeoJSON", "-t_srs", "EPSG:3844", "-lco", "COORDINATE_PRECISION=6", back, gpkg, "ZFPropusa"]);
+    const want = JSON.parse(readFileSync(back, "utf8")).features.map((f) => f.geometry.coordinates[0].slice(0, -1));
+    const near = (a, b) => a.length >= b.length && b.every(([x, y]) => a.some(([u, v]) => Math.hypot(u - x, v - y) <= 0.001));
+    check(got.length === 2 && want.every((w) => got.some((g) => near(g, w))),
+      "the zones are drawn where ogr2ogr -t_srs EPSG:3844 puts them, within 1 mm", JSON.stringify({ want, got }).slice(0, 600));
     const zones = await until("the zones in work.gpkg", async () =>
       sql(store, "SELECT count(*) FROM qv_features f JOIN qv_schema_layers l USING (layer_id) WHERE l.name = 'ZFPropusa' " +
         "AND f.state = 'active' AND json_extract(f.attrs, '$.Cod_ZF') IN ('PAL1', 'PAL2')") === "2", 20000).catch(() => false);
