@@ -65,7 +65,8 @@ constexpr const char* kUsage =
     "                  \"notices\" writes how many element notices the add-on was handed, and those\n"
     "                  since the last time;\n"
     "                  \"pick-folder PATH\" makes the next folder chooser answer PATH, as if the user\n"
-    "                  had chosen it (each line answers one chooser, in order)\n";
+    "                  had chosen it (each line answers one chooser, in order);\n"
+    "                  \"pick-file PATH\" does the same for the next file chooser\n";
 
 std::optional<std::string> env(const char* name) {
     const char* v = std::getenv(name);
@@ -154,6 +155,7 @@ private:
         constexpr std::string_view openPalette = "open-palette ";
         constexpr std::string_view openSurface = "open-surface ";
         constexpr std::string_view pickFolder = "pick-folder ";
+        constexpr std::string_view pickFile = "pick-file ";
         bool done = false;
         if (line.starts_with(projectEvent)) {
             try {
@@ -184,6 +186,9 @@ private:
         } else if (line.starts_with(pickFolder) && line.size() > pickFolder.size()) {
             // The stand-in has no chooser window of its own: the answer waits for the next one.
             host_.test().scriptFolderPick(line.substr(pickFolder.size()));
+            done = true;
+        } else if (line.starts_with(pickFile) && line.size() > pickFile.size()) {
+            host_.test().scriptFilePick(line.substr(pickFile.size()));
             done = true;
         } else if (line == "notices") {
             const auto& delivered = host_.notifications().delivered();
