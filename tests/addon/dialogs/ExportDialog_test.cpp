@@ -13,6 +13,7 @@
 #include "addon/Gazda.hpp"
 #include "addon/dialogs/CereLocalitatea.hpp"
 #include "addon/dialogs/ExportDialog.hpp"
+#include "addon/dialogs/FereastraDeTest.hpp"
 #include "api/Host.hpp"
 #include "core/Limba.hpp"
 
@@ -41,7 +42,7 @@ std::string LiniaItemului(const std::string& dump, std::int32_t id) {
     return dump.substr(start + 3, end - start - 3);
 }
 
-class ExportDialogTest : public ::testing::Test {
+class ExportDialogTest : public ::testing::Test, protected TestDialog::FereastraDeTest {
 protected:
     Host::Host host;
     std::vector<std::pair<std::string, json>> apeluri;
@@ -84,19 +85,10 @@ protected:
         Addon::SeteazaGazda(nullptr);
     }
 
-    Host::UiItem item(std::int32_t id) {
-        auto it = host.windows().item(ExportDialog::RefId(), id);
-        EXPECT_TRUE(it.has_value());
-        return it ? *it : Host::UiItem{};
-    }
-    std::string text(std::int32_t id) { return item(id).text; }
-    std::string dump() { return host.windows().dump(ExportDialog::RefId()).value_or(""); }
+    Host::Windows& win() override { return host.windows(); }
+    std::int32_t ref() const override { return ExportDialog::RefId(); }
+    std::string dump() { return win().dump(ref()).value_or(""); }
     std::string linie(std::int32_t id) { return LiniaItemului(dump(), id); }
-    void click(std::int32_t id) { ASSERT_TRUE(host.windows().fire({ExportDialog::RefId(), id, "click", ""}).has_value()); }
-    bool vizibila() {
-        auto w = host.windows().window(ExportDialog::RefId());
-        return w && w->visible;
-    }
     std::vector<std::string> rute() {
         std::vector<std::string> v;
         for (const auto& a : apeluri) v.push_back(a.first);

@@ -11,6 +11,7 @@
 #include "acbridge/pane/EndpointPane.hpp"
 #include "addon/Gazda.hpp"
 #include "addon/dialogs/CereLocalitatea.hpp"
+#include "addon/dialogs/FereastraDeTest.hpp"
 #include "addon/dialogs/ImportDialog.hpp"
 #include "api/Host.hpp"
 #include "core/Limba.hpp"
@@ -45,7 +46,7 @@ json RaportOk(int created) {
     return ImpTestOk({{"report", {{"totals", {{"created", created}, {"skipped", 0}, {"failed", 0}}}}}});
 }
 
-class ImportDialogTest : public ::testing::Test {
+class ImportDialogTest : public ::testing::Test, protected TestDialog::FereastraDeTest {
 protected:
     Host::Host host;
     std::vector<std::pair<std::string, json>> apeluri;
@@ -83,19 +84,8 @@ protected:
         Addon::SeteazaGazda(nullptr);
     }
 
-    Host::UiItem item(std::int32_t id) {
-        auto it = host.windows().item(ImportDialog::RefId(), id);
-        EXPECT_TRUE(it.has_value());
-        return it ? *it : Host::UiItem{};
-    }
-    std::string text(std::int32_t id) { return item(id).text; }
-    void click(std::int32_t id) {
-        ASSERT_TRUE(host.windows().fire({ImportDialog::RefId(), id, "click", ""}).has_value());
-    }
-    bool vizibila() {
-        auto w = host.windows().window(ImportDialog::RefId());
-        return w && w->visible;
-    }
+    Host::Windows& win() override { return host.windows(); }
+    std::int32_t ref() const override { return ImportDialog::RefId(); }
     std::vector<std::string> rute() {
         std::vector<std::string> v;
         for (const auto& a : apeluri) v.push_back(a.first);

@@ -13,6 +13,7 @@
 
 #include "acbridge/pane/EndpointPane.hpp"
 #include "addon/Gazda.hpp"
+#include "addon/dialogs/FereastraDeTest.hpp"
 #include "addon/dialogs/IndicatoriDialog.hpp"
 #include "api/Host.hpp"
 #include "core/Limba.hpp"
@@ -55,7 +56,7 @@ json CuParcela(double suprafata) {
 
 json Parcela(double suprafata) { return IndTestOk({{"sursa", "selectie"}, {"suprafataMp", suprafata}}); }
 
-class IndicatoriDialogTest : public ::testing::Test {
+class IndicatoriDialogTest : public ::testing::Test, protected TestDialog::FereastraDeTest {
 protected:
     Host::Host host;
     std::vector<std::string> apeluri;
@@ -88,13 +89,9 @@ protected:
         Addon::SeteazaGazda(nullptr);
     }
 
-    std::string text(std::int32_t id) { return host.windows().item(IDlg::RefId(), id).value_or(Host::UiItem{}).text; }
+    Host::Windows& win() override { return host.windows(); }
+    std::int32_t ref() const override { return IDlg::RefId(); }
     std::string valoare(std::size_t rand) { return text(IDlg::kPrimaValoare + static_cast<std::int32_t>(rand)); }
-    void click(std::int32_t id) { ASSERT_TRUE(host.windows().fire({IDlg::RefId(), id, "click", ""}).has_value()); }
-    bool vizibila() {
-        auto w = host.windows().window(IDlg::RefId());
-        return w && w->visible;
-    }
     void ruleazaAmanate() {
         auto sarcini = std::exchange(amanate, {});
         for (auto& s : sarcini) s();

@@ -80,8 +80,8 @@ TEST_F(PredareAsistentTest, aStaleResultIsValidatedOnceAndThePackageWrittenInThe
     Ruta("pickFolder", Bun({{"outputDir", "/tmp/predare"}}));
     Ruta("exportPackage", Bun({{"export", {{"deliverableZip", "/tmp/predare/p.zip"}, {"attachedDocuments", 1}}}}));
     PredareController::Run();
-    Clic(D::kAlegeDosarul);
-    Clic(D::kVerifica);
+    click(D::kAlegeDosarul);
+    click(D::kVerifica);
     cursor = 8;
     apeluri.clear();
 
@@ -112,12 +112,12 @@ TEST_F(PredareAsistentTest, aCallDuringARunningFlowAnswersBusyAndLeavesItAlone) 
         return Validare(true, 0, cursor);
     });
     PredareController::Run();
-    Clic(D::kVerifica);
+    click(D::kVerifica);
     EXPECT_EQ("E_BUSY", Cod(raspuns));
     EXPECT_EQ("Fereastra «Pachetul de predare» lucrează. Cere predarea din nou după ce se termină.", Mesaj(raspuns));
     EXPECT_EQ(1u, Apeluri("runValidation"));
     EXPECT_FALSE(PredareController::Starea().ocupat);
-    EXPECT_EQ("Planul trece verificarea.", Text(D::kTitluVerificare));
+    EXPECT_EQ("Planul trece verificarea.", text(D::kTitluVerificare));
 }
 
 // The runtime hands the hook to the named command: "PredarePachet" over the host's command

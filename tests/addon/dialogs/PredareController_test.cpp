@@ -16,7 +16,7 @@ protected:
     void Verificat(bool verde, std::int64_t blocante = 0) {
         Ruta("runValidation", [this, verde, blocante](const json&) { return Validare(verde, blocante, cursor); });
         PredareController::Run();
-        Clic(D::kVerifica);
+        click(D::kVerifica);
     }
     void DosarAles(const std::string& dosar = "/tmp/predare") {
         Ruta("pickFolder", Bun({{"outputDir", dosar}}));
@@ -36,9 +36,9 @@ TEST_F(PredareControllerTest, aGreenCurrentResultWritesThePackageAtOnce) {
     ExportBun();
     Verificat(true);
     ASSERT_EQ(1u, Apeluri("runValidation"));
-    EXPECT_EQ("Planul trece verificarea.", Text(D::kTitluVerificare));
+    EXPECT_EQ("Planul trece verificarea.", text(D::kTitluVerificare));
 
-    Clic(D::kPreda);
+    click(D::kPreda);
     EXPECT_EQ(1u, Apeluri("runValidation"));
     ASSERT_EQ(1u, Apeluri("exportPackage"));
     EXPECT_EQ(json({{"outputDir", "/tmp/predare"}}), Cereri("exportPackage")[0]);
@@ -46,7 +46,7 @@ TEST_F(PredareControllerTest, aGreenCurrentResultWritesThePackageAtOnce) {
     EXPECT_EQ("/tmp/predare/PUZ_CJ.zip", PredareController::Starea().ultimaArhiva);
     EXPECT_EQ("Gata: /tmp/predare/PUZ_CJ.zip (3 documente, bilanțul teritorial e alături, 2 din 5 rosturi închise)",
               PredareController::Starea().mesaj);
-    EXPECT_TRUE(Vizibil(D::kDeschideDosarul));
+    EXPECT_TRUE(vizibil(D::kDeschideDosarul));
     auto ultimul = PredareController::UltimulPachet("p-1");
     ASSERT_TRUE(ultimul);
     EXPECT_EQ(7, ultimul->second);
@@ -60,8 +60,8 @@ TEST_F(PredareControllerTest, aStaleResultIsValidatedOnceBeforeTheExport) {
     Verificat(true);
     cursor = 9;   // the model changed since the run; the palette sees it when it comes to the front
     ASSERT_TRUE(win().fire({ref(), 0, "activate", {}}));
-    EXPECT_EQ("Planul trecea verificarea, dar s-a schimbat de atunci: verifică din nou.", Text(D::kTitluVerificare));
-    Clic(D::kPreda);
+    EXPECT_EQ("Planul trecea verificarea, dar s-a schimbat de atunci: verifică din nou.", text(D::kTitluVerificare));
+    click(D::kPreda);
     EXPECT_EQ(2u, Apeluri("runValidation"));
     EXPECT_EQ(1u, Apeluri("exportPackage"));
 }
@@ -73,7 +73,7 @@ TEST_F(PredareControllerTest, aResultStaleAgainAtOnceEndsWithoutASecondValidatio
     // Every run answers a cursor the store has already left behind.
     Ruta("runValidation", [this](const json&) { return Validare(true, 0, cursor - 1); });
     PredareController::Run();
-    Clic(D::kPreda);
+    click(D::kPreda);
     EXPECT_EQ(1u, Apeluri("runValidation"));
     EXPECT_EQ(0u, Apeluri("exportPackage"));
     EXPECT_EQ("Nu am scris nimic: planul s-a schimbat de la ultima verificare. Apasă Verifică și încearcă din nou.",
@@ -86,22 +86,22 @@ TEST_F(PredareControllerTest, blockersOfferTheDerogationWhichTheExportRequestCar
     ExportBun();
     Ruta("runValidation", [this](const json&) { return Validare(false, 2, cursor); });
     PredareController::Run();
-    Clic(D::kPreda);
+    click(D::kPreda);
     EXPECT_EQ(1u, Apeluri("runValidation"));
     EXPECT_EQ(0u, Apeluri("exportPackage"));
     EXPECT_EQ("Nu am scris nimic. 2 lucruri opresc predarea. Poți preda cu derogare.", PredareController::Starea().mesaj);
-    EXPECT_EQ("Predă cu derogare...", Text(D::kPreda));
-    EXPECT_TRUE(Vizibil(D::kListaRanduri));
-    EXPECT_EQ(2u, Item(D::kListaRanduri).listItems.size());
+    EXPECT_EQ("Predă cu derogare...", text(D::kPreda));
+    EXPECT_TRUE(vizibil(D::kListaRanduri));
+    EXPECT_EQ(2u, item(D::kListaRanduri).listItems.size());
 
     // The user gives up once, then derogates; the author is offered again next time.
     win().scriptModal({Host::ModalStep::key(Host::HotKey::Escape)});
-    Clic(D::kPreda);
+    click(D::kPreda);
     EXPECT_EQ(0u, Apeluri("exportPackage"));
     win().scriptModal({Host::ModalStep::type(DerogareDialog::kMotiv, "  Aviz dat pe hârtie\n"),
                        Host::ModalStep::type(DerogareDialog::kAutor, " Ana Pop "),
                        Host::ModalStep::click(DerogareDialog::kPreda)});
-    Clic(D::kPreda);
+    click(D::kPreda);
     ASSERT_EQ(1u, Apeluri("exportPackage"));
     EXPECT_EQ(json({{"outputDir", "/tmp/predare"}, {"override", {{"reason", "Aviz dat pe hârtie"}, {"user", "Ana Pop"}}}}),
               Cereri("exportPackage")[0]);
@@ -115,11 +115,11 @@ TEST_F(PredareControllerTest, withoutAFolderTheChooserIsAskedAndItsCancelEndsSil
     ExportBun();
     Ruta("pickFolder", Esec("E_CANCELLED"));
     Verificat(true);
-    Clic(D::kPreda);
+    click(D::kPreda);
     EXPECT_EQ(1u, Apeluri("pickFolder"));
     EXPECT_EQ(0u, Apeluri("exportPackage"));
     EXPECT_EQ("", PredareController::Starea().mesaj);
-    EXPECT_EQ("Unde: alege folderul în care se scrie arhiva.", Text(D::kTextDosar));
+    EXPECT_EQ("Unde: alege folderul în care se scrie arhiva.", text(D::kTextDosar));
 }
 
 TEST_F(PredareControllerTest, exportFailuresShowTheirTexts) {
@@ -144,7 +144,7 @@ TEST_F(PredareControllerTest, exportFailuresShowTheirTexts) {
         DosarAles();
         Ruta("exportPackage", c.raspuns);
         Verificat(true);
-        Clic(D::kPreda);
+        click(D::kPreda);
         EXPECT_EQ(c.mesaj, PredareController::Starea().mesaj) << c.raspuns.dump();
         EXPECT_EQ("", PredareController::Starea().ultimaArhiva);
     }
@@ -157,7 +157,7 @@ TEST_F(PredareControllerTest, aFailedProjectReadKeepsTheResultFolderAndArchive) 
     DosarAles();
     ExportBun();
     Verificat(true);
-    Clic(D::kPreda);
+    click(D::kPreda);
     ASSERT_EQ("/tmp/predare/PUZ_CJ.zip", PredareController::Starea().ultimaArhiva);
 
     Ruta("getProjectInfo", Esec("E_INTERNAL"));
@@ -186,7 +186,7 @@ TEST_F(PredareControllerTest, withoutAValidationTheFolderCarriesOverToAnotherPro
     ProiectCuTip();
     DosarAles();
     PredareController::Run();
-    Clic(D::kAlegeDosarul);
+    click(D::kAlegeDosarul);
     ASSERT_EQ("/tmp/predare", PredareController::Starea().dosarIesire);
     info["projectGuid"] = "p-2";
     PredareController::Reimprospateaza(*PredareDialog::Instanta());
@@ -198,8 +198,8 @@ TEST_F(PredareControllerTest, aPlanWithoutTypeOrABusyControllerDoesNothingButRen
     info["hasRulepack"] = false;
     PredareController::Run();
     apeluri.clear();
-    EXPECT_FALSE(Activ(D::kPreda));
-    EXPECT_FALSE(Activ(D::kVerifica));
+    EXPECT_FALSE(activ(D::kPreda));
+    EXPECT_FALSE(activ(D::kVerifica));
     PredareController::Preda(*PredareDialog::Instanta());
     EXPECT_TRUE(apeluri.empty());
     EXPECT_EQ(0, PredareController::Stadiu());
@@ -224,8 +224,8 @@ TEST_F(PredareControllerTest, aPlanWithoutLocalityAsksOnceAndStopsWhenCancelled)
     });
     PredareController::Run();
     EXPECT_EQ(1, PredareController::Stadiu());
-    EXPECT_TRUE(Vizibil(D::kAlegeLocalitatea));
-    Clic(D::kPreda);
+    EXPECT_TRUE(vizibil(D::kAlegeLocalitatea));
+    click(D::kPreda);
     EXPECT_EQ(1, cereri);
     EXPECT_EQ(0u, Apeluri("runValidation"));
 
@@ -236,7 +236,7 @@ TEST_F(PredareControllerTest, aPlanWithoutLocalityAsksOnceAndStopsWhenCancelled)
         info["uat"] = "Exemplu";
         return RezultatLocalitate{true, false, ""};
     });
-    Clic(D::kPreda);
+    click(D::kPreda);
     EXPECT_EQ(2, cereri);
     EXPECT_EQ(1u, Apeluri("runValidation"));
     PuneIntrebareaLocalitatii(std::move(vechi));
@@ -251,22 +251,22 @@ TEST_F(PredareControllerTest, attachingRefusesTheThirtyFirstAvizBeforeTheChooser
     Ruta("pickFile", Bun({{"path", "/tmp/a.pdf"}}));
     PredareController::Run();
     ASSERT_TRUE(win().fire({ref(), D::kDosar, "change", "4. Avize și acorduri"}));
-    EXPECT_TRUE(Vizibil(D::kCategorie));
+    EXPECT_TRUE(vizibil(D::kCategorie));
     ASSERT_TRUE(win().fire({ref(), D::kTitlu, "change", "Aviz nou"}));
-    Clic(D::kAdauga);
+    click(D::kAdauga);
     EXPECT_EQ("Pachetul poate purta cel mult 30 de avize (regula 12).", PredareController::Starea().mesaj);
     EXPECT_EQ(0u, Apeluri("pickFile"));
 
     // In another folder the same count is no limit.
     ASSERT_TRUE(win().fire({ref(), D::kDosar, "change", "2. Piese scrise"}));
-    EXPECT_FALSE(Vizibil(D::kCategorie));
+    EXPECT_FALSE(vizibil(D::kCategorie));
     Ruta("attachDocument", Bun());
-    Clic(D::kAdauga);
+    click(D::kAdauga);
     ASSERT_EQ(1u, Apeluri("attachDocument"));
     EXPECT_EQ(json({{"path", "/tmp/a.pdf"}, {"subfolder", "2_Piese_scrise"}, {"title", "Aviz nou"}, {"category", ""}}),
               Cereri("attachDocument")[0]);
     EXPECT_EQ("Adăugat în 2. Piese scrise: Aviz nou", PredareController::Starea().mesaj);
-    EXPECT_EQ("", Item(D::kTitlu).value);
+    EXPECT_EQ("", item(D::kTitlu).value);
 }
 
 TEST_F(PredareControllerTest, removingNeedsASelectedRowThatMayGo) {
@@ -277,16 +277,16 @@ TEST_F(PredareControllerTest, removingNeedsASelectedRowThatMayGo) {
     Ruta("removeAttachment", Bun());
     PredareController::Run();
     EXPECT_EQ((std::vector<std::string>{"2. Piese scrise\tMemoriu (lipsește: atașează-l din nou)\t", "\tFără dosar\t"}),
-              Item(D::kListaDocumente).listItems);
-    EXPECT_FALSE(Activ(D::kScoate));
+              item(D::kListaDocumente).listItems);
+    EXPECT_FALSE(activ(D::kScoate));
     PredareController::ScoateDocumentul(*PredareDialog::Instanta());
     EXPECT_EQ(0u, Apeluri("removeAttachment"));
 
     ASSERT_TRUE(win().fire({ref(), D::kListaDocumente, "change", "\tFără dosar\t"}));
-    EXPECT_FALSE(Activ(D::kScoate));
-    ASSERT_TRUE(win().fire({ref(), D::kListaDocumente, "change", Item(D::kListaDocumente).listItems[0]}));
-    EXPECT_TRUE(Activ(D::kScoate));
-    Clic(D::kScoate);
+    EXPECT_FALSE(activ(D::kScoate));
+    ASSERT_TRUE(win().fire({ref(), D::kListaDocumente, "change", item(D::kListaDocumente).listItems[0]}));
+    EXPECT_TRUE(activ(D::kScoate));
+    click(D::kScoate);
     ASSERT_EQ(1u, Apeluri("removeAttachment"));
     EXPECT_EQ(json({{"index", 0}}), Cereri("removeAttachment")[0]);
     EXPECT_EQ("Scos din 2. Piese scrise: Memoriu", PredareController::Starea().mesaj);
@@ -342,14 +342,14 @@ TEST_F(PredareRegulamentTest, codesAreReadOnlyForATypedPlanWhenBothAnswersAreGoo
     EXPECT_EQ((std::vector<CodFaraRand>{{"L1", false, "L", "Zonă funcțională", "u1"},
                                         {"M2", false, "", "Zonă funcțională", "u2"}}),
               PredareController::Starea().coduriFaraRand);
-    EXPECT_EQ("2 coduri din plan nu au rând de regulament.", Text(D::kTextRegulament));
-    EXPECT_TRUE(Vizibil(D::kCompleteaza));
-    EXPECT_TRUE(Activ(D::kCompleteaza));
+    EXPECT_EQ("2 coduri din plan nu au rând de regulament.", text(D::kTextRegulament));
+    EXPECT_TRUE(vizibil(D::kCompleteaza));
+    EXPECT_TRUE(activ(D::kCompleteaza));
 
     Ruta("mapFeatures", Esec("E_INTERNAL"));
     PredareController::Reimprospateaza(*PredareDialog::Instanta());
     EXPECT_TRUE(PredareController::Starea().coduriFaraRand.empty());
-    EXPECT_FALSE(Vizibil(D::kCompleteaza));
+    EXPECT_FALSE(vizibil(D::kCompleteaza));
 
     RanduriSiZone();
     info["hasRulepack"] = false;
@@ -371,7 +371,7 @@ TEST_F(PredareRegulamentTest, completingWritesTheTypedCodesWithTheirFiguresAndRe
         return Bun();
     });
     PredareController::Run();
-    Clic(D::kCompleteaza);
+    click(D::kCompleteaza);
     EXPECT_TRUE(ocupatLaScriere);
     EXPECT_EQ((std::vector<json>{{{"featureUuid", "u1"}}}), Cereri("utrPentruZona"));
     ASSERT_EQ(1u, Apeluri("createRegulationRow"));
@@ -385,7 +385,7 @@ TEST_F(PredareRegulamentTest, completingWritesTheTypedCodesWithTheirFiguresAndRe
     // Read again: only the untyped code is left, which the reference plan cannot fill.
     ASSERT_EQ(1u, s.coduriFaraRand.size());
     EXPECT_EQ("M2", s.coduriFaraRand[0].cod);
-    EXPECT_FALSE(Activ(D::kCompleteaza));
+    EXPECT_FALSE(activ(D::kCompleteaza));
 }
 
 TEST_F(PredareRegulamentTest, theFirstFailedWriteIsWhatTheMessageSays) {
@@ -407,7 +407,7 @@ TEST_F(PredareRegulamentTest, theFirstFailedWriteIsWhatTheMessageSays) {
         RanduriSiZone();
         Ruta("createRegulationRow", c.raspuns);
         PredareController::Run();
-        Clic(D::kCompleteaza);
+        click(D::kCompleteaza);
         EXPECT_EQ(1u, Apeluri("createRegulationRow"));
         EXPECT_EQ(c.mesaj, PredareController::Starea().mesaj) << c.raspuns.dump();
         EXPECT_FALSE(PredareController::Starea().ocupat);

@@ -37,7 +37,7 @@ protected:
     std::vector<std::int32_t> VizibileDintre(std::initializer_list<std::int32_t> ids) {
         std::vector<std::int32_t> v;
         for (std::int32_t id : ids)
-            if (Vizibil(id)) v.push_back(id);
+            if (vizibil(id)) v.push_back(id);
         return v;
     }
 };
@@ -59,7 +59,7 @@ TEST_F(PredareDialogTest, isRegisteredAsAPaletteAndStartsWithOnlyClose) {
     VederePredare v;
     v.arataPachetul = v.poateVerifica = true;
     paleta->Arata(v);
-    Clic(D::kVerifica);
+    click(D::kVerifica);
     EXPECT_EQ(std::vector<std::string>{"verifica"}, apasate);
 }
 
@@ -86,14 +86,14 @@ TEST_F(PredareDialogTest, withoutThePackageAreaOnlyTopTextsLocalityOpenFolderAnd
 
     v.arataPachetul = true;
     paleta->Arata(v);
-    EXPECT_TRUE(Vizibil(D::kCompleteaza));
-    EXPECT_TRUE(Vizibil(D::kCategorie));
-    EXPECT_EQ("Predă pachetul", Text(D::kPreda));
+    EXPECT_TRUE(vizibil(D::kCompleteaza));
+    EXPECT_TRUE(vizibil(D::kCategorie));
+    EXPECT_EQ("Predă pachetul", text(D::kPreda));
     v.etichetaPreda = "Predă cu derogare...";
     paleta->Arata(v);
-    EXPECT_EQ("Predă cu derogare...", Text(D::kPreda));
-    EXPECT_TRUE(Item(D::kAntet).bold);
-    EXPECT_EQ(Host::kSmallFontSize, Item(D::kMesaj1).fontSize);
+    EXPECT_EQ("Predă cu derogare...", text(D::kPreda));
+    EXPECT_TRUE(item(D::kAntet).bold);
+    EXPECT_EQ(Host::kSmallFontSize, item(D::kMesaj1).fontSize);
 }
 
 TEST_F(PredareDialogTest, theFolderAndCategoryComeFromThePopUps) {
@@ -125,14 +125,14 @@ TEST_F(PredareDialogTest, aLongBlockingRowTakesTwoListRows) {
     lung.explicatie = "Trei zone propuse se suprapun cu zone existente pe care planul le păstrează neschimbate, iar "
                       "suprapunerea trebuie scoasă înainte de predare, altfel arhiva nu trece de MDLPA.";
     paleta->PuneRandurile({scurt, lung});
-    const auto randuri = Item(D::kListaRanduri).listItems;
+    const auto randuri = item(D::kListaRanduri).listItems;
     ASSERT_EQ(3u, randuri.size());
     EXPECT_EQ("3.1\tZona L1 nu are POT.", randuri[0]);
     EXPECT_TRUE(randuri[1].starts_with("4.2\tTrei zone"));
     EXPECT_TRUE(randuri[2].starts_with("\t"));
     EXPECT_TRUE(randuri[2].ends_with("…"));
-    ASSERT_EQ(2u, Item(D::kListaRanduri).tabs.size());
-    EXPECT_EQ(44, Item(D::kListaRanduri).tabs[0].end);
+    ASSERT_EQ(2u, item(D::kListaRanduri).tabs.size());
+    EXPECT_EQ(44, item(D::kListaRanduri).tabs[0].end);
 }
 
 TEST_F(PredareDialogTest, scoateFollowsTheViewAndTheSelectedRow) {
@@ -147,17 +147,17 @@ TEST_F(PredareDialogTest, scoateFollowsTheViewAndTheSelectedRow) {
     v.poateScoate = true;
     v.documenteDeScos = {true, false};
     paleta->Arata(v);
-    const auto randuri = Item(D::kListaDocumente).listItems;
+    const auto randuri = item(D::kListaDocumente).listItems;
     ASSERT_EQ(2u, randuri.size());
-    EXPECT_FALSE(Activ(D::kScoate));
+    EXPECT_FALSE(activ(D::kScoate));
     ASSERT_TRUE(win().fire({ref(), D::kListaDocumente, "change", randuri[1]}));
-    EXPECT_FALSE(Activ(D::kScoate));
+    EXPECT_FALSE(activ(D::kScoate));
     ASSERT_TRUE(win().fire({ref(), D::kListaDocumente, "change", randuri[0]}));
-    EXPECT_TRUE(Activ(D::kScoate));
+    EXPECT_TRUE(activ(D::kScoate));
     EXPECT_EQ(0u, paleta->DocumentulAles());
     v.poateScoate = false;
     paleta->Arata(v);
-    EXPECT_FALSE(Activ(D::kScoate));
+    EXPECT_FALSE(activ(D::kScoate));
     // A selection beyond the last fill counts as none.
     paleta->PuneDocumentele({});
     SchimbaItem(ref(), D::kListaDocumente, [](Host::UiItem& it) {
@@ -179,7 +179,7 @@ TEST_F(PredareDialogTest, answersTheHostsMessagesAndHidesOnClose) {
     EXPECT_TRUE(r->flag);
     EXPECT_FALSE(paleta->Vizibila());
     paleta->Afiseaza();
-    Clic(D::kInchide);
+    click(D::kInchide);
     EXPECT_FALSE(paleta->Vizibila());
     ASSERT_TRUE(win().fire({ref(), 0, "activate", {}}));
     EXPECT_EQ(std::vector<std::string>{"activare"}, apasate);

@@ -17,6 +17,7 @@
 #include "acbridge/common/FirulPrincipal.hpp"
 #include "acbridge/pane/EndpointPane.hpp"
 #include "addon/Gazda.hpp"
+#include "addon/dialogs/FereastraDeTest.hpp"
 #include "addon/dialogs/PredareDialog.hpp"
 #include "addon/dialogs/PredareFluxuri.hpp"
 #include "api/Host.hpp"
@@ -33,7 +34,7 @@ inline json Esec(const std::string& cod, const std::string& subiect = {}) {
     return {{"ok", false}, {"error", e}};
 }
 
-class PredareTest : public ::testing::Test {
+class PredareTest : public ::testing::Test, protected TestDialog::FereastraDeTest {
 protected:
     std::unique_ptr<Host::Host> host = std::make_unique<Host::Host>();
     std::vector<std::pair<std::string, json>> apeluri;
@@ -102,13 +103,8 @@ protected:
                       {"changeCursor", cursorRulare}, {"rows", randuri}}}});
     }
 
-    Host::Windows& win() { return host->windows(); }
-    std::int32_t ref() const { return PredareDialog::RefId(); }
-    Host::UiItem Item(std::int32_t id) { return *win().item(ref(), id); }
-    std::string Text(std::int32_t id) { return Item(id).text; }
-    bool Vizibil(std::int32_t id) { return Item(id).visible; }
-    bool Activ(std::int32_t id) { return Item(id).enabled; }
-    void Clic(std::int32_t id) { ASSERT_TRUE(win().fire({ref(), id, "click", {}})); }
+    Host::Windows& win() override { return host->windows(); }
+    std::int32_t ref() const override { return PredareDialog::RefId(); }
 };
 
 }  // namespace QV::AcBridge::TestPredare

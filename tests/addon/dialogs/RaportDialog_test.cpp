@@ -19,6 +19,7 @@
 #include "addon/Ferestre.hpp"
 #include "addon/Gazda.hpp"
 #include "addon/dialogs/DeschideInBrowser.hpp"
+#include "addon/dialogs/FereastraDeTest.hpp"
 #include "addon/dialogs/RaportController.hpp"
 #include "addon/dialogs/RaportDialog.hpp"
 #include "api/Host.hpp"
@@ -37,7 +38,7 @@ json RapEsec(const std::string& cod, const std::string& mesaj) {
     return {{"ok", false}, {"error", {{"code", cod}, {"message", mesaj}}}};
 }
 
-class RaportTest : public ::testing::Test {
+class RaportTest : public ::testing::Test, protected TestDialog::FereastraDeTest {
 protected:
     QV::Test::TempDir data;
     QV::Test::ScopedEnv root{"QV_DATA_ROOT", data.path().string()};
@@ -108,14 +109,11 @@ protected:
         for (auto& s : acum) s();
     }
 
-    Host::UiItem Item(std::int32_t id) { return *host.windows().item(D::RefId(), id); }
-    std::string Text(std::int32_t id) { return Item(id).text; }
-    std::string Stare() { return Text(D::kStare); }
-    void Scrie(const std::string& text) {
-        ASSERT_TRUE(host.windows().fire({D::RefId(), D::kText, "change", text}).has_value());
-    }
-    void Bifeaza() { ASSERT_TRUE(host.windows().fire({D::RefId(), D::kAcord, "click", {}}).has_value()); }
-    bool Clic(std::int32_t id) { return host.windows().fire({D::RefId(), id, "click", {}}).has_value(); }
+    Host::Windows& win() override { return host.windows(); }
+    std::int32_t ref() const override { return D::RefId(); }
+    std::string Stare() { return text(D::kStare); }
+    void Scrie(const std::string& mesaj) { ASSERT_TRUE(win().fire({ref(), D::kText, "change", mesaj}).has_value()); }
+    void Bifeaza() { click(D::kAcord); }
     std::vector<json> Trimise() {
         std::lock_guard lock(mutex);
         return trimise;
@@ -131,13 +129,13 @@ TEST_F(RaportTest, opensWithEveryTextInTheInterfaceLanguageAndKeepsTheStatusAcro
     EXPECT_EQ(520, w->width);
     EXPECT_EQ(330, w->height);
     EXPECT_EQ("Ce nu merge?", w->title);
-    EXPECT_TRUE(Item(D::kText).multiLine);
-    EXPECT_FALSE(Item(D::kAcord).checked);
+    EXPECT_TRUE(item(D::kText).multiLine);
+    EXPECT_FALSE(item(D::kAcord).checked);
     for (std::int32_t gri : {D::kTrimisRand1, D::kTrimisRand2, D::kNetrimis, D::kStare}) {
-        EXPECT_EQ(Host::kSmallFontSize, Item(gri).fontSize) << gri;
-        EXPECT_EQ(0x777777u, Item(gri).color.value_or(0)) << gri;
+        EXPECT_EQ(Host::kSmallFontSize, item(gri).fontSize) << gri;
+        EXPECT_EQ(0x777777u, item(gri).color.value_or(0)) << gri;
     }
-    ASSERT_TRUE(Clic(D::kTrimite));
+    ASSERT_TRUE(apasa(D::kTrimite));
     const std::string refuz = "Scrie ce nu merge înainte să trimiți.";
     EXPECT_EQ(refuz, Stare());
 
@@ -170,7 +168,7 @@ TEST_F(RaportTest, opensWithEveryTextInTheInterfaceLanguageAndKeepsTheStatusAcro
         std::vector<std::string> texte;
         for (std::int32_t id : {D::kIntrebare, D::kTrimisRand1, D::kTrimisRand2, D::kNetrimis, D::kAcord,
                                 D::kConfidentialitate, D::kInchide, D::kTrimite})
-            texte.push_back(Text(id));
+            texte.push_back(text(id));
         EXPECT_EQ(l.texte, texte);
         EXPECT_EQ(refuz, Stare());
     }
@@ -191,10 +189,10 @@ TEST_F(RaportTest, aBlankTextOrMissingConsentIsRefusedWithoutCallingAnything) {
     for (const Caz& c : cazuri) {
         SCOPED_TRACE(c.text);
         Scrie(c.text);
-        if (Item(D::kAcord).checked != c.acord) Bifeaza();
-        ASSERT_TRUE(Clic(D::kTrimite));
+        if (item(D::kAcord).checked != c.acord) Bifeaza();
+        ASSERT_TRUE(apasa(D::kTrimite));
         EXPECT_EQ(c.stare, Stare());
-        EXPECT_TRUE(Item(D::kTrimite).enabled);
+        EXPECT_TRUE(item(D::kTrimite).enabled);
     }
     EXPECT_EQ(0, cereriInfo);
     EXPECT_TRUE(Trimise().empty());
@@ -226,8 +224,8 @@ TEST_F(RaportTest, theReportCarriesTheTrimmedTextAndOnlyTheDeclaredFacts) {
         SCOPED_TRACE(c.nume);
         raspunsInfo = c.info;
         Scrie("  harta nu se încarcă\n");
-        if (!Item(D::kAcord).checked) Bifeaza();
-        ASSERT_TRUE(Clic(D::kTrimite));
+        if (!item(D::kAcord).checked) Bifeaza();
+        ASSERT_TRUE(apasa(D::kTrimite));
         Ruleaza();
         ASSERT_FALSE(Trimise().empty());
         EXPECT_EQ((json{{"note", "harta nu se încarcă"}, {"context", c.context}}), Trimise().back());
@@ -238,19 +236,19 @@ TEST_F(RaportTest, aSendDisablesTrimiteUntilTheAnswerAndASuccessClearsTheForm) {
     RaportController::Run();
     Scrie("nu pot exporta");
     Bifeaza();
-    ASSERT_TRUE(Clic(D::kTrimite));
-    EXPECT_FALSE(Item(D::kTrimite).enabled);
+    ASSERT_TRUE(apasa(D::kTrimite));
+    EXPECT_FALSE(item(D::kTrimite).enabled);
     EXPECT_EQ("Trimit raportul...", Stare());
-    EXPECT_FALSE(Clic(D::kTrimite)) << "the host refuses a click on a disabled button";
+    EXPECT_FALSE(apasa(D::kTrimite)) << "the host refuses a click on a disabled button";
     // Even a request that reaches the controller is dropped while the first one is in flight.
     RaportController::Trimite(*D::InstantaExistenta(), "a doua oară", true);
     Ruleaza();
     EXPECT_EQ(1u, Trimise().size());
     EXPECT_FALSE(RaportController::Ocupat());
-    EXPECT_TRUE(Item(D::kTrimite).enabled);
+    EXPECT_TRUE(item(D::kTrimite).enabled);
     EXPECT_EQ("Trimis. Mulțumim.", Stare());
-    EXPECT_EQ("", Item(D::kText).value);
-    EXPECT_FALSE(Item(D::kAcord).checked);
+    EXPECT_EQ("", item(D::kText).value);
+    EXPECT_FALSE(item(D::kAcord).checked);
 }
 
 TEST_F(RaportTest, aFailedSendKeepsTheFormAndShowsOnlyTheUpdateNoticeAsItCame) {
@@ -272,12 +270,12 @@ TEST_F(RaportTest, aFailedSendKeepsTheFormAndShowsOnlyTheUpdateNoticeAsItCame) {
     for (const Caz& c : cazuri) {
         SCOPED_TRACE(c.raspuns.dump());
         raspunsTrimitere = c.raspuns;
-        ASSERT_TRUE(Clic(D::kTrimite));
+        ASSERT_TRUE(apasa(D::kTrimite));
         Ruleaza();
         EXPECT_EQ(c.stare, Stare());
-        EXPECT_TRUE(Item(D::kTrimite).enabled);
-        EXPECT_EQ("nu merge", Item(D::kText).value);
-        EXPECT_TRUE(Item(D::kAcord).checked);
+        EXPECT_TRUE(item(D::kTrimite).enabled);
+        EXPECT_EQ("nu merge", item(D::kText).value);
+        EXPECT_TRUE(item(D::kAcord).checked);
     }
 }
 
@@ -286,7 +284,7 @@ TEST_F(RaportTest, withoutAPosterTheSendRunsAtOnceOnTheCallingThread) {
     RaportController::Run();
     Scrie("nu merge");
     Bifeaza();
-    ASSERT_TRUE(Clic(D::kTrimite));
+    ASSERT_TRUE(apasa(D::kTrimite));
     EXPECT_EQ(1u, Trimise().size());
     EXPECT_EQ("Trimis. Mulțumim.", Stare());
     EXPECT_FALSE(RaportController::Ocupat());
@@ -296,7 +294,7 @@ TEST_F(RaportTest, anAnswerForAPaletteThatIsGoneChangesNothingAndADroppedOneFree
     RaportController::Run();
     Scrie("nu merge");
     Bifeaza();
-    ASSERT_TRUE(Clic(D::kTrimite));
+    ASSERT_TRUE(apasa(D::kTrimite));
     // The palette goes (its send ended first) and comes back while the completion waits.
     D::Desfiinteaza();
     EXPECT_FALSE(RaportController::Ocupat());
@@ -305,13 +303,13 @@ TEST_F(RaportTest, anAnswerForAPaletteThatIsGoneChangesNothingAndADroppedOneFree
     ASSERT_NE(nullptr, D::InstantaExistenta());
     Ruleaza();
     EXPECT_EQ("", Stare());
-    EXPECT_TRUE(Item(D::kTrimite).enabled);
+    EXPECT_TRUE(item(D::kTrimite).enabled);
 
     // A poster without a runtime drops the completion: the flag is freed all the same.
     RaportController::SeteazaHook([](SarcinaRaport) {});
     Scrie("din nou");
     Bifeaza();
-    ASSERT_TRUE(Clic(D::kTrimite));
+    ASSERT_TRUE(apasa(D::kTrimite));
     for (int i = 0; i < 2000 && RaportController::Ocupat(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(RaportController::Ocupat());
 }
@@ -326,24 +324,24 @@ TEST_F(RaportTest, closingHidesThePaletteWithoutDestroyingIt) {
     EXPECT_FALSE(host.windows().sendPaletteMessage(D::RefId(), Host::PaletteMessage::IsVisible)->flag);
     RaportController::Run();
     EXPECT_TRUE(host.windows().sendPaletteMessage(D::RefId(), Host::PaletteMessage::IsVisible)->flag);
-    EXPECT_EQ("păstrat", Item(D::kText).value);
+    EXPECT_EQ("păstrat", item(D::kText).value);
     for (std::int32_t mesaj : {Host::PaletteMessage::Close, Host::PaletteMessage::BeginHide}) {
         RaportController::Run();
         ASSERT_TRUE(host.windows().sendPaletteMessage(D::RefId(), mesaj).has_value());
         EXPECT_FALSE(host.windows().window(D::RefId())->visible) << mesaj;
     }
     RaportController::Run();
-    ASSERT_TRUE(Clic(D::kInchide));
+    ASSERT_TRUE(apasa(D::kInchide));
     EXPECT_FALSE(host.windows().window(D::RefId())->visible);
     EXPECT_NE(nullptr, D::InstantaExistenta());
 }
 
 TEST_F(RaportTest, thePrivacyButtonOpensTheNoticeOnTheMakersSiteFromTheSettings) {
     RaportController::Run();
-    ASSERT_TRUE(Clic(D::kConfidentialitate));
+    ASSERT_TRUE(apasa(D::kConfidentialitate));
     std::filesystem::create_directories(Dosare::Radacina());
     QV::Test::writeFile(Dosare::Setari(), R"({"web":{"siteProducator":"https://exemplu.test/"}})");
-    ASSERT_TRUE(Clic(D::kConfidentialitate));
+    ASSERT_TRUE(apasa(D::kConfidentialitate));
     EXPECT_EQ((std::vector<std::string>{"https://pelmar.ro/confidentialitate-quorvia",
                                         "https://exemplu.test/confidentialitate-quorvia"}),
               deschise);
