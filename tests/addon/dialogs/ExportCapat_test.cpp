@@ -9,14 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "addon/Gazda.hpp"
+#include "addon/dialogs/CapatFixture.hpp"
 #include "addon/dialogs/ExportDialog.hpp"
-#include "addon/svc/ProjectService.hpp"
-#include "addon/ui/RouterFixture.hpp"
 #include "api/TestControl.hpp"
-#include "core/Dosare.hpp"
-#include "core/GeometryTestHelpers.hpp"
-#include "store/WorkingStore.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::Addon::Ui::RouterTest {
@@ -24,41 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using AcBridge::ExportDialog;
-using ::QV::Test::Geo::box;
-using ::QV::Test::Geo::polygon;
 
-class ExportCapat : public RouterFixture {
+class ExportCapat : public CapatFixture {
 protected:
-    ::QV::Test::TempDir out;
-
     void SetUp() override {
-        RouterFixture::SetUp();
-        SeteazaGazda(&host);
-        const fs::path built = ::QV::Test::buildDir() / "src" / "rules" / "packs" / "rulepacks";
-        ASSERT_TRUE(fs::is_directory(built / "quorvia-demo-puz")) << built;
-        fs::create_directories(Dosare::Rulepacks());
-        fs::copy(built, Dosare::Rulepacks(), fs::copy_options::recursive);
-        Core::Model::ProjectPins p;
-        p.projectGuid = Core::Uuid::random();
-        p.rulepackId = "quorvia-demo-puz";
-        ASSERT_TRUE(app->project().savePins(p).has_value());
-        syncModel();
-        Core::Model::AttributeMap a;
-        a.set("Judet", std::string("CJ"));
-        a.set("UAT", std::string("Cluj-Napoca"));
-        a.set("SIRUTA", std::string("54975"));
-        ASSERT_TRUE(app->store().upsertFeature(
-            Core::Model::Feature(Core::Uuid::random(), "PlanSpatial", polygon({box(0, 0, 20, 10)}), a, 1, {})));
-        Core::Model::AttributeMap z;
-        z.set("Cod_ZF", std::string("ZF01"));
-        ASSERT_TRUE(app->store().upsertFeature(
-            Core::Model::Feature(Core::Uuid::random(), "ZFPropusa", polygon({box(0, 0, 20, 10)}), z, 1, {})));
+        ASSERT_NO_FATAL_FAILURE(CapatFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(PlanDemo());
     }
 
     void TearDown() override {
         ExportDialog::Desfiinteaza();
-        SeteazaGazda(nullptr);
-        RouterFixture::TearDown();
+        CapatFixture::TearDown();
     }
 
     std::string stare() { return host.windows().item(ExportDialog::RefId(), ExportDialog::kStare)->text; }
