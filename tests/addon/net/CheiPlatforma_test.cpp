@@ -9,10 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "acbridge/web/CurlHttpClient.hpp"
-#include "acbridge/web/ServerLoopback.hpp"
 #include "addon/net/IdentityHttpClient.hpp"
-#include "support/CrossCheck.hpp"
+#include "addon/net/PlanuriPeRetea.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::Addon::Svc {
@@ -185,24 +183,8 @@ TEST(CheiPlatforma, theTicketGoesToThePlatformItNamesAndTheKeysComeBackChecked) 
 
 // The real clients over the real transport: a loopback stand-in of the plans service whose ticket
 // names a TLS stand-in of the platform.
-class CheiPlatformaPeRetea : public ::testing::Test {
+class CheiPlatformaPeRetea : public T::PlanuriPeRetea {
 protected:
-    void SetUp() override {
-        QV_NEEDS(T::missingPython(""));
-        QV_NEEDS(T::missingProgram("openssl"));
-        ASSERT_TRUE(T::makeCertificate(dir_.path())) << "openssl req -x509 failed";
-        platforma_ = std::make_unique<T::ServerLoopback>(
-            dir_.path() / "nimbara.log",
-            std::vector<std::string>{"--cert", (dir_.path() / "cert.pem").string(), "--key",
-                                     (dir_.path() / "key.pem").string()},
-            "tests/addon/net/server_planuri.py");
-        ASSERT_NE(0, platforma_->port());
-        planuri_ = std::make_unique<T::ServerLoopback>(
-            dir_.path() / "planuri.log", std::vector<std::string>{"--nimbara", platforma_->base("https")},
-            "tests/addon/net/server_planuri.py");
-        ASSERT_NE(0, planuri_->port());
-    }
-
     FabricaClientPlanuri planuri(std::string sufix = {}) {
         return [this, sufix] {
             return std::make_unique<Core::GisApi::PlanuriClient>(identitate_, planuri_->base() + sufix, "T", "m-1");
@@ -214,10 +196,6 @@ protected:
         };
     }
 
-    T::TempDir dir_;
-    std::unique_ptr<T::ServerLoopback> platforma_;
-    std::unique_ptr<T::ServerLoopback> planuri_;
-    AcBridge::CurlHttpClient transport_{AcBridge::CurlHttpClient::Optiuni{(dir_.path() / "cert.pem").string()}};
     Core::GisApi::IdentityHttpClient identitate_{
         transport_, [] { return Core::GisApi::IdentityHeaders("0.5.41", Core::GisApi::PlatformName(), 27, 0); }};
 };

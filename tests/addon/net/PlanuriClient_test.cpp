@@ -12,10 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "acbridge/web/CurlHttpClient.hpp"
-#include "acbridge/web/ServerLoopback.hpp"
 #include "addon/net/IdentityHttpClient.hpp"
 #include "addon/net/NimbaraClient.hpp"
+#include "addon/net/PlanuriPeRetea.hpp"
 #include "support/CrossCheck.hpp"
 #include "support/TestSupport.hpp"
 
@@ -346,27 +345,8 @@ TEST(PlanuriClient, agreesWithPythonOnBase64AndTimes) {
 // The plans client through the identity decorator and the real transport, against a loopback
 // stand-in of the service; its ticket leads to a TLS stand-in of the platform, reached on the
 // plain transport.
-class ServiciuPlanuri : public ::testing::Test {
+class ServiciuPlanuri : public T::PlanuriPeRetea {
 protected:
-    void SetUp() override {
-        QV_NEEDS(T::missingPython(""));
-        QV_NEEDS(T::missingProgram("openssl"));
-        ASSERT_TRUE(T::makeCertificate(dir_.path())) << "openssl req -x509 failed";
-        platforma_ = std::make_unique<T::ServerLoopback>(
-            dir_.path() / "nimbara.log",
-            std::vector<std::string>{"--cert", (dir_.path() / "cert.pem").string(), "--key",
-                                     (dir_.path() / "key.pem").string()},
-            "tests/addon/net/server_planuri.py");
-        ASSERT_NE(0, platforma_->port());
-        planuri_ = std::make_unique<T::ServerLoopback>(
-            dir_.path() / "planuri.log", std::vector<std::string>{"--nimbara", platforma_->base("https")},
-            "tests/addon/net/server_planuri.py");
-        ASSERT_NE(0, planuri_->port());
-    }
-    T::TempDir dir_;
-    std::unique_ptr<T::ServerLoopback> platforma_;
-    std::unique_ptr<T::ServerLoopback> planuri_;
-    AcBridge::CurlHttpClient transport_{AcBridge::CurlHttpClient::Optiuni{(dir_.path() / "cert.pem").string()}};
     IdentityHttpClient identity_{transport_, [] { return IdentityHeaders("0.5.41", PlatformName(), 27, 1); }};
 };
 
