@@ -63,6 +63,21 @@ Host::Code RaspundePaletei(Paleta* paleta, std::int32_t mesaj, Host::UiReply& ra
     return Host::kOk;
 }
 
+// The item events of such a palette: the close request of its window `ref` hides it and says it was
+// handled, a click goes to its `ButtonClicked`; events of another window, or before the palette is
+// made, do nothing.
+template <class Paleta>
+Host::Code RaspundeEvenimentului(Paleta* paleta, std::int32_t ref, const Host::UiEvent& e, Host::UiReply& raspuns) {
+    if (!paleta || e.window != ref) return Host::kOk;
+    if (e.item == 0 && e.kind == "close") {
+        paleta->Ascunde();
+        raspuns.flag = true;
+        return Host::kOk;
+    }
+    if (e.kind == "click") paleta->ButtonClicked(e.item);
+    return Host::kOk;
+}
+
 Host::UiItem ItemText(std::int32_t id, Host::Box cutie, Stil stil, std::string text = {});
 Host::UiItem ItemButon(std::int32_t id, std::string eticheta, Host::Box cutie);
 Host::UiItem ItemLista(std::int32_t id, Host::Box cutie);

@@ -198,15 +198,7 @@ Host::Code ImportDialog::ApelPaleta(std::int32_t message, Host::UiReply& raspuns
 }
 
 Host::Code ImportDialog::LaEveniment(const Host::UiEvent& e, Host::UiReply& raspuns) {
-    ImportDialog* paleta = Existenta();
-    if (!paleta || e.window != RefId()) return Host::kOk;
-    if (e.item == 0 && e.kind == "close") {
-        paleta->Ascunde();
-        raspuns.flag = true;
-        return Host::kOk;
-    }
-    if (e.kind == "click") paleta->ButtonClicked(e.item);
-    return Host::kOk;
+    return RaspundeEvenimentului(Existenta(), RefId(), e, raspuns);
 }
 
 void ImportDialog::ButtonClicked(std::int32_t item) {

@@ -101,15 +101,9 @@ Host::Code RaportDialog::ApelPaleta(std::int32_t message, Host::UiReply& raspuns
 }
 
 Host::Code RaportDialog::LaEveniment(const Host::UiEvent& e, Host::UiReply& raspuns) {
+    // Held while the event runs, should the palette be dropped from under it.
     const std::shared_ptr<RaportDialog> paleta = InstantaExistenta();
-    if (!paleta || e.window != RefId()) return Host::kOk;
-    if (e.item == 0 && e.kind == "close") {
-        paleta->Ascunde();
-        raspuns.flag = true;
-        return Host::kOk;
-    }
-    if (e.kind == "click") paleta->ButtonClicked(e.item);
-    return Host::kOk;
+    return RaspundeEvenimentului(paleta.get(), RefId(), e, raspuns);
 }
 
 void RaportDialog::ButtonClicked(std::int32_t item) {
