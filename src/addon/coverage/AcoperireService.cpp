@@ -11,6 +11,7 @@
 #include "addon/features/GeometryOpsService.hpp"
 #include "addon/features/JournalService.hpp"
 #include "addon/svc/ProjectService.hpp"
+#include "addon/ui/SimbolHarta.hpp"
 #include "core/geos/GeosContext.hpp"
 #include "store/ProjectRecords.hpp"
 #include "store/ReadSnapshot.hpp"
@@ -68,13 +69,7 @@ std::string CuloareaZonei(const Core::Model::AttributeMap& a) {
     if (nume) numeVedere = *nume;
     const auto rgb = Zonare::CuloareOficiala(TextAtribut(a, "Cod_ZF"), numeVedere);
     if (!rgb) return {};
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "#";
-    for (std::uint8_t c : {rgb->r, rgb->g, rgb->b}) {
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-    }
-    return out;
+    return Ui::CuloareHex(rgb->r, rgb->g, rgb->b);
 }
 
 constexpr std::size_t kDeseneMaxime = 24;

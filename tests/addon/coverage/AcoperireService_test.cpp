@@ -1,6 +1,7 @@
 // The coverage service over the stand-in host and a real working store: when an analysis is made
 // and kept, what the palette is answered, and repairs written back in one undo step.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,14 @@ TEST_F(AcoperireServiceTest, keepsAnAnalysisOnlyOnceAskedAndStopsWaiting) {
     EXPECT_EQ(s["zone"][1]["nume"], "L1a");
     EXPECT_EQ(s["zone"][1]["codZf"], Zonare::CodZfDinCodUtr("L1a")->cod) << "read from the local code";
     EXPECT_EQ(s["zone"][0]["codZf"], "ZF01");
+    // Each zone's swatch: the official colour of its code as "#RRGGBB".
+    for (const auto& [k, cod] : {std::pair{0, "ZF01"}, {1, "L1a"}}) {
+        const auto rgb = Zonare::CuloareOficiala(cod);
+        ASSERT_TRUE(rgb.has_value()) << cod;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02X%02X%02X", rgb->r, rgb->g, rgb->b);
+        EXPECT_EQ(s["zone"][k]["culoare"], hex) << cod;
+    }
 
     // An edit: the same analysis, no longer valid.
     zonaInAmbele("ZFExistenta", polygon({box(50, 50, 60, 60)}), "ZF02");
