@@ -5,14 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "addon/Gazda.hpp"
-#include "addon/svc/ProjectService.hpp"
 #include "addon/ui/RouterFixture.hpp"
-#include "core/Dosare.hpp"
 #include "core/GeometryTestHelpers.hpp"
 #include "store/WorkingStore.hpp"
 #include "support/TestSupport.hpp"
@@ -37,17 +34,9 @@ protected:
     // The demo pack and its plan: "PlanSpatial" in Cluj-Napoca (with "Data_aprob" when given) and
     // a "ZFPropusa" "ZF01", both on the same 20 × 10 box.
     void PlanDemo(std::optional<std::string> dataAprobarii = std::nullopt) {
-        namespace fs = std::filesystem;
         using ::QV::Test::Geo::box;
         using ::QV::Test::Geo::polygon;
-        const fs::path built = ::QV::Test::buildDir() / "src" / "rules" / "packs" / "rulepacks";
-        ASSERT_TRUE(fs::is_directory(built / "quorvia-demo-puz")) << built;
-        fs::create_directories(Dosare::Rulepacks());
-        fs::copy(built, Dosare::Rulepacks(), fs::copy_options::recursive);
-        Core::Model::ProjectPins p;
-        p.projectGuid = Core::Uuid::random();
-        p.rulepackId = "quorvia-demo-puz";
-        ASSERT_TRUE(app->project().savePins(p).has_value());
+        ASSERT_NO_FATAL_FAILURE(pinDemoPack());
         syncModel();
         Core::Model::AttributeMap a;
         a.set("Judet", std::string("CJ"));

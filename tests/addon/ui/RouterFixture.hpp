@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -21,9 +22,11 @@
 #include "addon/AcRuntime.hpp"
 #include "addon/app/Application.hpp"
 #include "addon/features/SyncCoordinator.hpp"
+#include "addon/svc/ProjectService.hpp"
 #include "addon/ui/InventarEndpoint.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "api/Host.hpp"
+#include "core/Dosare.hpp"
 #include "core/Limba.hpp"
 #include "core/UserData.hpp"
 #include "core/Uuid.hpp"
@@ -149,6 +152,19 @@ protected:
                       return Host::kOk;
                   }));
         return ac(made);
+    }
+
+    // The rule packs of the build tree in the data root, and the project pinned to the demo pack.
+    void pinDemoPack(const Core::Uuid& project = Core::Uuid::random()) {
+        namespace fs = std::filesystem;
+        const fs::path packs = ::QV::Test::buildDir() / "src" / "rules" / "packs" / "rulepacks";
+        ASSERT_TRUE(fs::is_directory(packs / "quorvia-demo-puz")) << packs;
+        fs::create_directories(Dosare::Rulepacks());
+        fs::copy(packs, Dosare::Rulepacks(), fs::copy_options::recursive);
+        Core::Model::ProjectPins p;
+        p.projectGuid = project;
+        p.rulepackId = "quorvia-demo-puz";
+        ASSERT_TRUE(app->project().savePins(p).has_value());
     }
 
     // Observers on and every own element in the working store.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -14,7 +13,6 @@
 #include "addon/features/ValidationService.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/RouterFixture.hpp"
-#include "core/Dosare.hpp"
 #include "core/GeometryTestHelpers.hpp"
 #include "rules/RulePack.hpp"
 #include "store/ReadSnapshot.hpp"
@@ -22,8 +20,6 @@
 
 namespace QV::Addon::Ui::RouterTest {
 namespace {
-
-namespace fs = std::filesystem;
 
 using CoverageRoutes = RouterFixture;
 
@@ -137,13 +133,7 @@ TEST_F(CoverageRoutes, aStripIsNotGivenToARoadItDoesNotTouch) {
 // With a kept validation result and no analysis for it, the palette is told to wait and one new
 // background run is asked for, once.
 TEST_F(CoverageRoutes, aKeptResultWithoutAnAnalysisAsksForOneRun) {
-    const fs::path packs = ::QV::Test::buildDir() / "src" / "rules" / "packs" / "rulepacks";
-    fs::create_directories(Dosare::Rulepacks());
-    fs::copy(packs, Dosare::Rulepacks(), fs::copy_options::recursive);
-    Core::Model::ProjectPins pins;
-    pins.projectGuid = Core::Uuid::random();
-    pins.rulepackId = "quorvia-demo-puz";
-    ASSERT_TRUE(app->project().savePins(pins).has_value());
+    ASSERT_NO_FATAL_FAILURE(pinDemoPack());
     (void)zone(ownLayer("ZFPropusa"), rect(0, 0, 10, 10), Core::Uuid::random(), "ZFPropusa", "ZF01");
     syncModel();
     ASSERT_EQ(true, callJson("runValidation")["ok"]);

@@ -65,14 +65,7 @@ public:
 
     void SetUp() override {
         RouterFixture::SetUp();
-        const fs::path built = ::QV::Test::buildDir() / "src" / "rules" / "packs" / "rulepacks";
-        ASSERT_TRUE(fs::is_directory(built / "quorvia-demo-puz")) << built;
-        fs::create_directories(Dosare::Rulepacks());
-        fs::copy(built, Dosare::Rulepacks(), fs::copy_options::recursive);
-        Core::Model::ProjectPins p;
-        p.projectGuid = guid;
-        p.rulepackId = "quorvia-demo-puz";
-        ASSERT_TRUE(app->project().savePins(p).has_value());
+        ASSERT_NO_FATAL_FAILURE(pinDemoPack(guid));
         syncModel();
     }
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,26 +11,17 @@
 
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/RouterFixture.hpp"
-#include "core/Dosare.hpp"
 #include "core/GeometryTestHelpers.hpp"
 #include "store/WorkingStore.hpp"
 
 namespace QV::Addon::Ui::RouterTest {
 namespace {
 
-namespace fs = std::filesystem;
-
 class MapRoutes : public RouterFixture {
 protected:
     void SetUp() override {
         RouterFixture::SetUp();
-        const fs::path packs = ::QV::Test::buildDir() / "src" / "rules" / "packs" / "rulepacks";
-        fs::create_directories(Dosare::Rulepacks());
-        fs::copy(packs, Dosare::Rulepacks(), fs::copy_options::recursive);
-        Core::Model::ProjectPins pins;
-        pins.projectGuid = Core::Uuid::random();
-        pins.rulepackId = "quorvia-demo-puz";
-        ASSERT_TRUE(app->project().savePins(pins).has_value());
+        ASSERT_NO_FATAL_FAILURE(pinDemoPack());
         syncModel();
     }
 

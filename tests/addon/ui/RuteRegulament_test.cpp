@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -11,26 +10,17 @@
 #include "addon/features/ValidationService.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/RouterFixture.hpp"
-#include "core/Dosare.hpp"
 #include "store/RegulationRow.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::Addon::Ui::RouterTest {
 namespace {
 
-namespace fs = std::filesystem;
-
 class RegulationRoutes : public RouterFixture {
 protected:
     void SetUp() override {
         RouterFixture::SetUp();
-        const fs::path packs = ::QV::Test::buildDir() / "src" / "rules" / "packs" / "rulepacks";
-        fs::create_directories(Dosare::Rulepacks());
-        fs::copy(packs, Dosare::Rulepacks(), fs::copy_options::recursive);
-        Core::Model::ProjectPins p;
-        p.projectGuid = Core::Uuid::random();
-        p.rulepackId = "quorvia-demo-puz";
-        ASSERT_TRUE(app->project().savePins(p).has_value());
+        ASSERT_NO_FATAL_FAILURE(pinDemoPack());
         syncModel();
     }
 
