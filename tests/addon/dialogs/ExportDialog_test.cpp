@@ -13,7 +13,7 @@
 #include "addon/Gazda.hpp"
 #include "addon/dialogs/CereLocalitatea.hpp"
 #include "addon/dialogs/ExportDialog.hpp"
-#include "addon/dialogs/FereastraDeTest.hpp"
+#include "addon/dialogs/PaletaCuRute.hpp"
 #include "api/Host.hpp"
 #include "core/Limba.hpp"
 
@@ -42,58 +42,21 @@ std::string LiniaItemului(const std::string& dump, std::int32_t id) {
     return dump.substr(start + 3, end - start - 3);
 }
 
-class ExportDialogTest : public ::testing::Test, protected TestDialog::FereastraDeTest {
+class ExportDialogTest : public TestDialog::PaletaCuRute<ExportDialog> {
 protected:
-    Host::Host host;
-    std::vector<std::pair<std::string, json>> apeluri;
     std::vector<int> selectii{0};   // the counts "getSelection" answers in order; the last one repeats
     json raspunsInfo = ExpTestOk({{"siruta", "54975"}, {"uat", "Cluj-Napoca"}});
     json raspunsExport = ExpTestOk({{"path", "/iesire/plan.gpkg"}, {"features", 20}});
-    std::vector<std::string> motiveLocalitate;
-    RezultatLocalitate raspunsLocalitate;
 
-    void SetUp() override {
-        Addon::SeteazaGazda(&host);
-        Limba::Seteaza(Limba::kRomana);
-        EndpointPane::EmptyInstance();
-        auto& pane = EndpointPane::instance();
-        pane.registerEndpoint("getSelection", [this](const json& r) {
-            apeluri.emplace_back("getSelection", r);
-            std::size_t n = 0;
-            for (const auto& a : apeluri) n += a.first == "getSelection";
-            return Selectie(selectii[std::min(n, selectii.size()) - 1]);
-        });
-        pane.registerEndpoint("getProjectInfo", [this](const json& r) {
-            apeluri.emplace_back("getProjectInfo", r);
-            return raspunsInfo;
-        });
-        pane.registerEndpoint("exportSelection", [this](const json& r) {
-            apeluri.emplace_back("exportSelection", r);
-            return raspunsExport;
-        });
-        (void)PuneIntrebareaLocalitatii([this](std::string_view motiv) {
-            motiveLocalitate.emplace_back(motiv);
-            return raspunsLocalitate;
-        });
-        ASSERT_EQ(ExportDialog::Inregistreaza(), Host::kOk);
-    }
-    void TearDown() override {
-        ExportDialog::Desfiinteaza();
-        (void)PuneIntrebareaLocalitatii({});
-        EndpointPane::EmptyInstance();
-        Limba::Seteaza(Limba::kRomana);
-        Addon::SeteazaGazda(nullptr);
+    void InregistreazaRutele() override {
+        Ruta("getSelection",
+             [this](const json&) { return Selectie(selectii[std::min(ApeluriLa("getSelection"), selectii.size()) - 1]); });
+        Ruta("getProjectInfo", [this](const json&) { return raspunsInfo; });
+        Ruta("exportSelection", [this](const json&) { return raspunsExport; });
     }
 
-    Host::Windows& win() override { return host.windows(); }
-    std::int32_t ref() const override { return ExportDialog::RefId(); }
     std::string dump() { return win().dump(ref()).value_or(""); }
     std::string linie(std::int32_t id) { return LiniaItemului(dump(), id); }
-    std::vector<std::string> rute() {
-        std::vector<std::string> v;
-        for (const auto& a : apeluri) v.push_back(a.first);
-        return v;
-    }
     json cerereExport() {
         for (auto it = apeluri.rbegin(); it != apeluri.rend(); ++it)
             if (it->first == "exportSelection") return it->second;

@@ -11,8 +11,8 @@
 #include "acbridge/pane/EndpointPane.hpp"
 #include "addon/Gazda.hpp"
 #include "addon/dialogs/CereLocalitatea.hpp"
-#include "addon/dialogs/FereastraDeTest.hpp"
 #include "addon/dialogs/ImportDialog.hpp"
+#include "addon/dialogs/PaletaCuRute.hpp"
 #include "api/Host.hpp"
 #include "core/Limba.hpp"
 #include "support/TestSupport.hpp"
@@ -46,50 +46,19 @@ json RaportOk(int created) {
     return ImpTestOk({{"report", {{"totals", {{"created", created}, {"skipped", 0}, {"failed", 0}}}}}});
 }
 
-class ImportDialogTest : public ::testing::Test, protected TestDialog::FereastraDeTest {
+class ImportDialogTest : public TestDialog::PaletaCuRute<ImportDialog> {
 protected:
-    Host::Host host;
-    std::vector<std::pair<std::string, json>> apeluri;
     std::vector<json> raspunsuriRun;   // answered in order; the last one repeats
     json raspunsInspect = InventarGpkg();
     json raspunsPick = ImpTestOk({{"path", "/date/plan.gpkg"}});
-    std::vector<std::string> motiveLocalitate;
-    RezultatLocalitate raspunsLocalitate;
 
-    void SetUp() override {
-        Addon::SeteazaGazda(&host);
-        Limba::Seteaza(Limba::kRomana);
-        EndpointPane::EmptyInstance();
-        auto& pane = EndpointPane::instance();
-        pane.registerEndpoint("pickFile", [this](const json& r) { apeluri.emplace_back("pickFile", r); return raspunsPick; });
-        pane.registerEndpoint("importInspect",
-                              [this](const json& r) { apeluri.emplace_back("importInspect", r); return raspunsInspect; });
-        pane.registerEndpoint("importRun", [this](const json& r) {
-            apeluri.emplace_back("importRun", r);
-            std::size_t n = 0;
-            for (const auto& a : apeluri) n += a.first == "importRun";
-            return raspunsuriRun.empty() ? RaportOk(1) : raspunsuriRun[std::min(n, raspunsuriRun.size()) - 1];
+    void InregistreazaRutele() override {
+        Ruta("pickFile", [this](const json&) { return raspunsPick; });
+        Ruta("importInspect", [this](const json&) { return raspunsInspect; });
+        Ruta("importRun", [this](const json&) {
+            return raspunsuriRun.empty() ? RaportOk(1)
+                                         : raspunsuriRun[std::min(ApeluriLa("importRun"), raspunsuriRun.size()) - 1];
         });
-        (void)PuneIntrebareaLocalitatii([this](std::string_view motiv) {
-            motiveLocalitate.emplace_back(motiv);
-            return raspunsLocalitate;
-        });
-        ASSERT_EQ(ImportDialog::Inregistreaza(), Host::kOk);
-    }
-    void TearDown() override {
-        ImportDialog::Desfiinteaza();
-        (void)PuneIntrebareaLocalitatii({});
-        EndpointPane::EmptyInstance();
-        Limba::Seteaza(Limba::kRomana);
-        Addon::SeteazaGazda(nullptr);
-    }
-
-    Host::Windows& win() override { return host.windows(); }
-    std::int32_t ref() const override { return ImportDialog::RefId(); }
-    std::vector<std::string> rute() {
-        std::vector<std::string> v;
-        for (const auto& a : apeluri) v.push_back(a.first);
-        return v;
     }
 };
 
