@@ -95,6 +95,17 @@ std::string RandColoane(std::initializer_list<std::string> celule) {
     return rand;
 }
 
+void ArataFereastra(std::int32_t ref, bool arata) {
+    if (Host::Host* gazda = Addon::Gazda()) (void)gazda->windows().show(ref, arata);
+}
+
+bool FereastraVizibila(std::int32_t ref) {
+    Host::Host* gazda = Addon::Gazda();
+    if (!gazda) return false;
+    auto w = gazda->windows().window(ref);
+    return w && w->visible;
+}
+
 std::optional<Host::UiItem> CitesteItem(std::int32_t ref, std::int32_t id) {
     Host::Host* gazda = Addon::Gazda();
     if (!gazda) return std::nullopt;

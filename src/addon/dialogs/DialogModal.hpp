@@ -87,6 +87,11 @@ void PuneColoane(Host::UiItem& lista, const std::vector<Coloana>& coloane);
 // A list row: the cells joined by tabs.
 std::string RandColoane(std::initializer_list<std::string> celule);
 
+// Shows or hides the window; nothing without a host.
+void ArataFereastra(std::int32_t ref, bool arata);
+// Whether the window exists and shows; false without a host.
+bool FereastraVizibila(std::int32_t ref);
+
 // An item of a window as the host holds it now (the user's selection and typing included), and
 // a change made on that copy and published.
 std::optional<Host::UiItem> CitesteItem(std::int32_t ref, std::int32_t id);

@@ -162,7 +162,7 @@ void ExportDialog::Arata() {
     ExpPuneText(kNotaDwg, ExpText(kExpNotaDwg));
     ExpPuneText(kInchide, ExpText(kExpInchide));
     Actualizeaza();
-    if (Host::Host* gazda = Addon::Gazda()) (void)gazda->windows().show(RefId(), true);
+    ArataFereastra(RefId(), true);
 }
 
 void ExportDialog::SeteazaSelectia(std::int32_t selectate) { selectate_ = std::max(selectate, 0); }
@@ -180,16 +180,9 @@ void ExportDialog::Actualizeaza() {
     ExpActiveaza(kDxf, formate);
 }
 
-void ExportDialog::Ascunde() {
-    if (Host::Host* gazda = Addon::Gazda()) (void)gazda->windows().show(RefId(), false);
-}
+void ExportDialog::Ascunde() { ArataFereastra(RefId(), false); }
 
-bool ExportDialog::Vizibila() const {
-    Host::Host* gazda = Addon::Gazda();
-    if (!gazda) return false;
-    auto w = gazda->windows().window(RefId());
-    return w && w->visible;
-}
+bool ExportDialog::Vizibila() const { return FereastraVizibila(RefId()); }
 
 void ExportDialog::ButonApasat(std::int32_t item) {
     if (item == kInchide) {

@@ -271,19 +271,12 @@ void ImportDialog::Reimprospateaza() {
 void ImportDialog::Arata() {
     PuneTextele();
     Reimprospateaza();
-    if (Host::Host* gazda = Addon::Gazda()) (void)gazda->windows().show(RefId(), true);
+    ArataFereastra(RefId(), true);
 }
 
-void ImportDialog::Ascunde() {
-    if (Host::Host* gazda = Addon::Gazda()) (void)gazda->windows().show(RefId(), false);
-}
+void ImportDialog::Ascunde() { ArataFereastra(RefId(), false); }
 
-bool ImportDialog::Vizibila() const {
-    Host::Host* gazda = Addon::Gazda();
-    if (!gazda) return false;
-    auto w = gazda->windows().window(RefId());
-    return w && w->visible;
-}
+bool ImportDialog::Vizibila() const { return FereastraVizibila(RefId()); }
 
 void ImportDialog::DeschideCuFisier(std::string_view cale) {
     EndpointPane& pane = EndpointPane::instance();

@@ -180,7 +180,7 @@ void IndicatoriDialog::Arata() {
         IndPuneText(kPrimaEticheta + static_cast<std::int32_t>(i), IndText(kIndRanduri[i].eticheta));
     IndPuneText(kRecalculeaza, IndText(kIndRecalculeaza));
     IndPuneText(kInchide, IndText(kIndInchide));
-    if (Host::Host* gazda = Addon::Gazda()) (void)gazda->windows().show(RefId(), true);
+    ArataFereastra(RefId(), true);
     if (callbacks_.recalculeaza) callbacks_.recalculeaza();
 }
 
@@ -198,16 +198,9 @@ void IndicatoriDialog::SeteazaParcela(std::string_view text) { IndPuneText(kParc
 
 void IndicatoriDialog::SeteazaStarea(std::string_view text) { IndPuneText(kStare, std::string(text)); }
 
-void IndicatoriDialog::Ascunde() {
-    if (Host::Host* gazda = Addon::Gazda()) (void)gazda->windows().show(RefId(), false);
-}
+void IndicatoriDialog::Ascunde() { ArataFereastra(RefId(), false); }
 
-bool IndicatoriDialog::Vizibila() const {
-    Host::Host* gazda = Addon::Gazda();
-    if (!gazda) return false;
-    auto w = gazda->windows().window(RefId());
-    return w && w->visible;
-}
+bool IndicatoriDialog::Vizibila() const { return FereastraVizibila(RefId()); }
 
 void IndicatoriDialog::ButonApasat(std::int32_t item) {
     if (item == kRecalculeaza) {

@@ -167,20 +167,11 @@ std::int32_t PredareDialog::ApelPaleta(std::int32_t mesaj, Host::UiReply& raspun
     return RaspundePaletei(Instanta(), mesaj, raspuns);
 }
 
-void PredareDialog::Afiseaza() {
-    if (Host::Host* g = Addon::Gazda()) (void)g->windows().show(RefId(), true);
-}
+void PredareDialog::Afiseaza() { ArataFereastra(RefId(), true); }
 
-void PredareDialog::Ascunde() {
-    if (Host::Host* g = Addon::Gazda()) (void)g->windows().show(RefId(), false);
-}
+void PredareDialog::Ascunde() { ArataFereastra(RefId(), false); }
 
-bool PredareDialog::Vizibila() const {
-    Host::Host* g = Addon::Gazda();
-    if (!g) return false;
-    auto w = g->windows().window(RefId());
-    return w && w->visible;
-}
+bool PredareDialog::Vizibila() const { return FereastraVizibila(RefId()); }
 
 void PredareDialog::cheama(const std::function<void(PredareDialog&)>& callback) {
     // A copy: the callback may replace the palette's own record while it runs.

@@ -137,19 +137,12 @@ void RaportDialog::PuneTextele() {
 
 void RaportDialog::Arata() {
     PuneTextele();
-    if (Host::Host* gazda = Addon::Gazda()) (void)gazda->windows().show(RefId(), true);
+    ArataFereastra(RefId(), true);
 }
 
-void RaportDialog::Ascunde() {
-    if (Host::Host* gazda = Addon::Gazda()) (void)gazda->windows().show(RefId(), false);
-}
+void RaportDialog::Ascunde() { ArataFereastra(RefId(), false); }
 
-bool RaportDialog::Vizibila() const {
-    Host::Host* gazda = Addon::Gazda();
-    if (!gazda) return false;
-    auto w = gazda->windows().window(RefId());
-    return w && w->visible;
-}
+bool RaportDialog::Vizibila() const { return FereastraVizibila(RefId()); }
 
 void RaportDialog::ArataStarea(std::string_view text) { PuneText(kStare, std::string(text)); }
 
