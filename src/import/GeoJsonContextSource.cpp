@@ -104,7 +104,8 @@ Status GeoJsonContextSource::load() {
         const std::string crs = metadata.value("crs", std::string());
         if (chosenCrs_.empty() && crs != "EPSG:3844")
             return bad("metadata.crs is '" + crs +
-                       "' — expected EPSG:3844 (a Pelmar /context payload; plain GeoJSON is WGS84 and cannot be imported as Stereo70)");
+                       "' — expected EPSG:3844 (a Pelmar /context payload; plain GeoJSON is WGS84 and cannot be imported as Stereo70)"
+                       " — choose the file's coordinate system to import it");
         std::string sourceCrs = crs.empty() ? geoJsonCrsName(doc) : crs;
         std::vector<SourceNotice> notices;
         if (metadata.value("truncated", false))
