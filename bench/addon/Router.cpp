@@ -4,12 +4,15 @@
 //   pane's text path (argument text parsed, reply written) with an empty and a 64 KiB request,
 //   against calling the bare handler ("x_bare_handler");
 // - "mapFeatures" on 10,000 features against FeatureService::featuresGeoJson ("x_features_geojson");
+// - the last 2,000-feature page of "mapFeatures" on 20,000 features against the whole list in one
+//   call ("x_whole_list");
 // - "getProjectInfo" on 10,000 own elements against SyncCoordinator::resyncAll ("x_resync_all").
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -152,6 +155,32 @@ void BM_MapFeatures10k(benchmark::State& state) {
     state.counters["x_features_geojson"] = service > 0 ? route / service : 0;
 }
 
+// The last page the map's list asks for, against the whole list in one call: a page reads and
+// writes only its own features.
+void BM_MapFeaturesLastPage20k(benchmark::State& state) {
+    constexpr std::uint64_t kPage = 2'000;
+    Rig rig(20'000);
+    pinDemoPack(rig, state);
+    double whole = 0, page = 0;
+    std::size_t listed = 0, onPage = 0;
+    std::uint64_t total = 0;
+    for (auto _ : state) {
+        whole = seconds(1, [&] {
+            const json reply = rig.app->router().handleMapFeatures(json::object());
+            listed = reply["data"]["features"].size();
+        });
+        total = listed;
+        page = seconds(1, [&] {
+            const json reply = rig.app->router().handleMapFeatures(json{{"offset", total - kPage}, {"limit", kPage}});
+            onPage = reply["data"]["features"].size();
+        });
+    }
+    if (listed < kPage || onPage != kPage) state.SkipWithError("the map did not list its features");
+    state.counters["features"] = static_cast<double>(listed);
+    state.counters["whole_list_s"] = whole;
+    state.counters["x_whole_list"] = whole > 0 ? page / whole : 0;
+}
+
 void BM_GetProjectInfo10k(benchmark::State& state) {
     Rig rig(10'000);
     double resync = 0, info = 0;
@@ -174,4 +203,5 @@ BENCHMARK(QV::Addon::Ui::BM_GetHostThemeThroughTheBrowserPaneText)
     ->Iterations(1)
     ->UseRealTime();
 BENCHMARK(QV::Addon::Ui::BM_MapFeatures10k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(QV::Addon::Ui::BM_MapFeaturesLastPage20k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(QV::Addon::Ui::BM_GetProjectInfo10k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

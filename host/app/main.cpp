@@ -2,6 +2,7 @@
 // command interface and the user interface on 127.0.0.1 and runs the main thread's event loop
 // until SIGINT or SIGTERM.
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
@@ -57,7 +58,8 @@ constexpr const char* kUsage =
     "                  \"project-event BIT\" raises the project event BIT (decimal) as the host would;\n"
     "                  \"save\" saves the project where it lies, the pre-save notice delivered first;\n"
     "                  \"test-page\" opens a host window whose browser shows the add-on's ui/index.html\n"
-    "                  with the page object QV (getHostTheme, uiReady) answered by the host;\n"
+    "                  with the page object QV: getHostTheme answered by the host, uiReady by the\n"
+    "                  add-on's route through its open palette;\n"
     "                  \"test-script TEXT\" runs TEXT in that page;\n"
     "                  \"lock-layer NAME\" locks the layer NAME in an undo step of its own;\n"
     "                  \"open-palette ROUTE\" and \"open-surface ROUTE\" open the add-on's main palette\n"
@@ -206,6 +208,21 @@ private:
             std::cerr << "quorvia-host: test hook refused: '" << line << "'" << std::endl;
     }
 
+    static std::string addOnUiReady(Windows& win, const std::string& argument) {
+        for (std::int32_t ref : win.windows()) {
+            if (ref == kTestWindow) continue;
+            auto w = win.window(ref);
+            if (!w || w->type != WindowType::Palette) continue;
+            for (const UiItem& item : w->items) {
+                if (item.kind != "browser") continue;
+                auto names = win.jsFunctionNames(ref, item.id, "QV");
+                if (!names || std::find(names->begin(), names->end(), "uiReady") == names->end()) continue;
+                if (auto reply = win.callJs(ref, item.id, "QV", "uiReady", argument)) return *reply;
+            }
+        }
+        return R"({"error":{"code":"E_NO_ENDPOINT","message":"uiReady: no palette of the add-on is open"},"ok":false})";
+    }
+
     bool openTestPage() {
         auto addOn = host_.addOnPath();
         if (!addOn) return false;
@@ -220,9 +237,12 @@ private:
         Windows& win = host_.windows();
         if (win.registerWindow(w, [](const UiEvent&, UiReply&) { return kOk; }) != kOk) return false;
         (void)win.createWindow(kTestWindow, w.title, 340, 520, w.items);
+        // "uiReady" is the add-on's own route: it is asked of the page object of an add-on palette,
+        // so that this page learns what the add-on's pages learn (its interface language). Before
+        // any palette of the add-on exists, the page hears that the route is not there.
         const std::map<std::string, JsFunction> functions = {
             {"getHostTheme", [](const std::string&) { return std::string(R"({"data":{"mode":"light"},"ok":true})"); }},
-            {"uiReady", [](const std::string&) { return std::string(R"({"data":{},"ok":true})"); }},
+            {"uiReady", [&win](const std::string& argument) { return addOnUiReady(win, argument); }},
         };
         if (win.registerJsObject(kTestWindow, kTestBrowser, "QV", functions) != kOk) return false;
         std::string url = "file://";

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Digest.hpp"
+#include "import/CrsText.hpp"
 #include "import/GeoJsonGeometry.hpp"
 
 namespace QV::Core::Import {
@@ -35,6 +36,30 @@ std::string ogrGeometryName(const json& geometry) {
     return "Polygon";
 }
 
+// The name of a GeoJSON "crs" member ({"type": "name", "properties": {"name": ...}}), its OGC
+// URNs read as "EPSG:<code>" and CRS84 (longitude, latitude on WGS 84) as "EPSG:4326"; empty
+// when the member is absent or names nothing.
+std::string geoJsonCrsName(const json& doc) {
+    const auto crs = doc.find("crs");
+    if (crs == doc.end() || !crs->is_object()) return {};
+    const auto properties = crs->find("properties");
+    if (properties == crs->end() || !properties->is_object()) return {};
+    const auto name = properties->find("name");
+    if (name == properties->end() || !name->is_string()) return {};
+    const std::string& text = name->get_ref<const std::string&>();
+    if (text == "urn:ogc:def:crs:OGC:1.3:CRS84" || text == "urn:ogc:def:crs:OGC::CRS84" || text == "CRS84") return "EPSG:4326";
+    constexpr std::string_view urn = "urn:ogc:def:crs:EPSG:";
+    if (text.starts_with(urn)) {
+        // "urn:ogc:def:crs:EPSG::3844" or with a version between the colons.
+        const std::string_view rest = std::string_view(text).substr(urn.size());
+        const auto colon = rest.find(':');
+        if (colon != std::string_view::npos)
+            if (auto code = Geom::parseEpsgCode("EPSG:" + std::string(rest.substr(colon + 1))))
+                return "EPSG:" + std::to_string(*code);
+    }
+    return text;
+}
+
 }  // namespace
 
 Uuid contextUuid(std::string_view id) {
@@ -51,7 +76,9 @@ struct GeoJsonContextSource::Document {
     json value;
 };
 
-GeoJsonContextSource::GeoJsonContextSource(std::filesystem::path path) : path_(std::move(path)) {}
+GeoJsonContextSource::GeoJsonContextSource(std::filesystem::path path, std::string_view chosenCrs) : path_(std::move(path)) {
+    if (auto code = Geom::parseEpsgCode(chosenCrs)) chosenCrs_ = "EPSG:" + std::to_string(*code);
+}
 GeoJsonContextSource::~GeoJsonContextSource() = default;
 
 Status GeoJsonContextSource::load() {
@@ -75,9 +102,11 @@ Status GeoJsonContextSource::load() {
         const json metadata = doc.value("metadata", json::object());
         if (!metadata.is_object()) return bad("metadata is not an object");
         const std::string crs = metadata.value("crs", std::string());
-        if (crs != "EPSG:3844")
+        if (chosenCrs_.empty() && crs != "EPSG:3844")
             return bad("metadata.crs is '" + crs +
-                       "' — expected EPSG:3844 (a Pelmar /context payload; plain GeoJSON is WGS84 and cannot be imported as Stereo70)");
+                       "' — expected EPSG:3844 (a Pelmar /context payload; plain GeoJSON is WGS84 and cannot be imported as Stereo70)"
+                       " — choose the file's coordinate system to import it");
+        std::string sourceCrs = crs.empty() ? geoJsonCrsName(doc) : crs;
         std::vector<SourceNotice> notices;
         if (metadata.value("truncated", false))
             addNotice(notices, "context-truncated", "server hit its 40k-feature cap — fetch a smaller bbox for complete context");
@@ -104,6 +133,7 @@ Status GeoJsonContextSource::load() {
         document_ = std::move(document);
         groups_ = std::move(groups);
         notices_ = std::move(notices);
+        sourceCrs_ = std::move(sourceCrs);
     } catch (const json::exception& e) {
         return bad(std::string("malformed context payload: ") + e.what());
     }
@@ -116,7 +146,7 @@ Result<std::vector<SourceLayerInfo>> GeoJsonContextSource::scan() {
     const json& features = document_->value["features"];
     std::vector<SourceLayerInfo> layers;
     for (const auto& [name, indexes] : groups_) {
-        SourceLayerInfo info{name, "", "EPSG:3844", static_cast<std::int64_t>(indexes.size()), {}};
+        SourceLayerInfo info{name, "", sourceCrs_, static_cast<std::int64_t>(indexes.size()), {}};
         for (std::size_t i : indexes) {
             const json& f = features[i];
             if (info.geometryTypeName.empty())

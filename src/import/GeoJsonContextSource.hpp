@@ -21,9 +21,14 @@ namespace QV::Core::Import {
 // the same id gives the same UUID in every project. An empty id gives a random UUID.
 Uuid contextUuid(std::string_view id);
 
+// The file's coordinate system: its "metadata.crs" (the service's payloads name "EPSG:3844"), else
+// the GeoJSON "crs" member's name. With no system chosen by the user, only a payload naming
+// "EPSG:3844" is read. With one chosen (an EPSG code, `chosenCrs`), a file naming its own system
+// keeps it (the import reprojects from it) and a file naming none reports no system, so that the
+// import assigns the chosen one, as it does for a GeoPackage layer without a system.
 class GeoJsonContextSource final : public IImportSource {
 public:
-    explicit GeoJsonContextSource(std::filesystem::path path);
+    explicit GeoJsonContextSource(std::filesystem::path path, std::string_view chosenCrs = {});
     ~GeoJsonContextSource() override;
     GeoJsonContextSource(const GeoJsonContextSource&) = delete;
     GeoJsonContextSource& operator=(const GeoJsonContextSource&) = delete;
@@ -38,6 +43,8 @@ private:
     Status load();
 
     std::filesystem::path path_;
+    std::string chosenCrs_;  // "EPSG:<code>", or empty when the user chose none
+    std::string sourceCrs_;  // the file's own system as each layer reports it; empty: none named
     bool loaded_ = false;
     std::unique_ptr<Document> document_;
     std::vector<std::pair<std::string, std::vector<std::size_t>>> groups_;

@@ -130,6 +130,9 @@ Result<std::vector<Model::Feature>> ImportPipeline::readMapped(IImportSource& so
             return fail(ErrorCode::Invalid,
                         "source layer has an unresolved CRS (assign one before import): " + entry.sourceLayer, kWhere);
         const bool reprojectLayer = !crs.aspatial && crs.crs.verdict == Geom::CrsVerdict::Reproject;
+        // The code in the form PROJ reads: a loose spelling ("epsg 4326") names it just as well.
+        std::string from = crs.crs.text;
+        if (const auto code = Geom::parseEpsgCode(from)) from = "EPSG:" + std::to_string(*code);
 
         auto read = source.readLayer(entry);
         if (!read) return fail(std::move(read.error()));
@@ -138,7 +141,7 @@ Result<std::vector<Model::Feature>> ImportPipeline::readMapped(IImportSource& so
             Geom::Geometry geometry = std::move(f.geometry);
             if (reprojectLayer) {
                 if (!reproject) return fail(ErrorCode::State, "no reprojection installed", kWhere);
-                if (auto moved = reproject(geometry, crs.crs.text, kStereo70); !moved) return fail(std::move(moved.error()));
+                if (auto moved = reproject(geometry, from, kStereo70); !moved) return fail(std::move(moved.error()));
             }
             geometry = Geom::mergeCloseVertices(geometry, kMergeTolerance);
             Model::AttributeMap attributes = Model::noneToNull(f.attributes);

@@ -1,6 +1,8 @@
 #include "store/ReadSnapshot.hpp"
 
 #include <algorithm>
+#include <initializer_list>
+#include <limits>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -57,16 +59,21 @@ std::optional<std::int64_t> optionalInt(const SqliteStmt& stmt, int column) {
     return stmt.columnInt64(column);
 }
 
-// Prepares, binds the layer (when given) to ?1, steps to the end and reads each row with `read`
-// (a function of the statement answering Result<Row>). Any failure answers the error alone.
+// Prepares, binds the layer (when given) to ?1 and the numbers to ?2, ?3 ..., steps to the end and
+// reads each row with `read` (a function of the statement answering Result<Row>). Any failure
+// answers the error alone.
 template <class Row, class Read>
-Core::Result<std::vector<Row>> collect(SqliteDb* db, std::string_view sql, const std::string_view* layer, Read read) {
+Core::Result<std::vector<Row>> collect(SqliteDb* db, std::string_view sql, const std::string_view* layer, Read read,
+                                       std::initializer_list<std::int64_t> numbers = {}) {
     if (!db) return notOpen();
     auto stmt = db->prepare(sql);
     if (!stmt) return std::unexpected(std::move(stmt.error()));
     if (layer) {
         if (auto bound = stmt->bindText(1, *layer); !bound) return std::unexpected(std::move(bound.error()));
     }
+    int index = 2;
+    for (const std::int64_t n : numbers)
+        if (auto bound = stmt->bindInt64(index++, n); !bound) return std::unexpected(std::move(bound.error()));
     std::vector<Row> rows;
     while (true) {
         auto more = stmt->step();
@@ -157,18 +164,38 @@ Core::Result<std::vector<LayerFeatureRow>> ReadSnapshot::attributesOfLayer(std::
         });
 }
 
+namespace {
+
+Core::Result<LayerFeatureRow> featureRowOf(const SqliteStmt& s) {
+    LayerFeatureRow row{std::string(s.columnText(0)), false, attributesWithCalc(s.columnText(2), s.columnText(3)),
+                        bytesOf(s, 1)};
+    row.hasGeometry = !row.geometry.empty();
+    return row;
+}
+
+}  // namespace
+
 Core::Result<std::vector<LayerFeatureRow>> ReadSnapshot::featuresOfLayer(std::string_view layer) const {
     return collect<LayerFeatureRow>(
         db_.get(),
         "SELECT f.feature_uuid, f.geom, f.attrs, f.calc FROM qv_features f"
         " JOIN qv_schema_layers l ON f.layer_id = l.layer_id WHERE l.name = ?1 AND f.state = 'active'"
         " ORDER BY f.pk",
-        &layer, [](const SqliteStmt& s) -> Core::Result<LayerFeatureRow> {
-            LayerFeatureRow row{std::string(s.columnText(0)), false,
-                                attributesWithCalc(s.columnText(2), s.columnText(3)), bytesOf(s, 1)};
-            row.hasGeometry = !row.geometry.empty();
-            return row;
-        });
+        &layer, featureRowOf);
+}
+
+Core::Result<std::vector<LayerFeatureRow>> ReadSnapshot::featuresOfLayer(std::string_view layer, std::uint64_t offset,
+                                                                         std::uint64_t limit) const {
+    // SQLite reads no column of the rows its OFFSET passes over; a LIMIT below zero is none.
+    constexpr auto kMost = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return collect<LayerFeatureRow>(
+        db_.get(),
+        "SELECT f.feature_uuid, f.geom, f.attrs, f.calc FROM qv_features f"
+        " JOIN qv_schema_layers l ON f.layer_id = l.layer_id WHERE l.name = ?1 AND f.state = 'active'"
+        " ORDER BY f.pk LIMIT ?2 OFFSET ?3",
+        &layer, featureRowOf,
+        {limit == 0 ? -1 : static_cast<std::int64_t>(std::min(limit, kMost)),
+         static_cast<std::int64_t>(std::min(offset, kMost))});
 }
 
 Core::Result<std::vector<std::string>> ReadSnapshot::layerNames() const {

@@ -90,6 +90,9 @@ public:
     Core::Result<std::vector<FeatureGenRow>> featureStates() const;
     Core::Result<std::vector<LayerFeatureRow>> attributesOfLayer(std::string_view layer) const;
     Core::Result<std::vector<LayerFeatureRow>> featuresOfLayer(std::string_view layer) const;
+    // The same rows from the `offset`-th on (0-based), at most `limit` of them (0: all the rest).
+    Core::Result<std::vector<LayerFeatureRow>> featuresOfLayer(std::string_view layer, std::uint64_t offset,
+                                                               std::uint64_t limit) const;
     // Layers holding at least one active feature, by sort order, then name.
     Core::Result<std::vector<std::string>> layerNames() const;
     Core::Result<std::vector<LinkRow>> links() const;

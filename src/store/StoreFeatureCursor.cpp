@@ -1,5 +1,7 @@
 #include "store/StoreFeatureCursor.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -46,7 +48,33 @@ Core::Result<MultiLayerFeatureCursor> MultiLayerFeatureCursor::open(const ReadSn
         if (!rows) return std::unexpected(std::move(rows.error()));
         cursors.emplace_back(std::move(*rows), layer);
     }
-    return MultiLayerFeatureCursor(std::move(cursors));
+    std::uint64_t total = 0;
+    for (const auto& c : cursors) total += c.size();
+    return MultiLayerFeatureCursor(std::move(cursors), total);
+}
+
+Core::Result<MultiLayerFeatureCursor> MultiLayerFeatureCursor::open(const ReadSnapshot& snapshot,
+                                                                    const std::vector<std::string>& layers,
+                                                                    std::uint64_t offset, std::uint64_t limit) {
+    std::vector<StoreFeatureCursor> cursors;
+    cursors.reserve(layers.size());
+    std::uint64_t total = 0;   // features of the layers before this one
+    std::uint64_t wanted = limit;  // still to read; unused when `limit` is 0
+    for (const std::string& layer : layers) {
+        auto count = snapshot.countInLayer(layer);
+        if (!count) return std::unexpected(std::move(count.error()));
+        const auto n = static_cast<std::uint64_t>(std::max<std::int64_t>(*count, 0));
+        // This layer holds the features [total, total + n) of the sequence.
+        const std::uint64_t skip = offset > total ? offset - total : 0;
+        total += n;
+        if (skip >= n || (limit != 0 && wanted == 0)) continue;
+        const std::uint64_t take = limit == 0 ? 0 : std::min(wanted, n - skip);
+        auto rows = snapshot.featuresOfLayer(layer, skip, take);
+        if (!rows) return std::unexpected(std::move(rows.error()));
+        if (limit != 0) wanted -= std::min<std::uint64_t>(wanted, rows->size());
+        cursors.emplace_back(std::move(*rows), layer);
+    }
+    return MultiLayerFeatureCursor(std::move(cursors), total);
 }
 
 std::optional<Core::Model::Feature> MultiLayerFeatureCursor::next() {

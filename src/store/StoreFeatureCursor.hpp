@@ -6,6 +6,7 @@
 // features carry generation 0 and a zero content hash: those are never read by this path.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class StoreFeatureCursor final : public Core::Model::IFeatureCursor {
 public:
     StoreFeatureCursor(std::vector<LayerFeatureRow> rows, std::string layer);
     std::optional<Core::Model::Feature> next() override;
+    std::size_t size() const noexcept { return rows_.size(); }
 
 private:
     std::vector<LayerFeatureRow> rows_;
@@ -34,13 +36,23 @@ public:
     // snapshot's error.
     static Core::Result<MultiLayerFeatureCursor> open(const ReadSnapshot& snapshot,
                                                       const std::vector<std::string>& layers);
+    // One page of the same sequence: the features from the `offset`-th on (0-based, across the
+    // layers in order), at most `limit` of them (0: all the rest). The rows before the page are
+    // counted in the store, never read or decoded, and a layer wholly outside it is not read.
+    static Core::Result<MultiLayerFeatureCursor> open(const ReadSnapshot& snapshot,
+                                                      const std::vector<std::string>& layers, std::uint64_t offset,
+                                                      std::uint64_t limit);
     std::optional<Core::Model::Feature> next() override;
+    // Every feature of the layers, on the page or not.
+    std::uint64_t total() const noexcept { return total_; }
 
 private:
-    explicit MultiLayerFeatureCursor(std::vector<StoreFeatureCursor> cursors) : cursors_(std::move(cursors)) {}
+    MultiLayerFeatureCursor(std::vector<StoreFeatureCursor> cursors, std::uint64_t total)
+        : cursors_(std::move(cursors)), total_(total) {}
 
     std::vector<StoreFeatureCursor> cursors_;
     std::size_t current_ = 0;
+    std::uint64_t total_ = 0;
 };
 
 }  // namespace QV::Store

@@ -324,6 +324,61 @@ try {
         "with EPSG:3844 chosen, the layer's square is imported at its own coordinates", `created ${withSystem}, ${JSON.stringify(placed.map((f) => f.geometry))}; report: ${await page.locator("#qv-import-raport").textContent()}`);
       await shot("import-sistem");
 
+      // The lists read "mapFeatures" in pages: with each page cut to two features, Home's counts,
+      // Geometry's zones and lines and the wizard's target layers still cover the whole plan, each
+      // call asks for the next offset without symbology, and the page is free between two calls
+      // (a timer set at one call has run before the next).
+      {
+        await page.evaluate(() => {
+          const real = window.QV.mapFeatures;
+          window.qvPaged = { real, calls: [], busy: false };
+          window.QV.mapFeatures = (text) => {
+            const a = JSON.parse(text || "{}");
+            window.qvPaged.calls.push({ offset: a.offset, symbology: a.symbology, sameTurn: window.qvPaged.busy });
+            window.qvPaged.busy = true;
+            setTimeout(() => { window.qvPaged.busy = false; }, 0);
+            return real(JSON.stringify(typeof a.limit === "number" ? { ...a, limit: Math.min(a.limit || 2, 2) } : a));
+          };
+        });
+        const plan = (await call("mapFeatures")).data.features;
+        const pagedOpen = async (route, done, before = async () => {}) => {
+          await page.evaluate(() => { location.hash = "#/wizard/setup"; });
+          await until("a screen that lists no features", async () => page.evaluate(() => document.getElementById("qv-vedere").getAttribute("data-ruta") === "#/wizard/setup"));
+          await page.evaluate(() => { window.qvPaged.calls = []; });
+          await page.evaluate((r) => { location.hash = r; }, route);
+          await before();
+          const read = await until(`${route} read to the end of the list`, async () => (await page.locator(done).count()) > 0, 30000).catch(() => false);
+          const calls = await page.evaluate(() => window.qvPaged.calls);
+          const inPages = calls.length === Math.ceil(plan.length / 2) && calls.every((c, i) => c.offset === 2 * i && !c.symbology && (i === 0 || !c.sameTurn));
+          check(Boolean(read) && inPages, `${route} reads the list in pages, one call a turn`, `${calls.length} calls for ${plan.length} features: ${JSON.stringify(calls.slice(0, 4))}`);
+        };
+        await pagedOpen("#/home", "#qv-straturi[data-gata]");
+        const byLayer = {};
+        plan.forEach((f) => { byLayer[f.properties.layer] = (byLayer[f.properties.layer] || 0) + 1; });
+        const pagedLayers = await page.evaluate(() => Object.fromEntries([...document.querySelectorAll("#qv-straturi tbody tr[data-strat]")]
+          .filter((r) => r.dataset.strat !== "").map((r) => [r.dataset.strat, Number(r.cells[1].textContent)])));
+        check(JSON.stringify(pagedLayers) === JSON.stringify(Object.fromEntries(Object.entries(byLayer).sort())) &&
+          Number(await page.locator("#qv-total").textContent()) === plan.length, "Home's counts read in pages cover the whole plan", JSON.stringify(pagedLayers));
+        await pagedOpen("#/geometrie", "#qv-geometrie-pagini[data-gata]");
+        const listed = plan.filter((f) => f.properties.featureUuid && (/^ZF/.test(f.properties.layer) || /LineString$/.test((f.geometry || {}).type || ""))).length;
+        const perPage = Number(await page.locator("#qv-geometrie-pagini select").inputValue());
+        const pagesShown = Number(await page.locator("#qv-geometrie-pagini").getAttribute("data-pagini"));
+        const rowsShown = await page.locator("#qv-geometrie-zone tbody tr").count();
+        check(pagesShown === Math.max(1, Math.ceil(listed / perPage)) && rowsShown === Math.min(listed, perPage),
+          "Geometry lists every zone and line read in pages", `${rowsShown} rows on ${pagesShown} pages of ${perPage} for ${listed}`);
+        await pagedOpen("#/wizard/import", "#qv-import-straturi[data-gata]", async () => {
+          await page.fill("#qv-import-cale", path.join(files, "sources.gpkg"));
+          await page.evaluate(() => { window.qvPaged.calls = []; });
+          await page.click("#qv-import-citeste");
+        });
+        const offered = await page.evaluate(() => [...document.querySelectorAll("#qv-import-straturi select[data-sursa]")]
+          .map((s) => [...s.options].map((o) => o.value)));
+        const planLayers = Object.keys(byLayer);
+        check(offered.length > 0 && offered.every((o) => planLayers.every((l) => o.includes(l))),
+          "the wizard offers every layer of the plan read in pages as a target", `${JSON.stringify(offered[0])} vs ${planLayers}`);
+        await page.evaluate(() => { window.QV.mapFeatures = window.qvPaged.real; });
+      }
+
       // Geometry: combining two zones that do not touch is refused on screen; the two halves of a
       // split zone preview as one zone of the whole's area, and applying it leaves one feature.
       const L1A = "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c01";

@@ -157,3 +157,50 @@ TEST(GeoJsonContextSource, refusals) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), Error(ErrorCode::Parse, "source layer not in collection: B", "GeoJsonContextSource"));
 }
+
+// The system each layer reports: a payload's "metadata.crs", else the GeoJSON "crs" member's name
+// (its URNs read as EPSG codes); with a system chosen a file naming none reports none, so that the
+// import assigns the chosen one. With none chosen only a Stereo 70 payload is read.
+TEST(GeoJsonContextSource, layersReportTheFilesOwnSystemOrNoneForTheChosenOne) {
+    QV::Test::TempDir dir;
+    auto named = [](const char* name) { return json{{"type", "name"}, {"properties", {{"name", name}}}}; };
+    const struct {
+        const char* name;
+        json metadata;  // null: none
+        json crs;       // null: no "crs" member
+        const char* chosen;
+        const char* authority;  // null: refused
+    } cases[] = {
+        {"payload", {{"crs", "EPSG:3844"}}, nullptr, "", "EPSG:3844"},
+        {"payload, another chosen", {{"crs", "EPSG:3844"}}, nullptr, "EPSG:4326", "EPSG:3844"},
+        {"payload in WGS 84", {{"crs", "EPSG:4326"}}, nullptr, "", nullptr},
+        {"payload in WGS 84, a system chosen", {{"crs", "EPSG:4326"}}, nullptr, "EPSG:3844", "EPSG:4326"},
+        {"plain", nullptr, nullptr, "", nullptr},
+        {"plain, chosen", nullptr, nullptr, "EPSG:4326", ""},
+        {"plain, chosen loosely", nullptr, nullptr, " epsg 31700 ", ""},
+        {"plain, no code chosen", nullptr, nullptr, "Stereo 70", nullptr},
+        {"empty metadata, chosen", json::object(), nullptr, "EPSG:3844", ""},
+        {"urn", nullptr, named("urn:ogc:def:crs:EPSG::3844"), "EPSG:4326", "EPSG:3844"},
+        {"urn with a version", nullptr, named("urn:ogc:def:crs:EPSG:6.3:31700"), "EPSG:3844", "EPSG:31700"},
+        {"CRS84", nullptr, named("urn:ogc:def:crs:OGC:1.3:CRS84"), "EPSG:3844", "EPSG:4326"},
+        {"a name that is no code", nullptr, named("Stereo 70"), "EPSG:3844", "Stereo 70"},
+        {"urn, none chosen", nullptr, named("urn:ogc:def:crs:EPSG::3844"), "", nullptr},
+        {"metadata before the member", {{"crs", "EPSG:31700"}}, named("urn:ogc:def:crs:EPSG::3844"), "EPSG:3844", "EPSG:31700"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        json doc = {{"type", "FeatureCollection"}, {"features", json::array({featureOf({{"layer", "A"}}, polygon(0))})}};
+        if (!c.metadata.is_null()) doc["metadata"] = c.metadata;
+        if (!c.crs.is_null()) doc["crs"] = c.crs;
+        GeoJsonContextSource source(write(dir, "f.geojson", doc.dump()), c.chosen);
+        auto layers = source.scan();
+        if (!c.authority) {
+            ASSERT_FALSE(layers);
+            EXPECT_EQ(layers.error().message.rfind("metadata.crs is ", 0), 0u) << layers.error().message;
+            continue;
+        }
+        ASSERT_TRUE(layers) << layers.error().message;
+        ASSERT_EQ(layers->size(), 1u);
+        EXPECT_EQ(layers->front().sourceAuthority, c.authority);
+    }
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +128,50 @@ TEST_F(MultiLayerFeatureCursorTest, givesLayersInTheOrderOfTheNames) {
         EXPECT_EQ(got, c.features);
         EXPECT_FALSE(cursor->next().has_value());
     }
+}
+
+// A page is the same slice of the sequence that the whole cursor gives, whatever layers it spans,
+// and the total counts every feature of the layers.
+TEST_F(MultiLayerFeatureCursorTest, aPageIsASliceOfTheWholeSequence) {
+    ASSERT_TRUE(s.store.upsertFeature(zone(4, 3, "B2", "B")));
+    ASSERT_TRUE(s.store.upsertFeature(zone(5, 4, "C1", "C")));
+    const std::vector<std::string> names = {"B", "Nimic", "A", "C", "A"};
+    auto whole = MultiLayerFeatureCursor::open(openSnapshot(s.store), names);
+    ASSERT_TRUE(whole.has_value());
+    std::vector<Core::Model::Feature> all = drain(*whole);
+    ASSERT_EQ(all.size(), 7u);  // B: 2 4, A: 1 3, C: 5, A: 1 3
+    EXPECT_EQ(whole->total(), 7u);
+    struct Case {
+        std::uint64_t offset, limit;
+    } cases[] = {
+        {0, 0}, {0, 1}, {0, 2}, {0, 3},  // the first layer, its edge, across it
+        {1, 1}, {1, 2}, {2, 2}, {3, 3},  // starting inside a layer or on a layer's first feature
+        {4, 1}, {4, 0}, {5, 2}, {6, 1},  // a one-feature layer, the last feature
+        {6, 9}, {7, 0}, {7, 1}, {100, 3}, {2, 1000}, {0, 7},
+        {0, std::numeric_limits<std::uint64_t>::max()}, {std::numeric_limits<std::uint64_t>::max(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.limit));
+        auto page = MultiLayerFeatureCursor::open(openSnapshot(s.store), names, c.offset, c.limit);
+        ASSERT_TRUE(page.has_value());
+        EXPECT_EQ(page->total(), 7u);
+        const std::size_t from = std::min<std::uint64_t>(c.offset, all.size());
+        const std::size_t to = c.limit == 0 ? all.size() : from + std::min<std::uint64_t>(c.limit, all.size() - from);
+        const std::vector<Core::Model::Feature> expected(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                                         all.begin() + static_cast<std::ptrdiff_t>(to));
+        const std::vector<Core::Model::Feature> got = drain(*page);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].uuid, expected[i].uuid) << i;
+            EXPECT_EQ(got[i].layer, expected[i].layer) << i;
+            EXPECT_EQ(got[i].geometry, expected[i].geometry) << i;
+            EXPECT_EQ(got[i].attributes, expected[i].attributes) << i;
+        }
+    }
+    // An empty page of a snapshot that is not open still fails: the count is read.
+    auto closed = MultiLayerFeatureCursor::open(ReadSnapshot(), {"A"}, 5, 1);
+    ASSERT_FALSE(closed.has_value());
+    EXPECT_EQ(closed.error().code, Core::ErrorCode::State);
 }
 
 TEST_F(MultiLayerFeatureCursorTest, featuresCarryGeometryAndCalculatedValues) {

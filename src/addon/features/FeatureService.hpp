@@ -123,6 +123,12 @@ struct RelationView {
 };
 
 // Model or world rectangle, metres.
+// A run of a list: from the `offset`-th item (0-based), at most `limit` items (0: all the rest).
+struct PaginaTrasaturi {
+    std::uint64_t offset = 0;
+    std::uint64_t limit = 0;
+};
+
 struct Dreptunghi {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     friend bool operator==(const Dreptunghi&, const Dreptunghi&) = default;
@@ -289,8 +295,10 @@ public:
     Core::Result<Core::Geom::Geometry> featureGeometryWorld(const Core::Uuid& feature);
     Core::Result<Core::Geom::Geometry> readElementGeometry(std::string_view guidText);
     Core::Result<std::vector<RelationView>> getRelations(const Core::Uuid& feature);
-    // {"type": "FeatureCollection", "crs": "EPSG:3844", "features": [...]}.
-    Core::Result<nlohmann::json> featuresGeoJson();
+    // {"type": "FeatureCollection", "crs": "EPSG:3844", "features": [...]}, the template's layers in
+    // their order. With a page, only its features are read and written, and the collection also
+    // carries "total" (every feature listed) and "offset" (where the page starts, at most "total").
+    Core::Result<nlohmann::json> featuresGeoJson(std::optional<PaginaTrasaturi> pagina = std::nullopt);
     Core::Status selectFeature(const Core::Uuid& feature);
     // The model rectangle handed to the host.
     Core::Result<Dreptunghi> zoomTo(const Core::Uuid& feature, double fraction);

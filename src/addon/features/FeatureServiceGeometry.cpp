@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,18 +191,33 @@ Core::Result<std::vector<RelationView>> FeatureService::getRelations(const Core:
     return views;
 }
 
-Core::Result<json> FeatureService::featuresGeoJson() {
+Core::Result<json> FeatureService::featuresGeoJson(std::optional<PaginaTrasaturi> pagina) {
     json answer{{"type", "FeatureCollection"}, {"crs", "EPSG:3844"}, {"features", json::array()}};
-    if (!store_.isOpen() || !schemaProvider_) return answer;
+    auto counted = [&](std::uint64_t total) {
+        if (!pagina) return;
+        answer["total"] = total;
+        answer["offset"] = std::min(pagina->offset, total);
+    };
+    if (!store_.isOpen() || !schemaProvider_) {
+        counted(0);
+        return answer;
+    }
     const Store::ReadSnapshot snapshot = Store::openSnapshot(store_);
-    if (!snapshot.isOpen()) return answer;
+    if (!snapshot.isOpen()) {
+        counted(0);
+        return answer;
+    }
     auto schema = schemaProvider_();
-    if (!schema) return answer;
+    if (!schema) {
+        counted(0);
+        return answer;
+    }
 
     std::vector<std::string> layers;
     for (const auto& layer : schema->layers())
         if (!layer.geometryType.empty()) layers.push_back(layer.name);
-    auto cursor = Store::MultiLayerFeatureCursor::open(snapshot, layers);
+    auto cursor = pagina ? Store::MultiLayerFeatureCursor::open(snapshot, layers, pagina->offset, pagina->limit)
+                         : Store::MultiLayerFeatureCursor::open(snapshot, layers);
     if (!cursor) return Core::fail(std::move(cursor.error()));
 
     auto& features = answer["features"];
@@ -214,6 +230,7 @@ Core::Result<json> FeatureService::featuresGeoJson() {
         json geometry = feature->geometry.isEmpty() ? json(nullptr) : Core::Model::geometryToGeoJson(feature->geometry);
         features.push_back(json{{"type", "Feature"}, {"properties", std::move(properties)}, {"geometry", std::move(geometry)}});
     }
+    counted(cursor->total());
     return answer;
 }
 

@@ -91,7 +91,7 @@ ImportService::SourceFactory ImportService::defaultSourceFactory() {
             settings.autoParcelLayer = true;
             return std::make_unique<Core::Import::DxfImportSource>(path, std::move(settings));
         }
-        if (ext == ".geojson" || ext == ".json") return std::make_unique<Core::Import::GeoJsonContextSource>(path);
+        if (ext == ".geojson" || ext == ".json") return std::make_unique<Core::Import::GeoJsonContextSource>(path, crs);
         return std::make_unique<Core::Import::GpkgImportSource>(path);
     };
 }

@@ -98,7 +98,8 @@ public:
 
     // The application's source factory: ".dxf" a DXF source (parcels of "IMOBILE_ACTIVE" labelled
     // by "IMOBILE_TEXT" and "LABEL", EPSG code from the hint, else 3844), ".geojson" and ".json"
-    // a context payload, anything else a GeoPackage. Opens nothing.
+    // a context payload (the hint standing for the system a file names none of), anything else a
+    // GeoPackage. Opens nothing.
     static SourceFactory defaultSourceFactory();
     Core::Result<Core::Model::SchemaModel> templateSchema() const;
 

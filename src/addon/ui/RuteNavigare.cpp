@@ -239,20 +239,12 @@ json JsBridgeRouter::handleMapFeatures(const json& request) {
     if (!optiuni)
         return errorReply("E_INVALID", "symbology must be a boolean, offset and limit whole numbers of zero or more");
     in_.sync.flushOwnChanges();
-    auto r = in_.features.featuresGeoJson();
+    // One page of the list: the features from "offset" on, at most "limit" of them (0: all); only
+    // the page's own features are read.
+    auto r = optiuni->pagina ? in_.features.featuresGeoJson(Svc::PaginaTrasaturi{optiuni->offset, optiuni->limit})
+                             : in_.features.featuresGeoJson();
     if (!r) return errorReply("E_INTERNAL", r.error().message);
     json& features = (*r)["features"];
-    if (optiuni->pagina) {
-        // One page of the list: the features from "offset" on, at most "limit" of them (0: all).
-        const std::size_t total = features.size();
-        const std::size_t start = std::min<std::uint64_t>(optiuni->offset, total);
-        const std::size_t end = optiuni->limit == 0 ? total : start + std::min<std::uint64_t>(optiuni->limit, total - start);
-        json pagina = json::array();
-        for (std::size_t i = start; i < end; ++i) pagina.push_back(std::move(features[i]));
-        features = std::move(pagina);
-        (*r)["total"] = total;
-        (*r)["offset"] = start;
-    }
     if (optiuni->simbologie) {
         // A foreign member of each Feature, beside its properties: how the plan draws it.
         const json gol = json::object();

@@ -3,12 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "acbridge/common/FirulPrincipal.hpp"
+#include "addon/AdresaPagina.hpp"
+#include "addon/Gazda.hpp"
+#include "addon/Palete.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/RouterFixture.hpp"
 #include "core/GeometryTestHelpers.hpp"
@@ -129,6 +137,138 @@ TEST_F(MapRoutes, theListComesInPages) {
     }
     // A request that is no object reads as no request, as it always has.
     EXPECT_EQ(5u, json::parse(call("mapFeatures", "[]"))["data"]["features"].size());
+}
+
+// Pages across the template's layers are, byte for byte, the slices of the whole list, with and
+// without symbology; a page past the end is empty and still counts the whole.
+TEST_F(MapRoutes, pagesAtTheEdgesAreSlicesOfTheWholeList) {
+    const char* layers[] = {"ZFExistenta", "ZFPropusa", "LimitaIntravilanPropusa", "PlanSpatial"};
+    const int perLayer[] = {3, 4, 1, 2};
+    double x = 0;
+    for (int l = 0; l < 4; ++l)
+        for (int i = 0; i < perLayer[l]; ++i) (void)feature(layers[l], x += 20, {{"Cod_ZF", "ZF0" + std::to_string(i + 1)}});
+    for (const bool symbology : {false, true}) {
+        const json whole = callJson("mapFeatures", json{{"symbology", symbology}});
+        ASSERT_EQ(true, whole["ok"]) << whole.dump();
+        const json& all = whole["data"]["features"];
+        ASSERT_EQ(10u, all.size());
+        const std::uint64_t cases[][2] = {
+            {0, 1}, {0, 3}, {0, 4}, {2, 1}, {2, 2}, {3, 4}, {6, 2}, {7, 1}, {7, 2},
+            {8, 2}, {9, 1}, {9, 5}, {0, 10}, {0, 11}, {5, 0}, {10, 1}, {10, 0}, {11, 3},
+        };
+        for (const auto& [offset, limit] : cases) {
+            SCOPED_TRACE(std::to_string(offset) + "+" + std::to_string(limit) + (symbology ? " styled" : ""));
+            const json r = callJson("mapFeatures", json{{"offset", offset}, {"limit", limit}, {"symbology", symbology}});
+            ASSERT_EQ(true, r["ok"]) << r.dump();
+            const std::size_t from = std::min<std::uint64_t>(offset, all.size());
+            const std::size_t to = limit == 0 ? all.size() : std::min<std::uint64_t>(from + limit, all.size());
+            json expected = whole["data"];
+            expected["features"] = json(all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to));
+            expected["total"] = 10;
+            expected["offset"] = from;
+            EXPECT_EQ(expected.dump(), r["data"].dump());
+        }
+    }
+}
+
+// The main palette open on the map, its page installed beside the add-on, so that the events the
+// routes send reach the palette's browser control as the scripts it runs.
+class MapFraming : public RouterFixture {
+protected:
+    ::QV::Test::TempDir addOn;
+    Core::Uuid zoneFeature = Core::Uuid::random();
+    static constexpr double kEast = 500000, kNorth = 400000;
+
+    void SetUp() override {
+        RouterFixture::SetUp();
+        std::filesystem::create_directories(addOn.path() / "ui");
+        ::QV::Test::writeFile(addOn.path() / "ui" / "index.html", "<!DOCTYPE html><title>t</title>");
+        AcBridge::SetAddOnPathSource([dir = addOn.path()] { return std::optional(dir / "libquorvia.so"); });
+        Addon::SeteazaGazda(&host);
+        AcBridge::RetineFirulPrincipal();
+        ASSERT_EQ(Host::kOk, AcBridge::QVPalette::Register());
+        AcBridge::QVPalette::OpenAt("#/harta");
+        ASSERT_NE(nullptr, AcBridge::QVPalette::Instance());
+        ASSERT_EQ("spa", AcBridge::QVPalette::Instance()->PageMode());
+
+        // The survey point at (500000, 400000) and the grid turned a quarter turn: model x runs north.
+        Host::GeoLocation g = *host.project().geoLocation();
+        g.eastings = kEast;
+        g.northings = kNorth;
+        g.xAxisAbscissa = 0;
+        g.xAxisOrdinate = 1;
+        ASSERT_EQ(Host::kOk, host.project().setSurveyPointLock(false));
+        ASSERT_EQ(Host::kOk, host.project().setGeoLocation(g));
+        (void)zone(ownLayer("ZFPropusa"), rect(0, 0, 10, 4), zoneFeature, "ZFPropusa", "ZF03");
+        syncModel();
+        ASSERT_TRUE(app->project().refreshGeoRef());
+        ASSERT_TRUE(app->project().isGeoreferenced());
+    }
+
+    void TearDown() override {
+        AcBridge::QVPalette::Unregister();
+        AcBridge::QVPalette::SetMountHook({});
+        AcBridge::SetAddOnPathSource({});
+        Addon::SeteazaGazda(nullptr);
+        RouterFixture::TearDown();
+    }
+
+    // The payloads of the "zoomToBox" events the palette's page was sent since the last call.
+    std::vector<json> framesSent() {
+        std::vector<json> frames;
+        const std::string head = R"(if(window.QV&&window.QV.emit){window.QV.emit("zoomToBox",)";
+        const std::string tail = ");}";
+        for (const std::string& s : host.windows().scripts(AcBridge::QVPalette::RefId(), 1)) {
+            if (!s.starts_with(head) || !s.ends_with(tail)) continue;
+            frames.push_back(json::parse(s.substr(head.size(), s.size() - head.size() - tail.size())));
+        }
+        (void)host.windows().loadUrl(AcBridge::QVPalette::RefId(), 1, AcBridge::QVPalette::Instance()->CurrentPageUrl());
+        return frames;
+    }
+};
+
+// Framing the plan on a feature or a rectangle tells the page's map the same frame in Stereo 70:
+// a model rectangle's corners turned with the grid, a Stereo 70 one as it was asked; a refused
+// request sends nothing.
+TEST_F(MapFraming, theMapIsToldTheFrameInStereo70) {
+    ASSERT_TRUE(framesSent().empty());
+    struct Case {
+        const char* route;
+        json request;
+        std::vector<double> frame;  // minX, minY, maxX, maxY; empty: no event
+    };
+    const Case cases[] = {
+        // Model x 0..10, y 0..4 turned a quarter turn: east from -4 to 0, north from 0 to 10.
+        {"zoomTo", json{{"featureUuid", zoneFeature.toString()}}, {kEast - 4, kNorth, kEast, kNorth + 10}},
+        {"zoomToBox", json{{"minX", 0}, {"minY", 0}, {"maxX", 10}, {"maxY", 4}}, {kEast - 4, kNorth, kEast, kNorth + 10}},
+        {"zoomToBox", json{{"minX", 0}, {"minY", 0}, {"maxX", 10}, {"maxY", 4}, {"epsg", 0}}, {kEast - 4, kNorth, kEast, kNorth + 10}},
+        {"zoomToBox", json{{"minX", kEast + 1}, {"minY", kNorth + 2}, {"maxX", kEast + 30}, {"maxY", kNorth + 40}, {"epsg", 3844}},
+         {kEast + 1, kNorth + 2, kEast + 30, kNorth + 40}},
+        {"zoomToBox", json{{"minX", 5}, {"minY", 0}, {"maxX", 5}, {"maxY", 4}}, {}},
+        {"zoomToBox", json{{"minX", 0}, {"minY", 0}, {"maxX", 10}, {"maxY", 4}, {"epsg", 4326}}, {}},
+        {"zoomTo", json{{"featureUuid", Core::Uuid::random().toString()}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.route) + " " + c.request.dump());
+        const json reply = callJson(c.route, c.request);
+        EXPECT_EQ(!c.frame.empty(), reply["ok"]) << reply.dump();
+        const std::vector<json> frames = framesSent();
+        if (c.frame.empty()) {
+            EXPECT_TRUE(frames.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, frames.size());
+        const json& f = frames.front();
+        ASSERT_EQ((std::vector<std::string>{"maxX", "maxY", "minX", "minY"}), [&] {
+            std::vector<std::string> keys;
+            for (const auto& [k, v] : f.items()) keys.push_back(k);
+            return keys;
+        }());
+        EXPECT_NEAR(c.frame[0], f["minX"].get<double>(), 1e-6);
+        EXPECT_NEAR(c.frame[1], f["minY"].get<double>(), 1e-6);
+        EXPECT_NEAR(c.frame[2], f["maxX"].get<double>(), 1e-6);
+        EXPECT_NEAR(c.frame[3], f["maxY"].get<double>(), 1e-6);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -340,6 +341,98 @@ TEST_F(ImportRoutes, planImportWithTheDemoPackPinnedOnFirstUse) {
     const std::uint64_t created = run["data"]["report"]["totals"]["created"];
     EXPECT_GT(created, 0u);
     EXPECT_EQ(before + created, runtime.services().elements->ownElements().size());
+}
+
+// A GeoJSON file through the wizard with the coordinate system the user chose: a file naming no
+// system takes the chosen one (a WGS 84 square lands where GDAL puts it in Stereo 70), a file
+// naming its own keeps it, and with none chosen a file is read only as a Stereo 70 payload.
+TEST_F(ImportRoutes, aGeoJsonFileTakesTheChosenSystemWhenItNamesNone) {
+    QV_NEEDS(::QV::Test::missingPython("osgeo.osr"));
+    installDemoPack();
+    georeference();
+    syncModel();
+    // One proposed zone, a square given by its south-west corner and side.
+    auto square = [](double x, double y, double side, const char* code, json extra = json::object()) {
+        json ring = json::array({json::array({x, y}), json::array({x + side, y}), json::array({x + side, y + side}),
+                                 json::array({x, y + side}), json::array({x, y})});
+        json doc = {{"type", "FeatureCollection"},
+                    {"features", json::array({{{"type", "Feature"},
+                                               {"properties", {{"layer", "ZFPropusa"}, {"Cod_ZF", code}}},
+                                               {"geometry", {{"type", "Polygon"}, {"coordinates", json::array({ring})}}}}})}};
+        doc.update(extra);
+        return doc;
+    };
+    const json stereo70 = square(500100, 400100, 10, "ZF03");
+    const json wgs84 = square(26.1, 44.43, 0.0001, "ZF05");
+    const json namesItsOwn = square(500200, 400200, 10, "ZF06",
+                                    {{"crs", {{"type", "name"}, {"properties", {{"name", "urn:ogc:def:crs:EPSG::3844"}}}}}});
+    const json payloadOf4326 = square(26.1, 44.43, 0.0001, "ZF07", {{"metadata", {{"crs", "EPSG:4326"}}}});
+
+    // The Stereo 70 bounds of the WGS 84 square's four corners as GDAL reprojects them (longitude first).
+    std::string projected;
+    ASSERT_EQ(0, ::QV::Test::runCommand(
+                     ::QV::Test::systemPython() +
+                         " -c \"from osgeo import osr; a = osr.SpatialReference(); a.ImportFromEPSG(4326); "
+                         "a.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER); b = osr.SpatialReference(); b.ImportFromEPSG(3844); "
+                         "b.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER); t = osr.CoordinateTransformation(a, b); "
+                         "p = [t.TransformPoint(x, y)[:2] for x in (26.1, 26.1001) for y in (44.43, 44.4301)]; "
+                         "print('%.4f %.4f %.4f %.4f' % (min(q[0] for q in p), min(q[1] for q in p), max(q[0] for q in p), max(q[1] for q in p)))\"",
+                     &projected));
+    double gdal[4] = {};
+    ASSERT_EQ(4, std::sscanf(projected.c_str(), "%lf %lf %lf %lf", &gdal[0], &gdal[1], &gdal[2], &gdal[3])) << projected;
+
+    struct Case {
+        const char* file;
+        const json* doc;
+        const char* chosen;         // empty: none chosen
+        const char* verdict;        // the layer's system as inspected; null: the file is refused
+        const char* authority;
+        std::vector<double> bounds;  // minX, minY, maxX, maxY of the imported zone in Stereo 70
+    };
+    const Case cases[] = {
+        {"s70.geojson", &stereo70, "", nullptr, nullptr, {}},
+        {"s70.geojson", &stereo70, "EPSG:3844", "assign", "", {500100, 400100, 500110, 400110}},
+        {"wgs84.geojson", &wgs84, "epsg 4326", "assign", "", {gdal[0], gdal[1], gdal[2], gdal[3]}},
+        {"own.geojson", &namesItsOwn, "EPSG:4326", "accept", "EPSG:3844", {500200, 400200, 500210, 400210}},
+        {"payload4326.json", &payloadOf4326, "", nullptr, nullptr, {}},
+        {"payload4326.json", &payloadOf4326, "EPSG:3844", "reproject", "EPSG:4326", {gdal[0], gdal[1], gdal[2], gdal[3]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " chosen '" + c.chosen + "'");
+        const std::string path = (files / c.file).string();
+        ::QV::Test::writeFile(path, c.doc->dump());
+        json request = {{"path", path}};
+        if (*c.chosen) request["sourceCrs"] = c.chosen;
+        const json inspected = callJson("importInspect", request);
+        if (!c.verdict) {
+            EXPECT_EQ("E_INVALID", inspected["error"]["code"]) << inspected.dump();
+            continue;
+        }
+        ASSERT_EQ(true, inspected["ok"]) << inspected.dump();
+        const json& layer = inspected["data"]["inventory"]["layers"][0];
+        EXPECT_EQ(c.verdict, layer["crs"]["verdict"]) << layer.dump();
+        EXPECT_EQ(c.authority, layer["crs"]["sourceAuthority"]) << layer.dump();
+
+        const json before = callJson("mapFeatures")["data"]["features"];
+        request["mappingSpec"] = inspected["data"]["mapping"];
+        const json run = callJson("importRun", request);
+        ASSERT_EQ(true, run["ok"]) << run.dump();
+        EXPECT_EQ(1, run["data"]["report"]["totals"]["created"]) << run.dump();
+        syncModel();
+        const json after = callJson("mapFeatures");
+        std::vector<json> added;
+        for (const json& f : after["data"]["features"])
+            if (std::find(before.begin(), before.end(), f) == before.end()) added.push_back(f);
+        ASSERT_EQ(1u, added.size());
+        double box[4] = {1e300, 1e300, -1e300, -1e300};
+        for (const json& p : added[0]["geometry"]["coordinates"][0]) {
+            box[0] = std::min(box[0], p[0].get<double>());
+            box[1] = std::min(box[1], p[1].get<double>());
+            box[2] = std::max(box[2], p[0].get<double>());
+            box[3] = std::max(box[3], p[1].get<double>());
+        }
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(c.bounds[static_cast<std::size_t>(i)], box[i], 0.01) << i;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@ import { t } from "../texts";
 import { cheama } from "../client";
 import { el, panouEroare, lista, paginare } from "../dom";
 import { SVG, drumGeometrie, cadruColectie } from "../map-draw";
+import { citesteInPagini } from "../pagini";
 
 // ---- Geometry: zone operations, previewed before they are applied ---------------------------
 function desenPrevizualizare(items: any) {
@@ -47,19 +48,10 @@ function poliliniiSelectate(): any[] {
 
 export function vedereGeometrie() {
   var parti: Node[] = [el("h2", { text: t("geometrie") })];
-  var harta = cheama("mapFeatures", {});
-  if (!harta.ok) return parti.concat([panouEroare(harta)]);
   var alese: Record<string, true> = {};
   var linii: Record<string, true> = {};
   var corp = el("tbody");
   var randuri: any[] = [];
-  ((harta.data && harta.data.features) || []).forEach(function (f: any) {
-    var p = f.properties || {};
-    if (!p.featureUuid) return;
-    var zona = /^ZF/.test(String(p.layer));
-    var linie = !zona && f.geometry && /LineString$/.test(String(f.geometry.type));
-    if (zona || linie) randuri.push({ p: p, zona: zona });
-  });
   // A long plan's features a page at a time; what is ticked stays ticked across pages.
   var pagini = paginare("qv-geometrie-pagini", function (bucata) {
     corp.textContent = "";
@@ -73,7 +65,28 @@ export function vedereGeometrie() {
         el("td", { text: String(p.Cod_SZF || p.Cod_ZF || "") }), el("td", { class: "slab", text: p.featureUuid.slice(0, 8) })]));
     });
   });
-  pagini.seteaza(randuri);
+  // The plan's zones and lines, read from the route a page at a time; the list grows as they come.
+  var incarcare = el("span", { id: "qv-geometrie-incarcare", class: "slab", role: "status" });
+  var eroareLista: any = null;
+  var sincron = true;  // the first page is read before this screen is drawn
+  citesteInPagini(function (features, citite, total) {
+    features.forEach(function (f: any) {
+      var p = f.properties || {};
+      if (!p.featureUuid) return;
+      var zona = /^ZF/.test(String(p.layer));
+      var linie = !zona && f.geometry && /LineString$/.test(String(f.geometry.type));
+      if (zona || linie) randuri.push({ p: p, zona: zona });
+    });
+    pagini.seteaza(randuri, pagini.pagina());
+    incarcare.textContent = citite < total ? t("incarcare") + " " + citite + " / " + total : "";
+  }, function (eroare) {
+    incarcare.textContent = "";
+    if (eroare && sincron) eroareLista = eroare;
+    else if (eroare) incarcare.appendChild(panouEroare(eroare));
+    else pagini.bara.setAttribute("data-gata", "true");
+  }, function () { return corp.isConnected; });
+  sincron = false;
+  if (eroareLista) return parti.concat([panouEroare(eroareLista)]);
   var alegere = el("select", { id: "qv-geometrie-operatie" },
     OPERATII.map((o) => el("option", { value: o.kind, text: t(o.cheie) })));
   var latime = el("input", { type: "number", id: "qv-geometrie-latime", min: "0.01", step: "0.5", value: "10", style: "width:8em" });
@@ -133,7 +146,7 @@ export function vedereGeometrie() {
   arataCampuri();
   parti.push(el("label", { class: "camp" }, [el("span", { text: t("operatie") }), alegere]), campLatime, el("h2", { text: t("alegeZone") }),
     el("table", { id: "qv-geometrie-zone" }, [el("thead", {}, [el("tr", {}, [el("th"), el("th", { text: t("strat") }), el("th", { text: t("codZona") }), el("th", { text: t("entitate") })])]), corp]),
-    pagini.bara,
+    pagini.bara, incarcare,
     el("div", { class: "actiuni" }, [previzualizeaza, aplica]), rezultat);
   return parti;
 }

@@ -2,11 +2,12 @@ import { t } from "../texts";
 import { cheama } from "../client";
 import { el, panouEroare, lista, daNu, saunestiut } from "../dom";
 import { comun } from "../state";
+import { citesteInPagini } from "../pagini";
 import { rezumatValidare } from "./validation";
 
-export function numaraPeStraturi(colectie: any) {
-  var numere: Record<string, any> = {};
-  (colectie.features || []).forEach(function (f: any) {
+// Adds the features to the counts by layer.
+export function numaraPeStraturi(numere: Record<string, number>, features: any[]) {
+  features.forEach(function (f: any) {
     var strat = f && f.properties && f.properties.layer ? String(f.properties.layer) : "?";
     numere[strat] = (numere[strat] || 0) + 1;
   });
@@ -37,19 +38,37 @@ export function vedereAcasa(nota: any) {
   }
 
   parti.push(el("h2", { text: t("straturi") }));
-  var harta = cheama("mapFeatures", {});
-  if (!harta.ok) parti.push(panouEroare(harta));
-  else {
-    var numere = numaraPeStraturi(harta.data || {});
-    var corp = el("tbody");
+  // The counts grow as the pages of the list come in; the table is marked once all are read.
+  var numere: Record<string, number> = {};
+  var corp = el("tbody");
+  var tabel = el("table", { id: "qv-straturi" }, [el("thead", {}, [el("tr", {}, [el("th", { text: t("strat") }), el("th", { text: t("numar") })])]), corp]);
+  var incarcare = el("p", { id: "qv-straturi-incarcare", class: "slab", role: "status" });
+  var locStraturi = el("div", {}, [tabel, incarcare]);
+  function arataNumere() {
     var total = 0;
+    corp.textContent = "";
     Object.keys(numere).sort().forEach(function (s) {
       total += numere[s];
       corp.appendChild(el("tr", { "data-strat": s }, [el("td", { text: s }), el("td", { text: String(numere[s]) })]));
     });
     corp.appendChild(el("tr", { "data-strat": "" }, [el("th", { text: t("total") }), el("th", { id: "qv-total", text: String(total) })]));
-    parti.push(el("table", { id: "qv-straturi" }, [el("thead", {}, [el("tr", {}, [el("th", { text: t("strat") }), el("th", { text: t("numar") })])]), corp]));
   }
+  var vreoPagina = false;
+  citesteInPagini(function (features, citite, total) {
+    vreoPagina = true;
+    numaraPeStraturi(numere, features);
+    arataNumere();
+    incarcare.textContent = citite < total ? t("incarcare") + " " + citite + " / " + total : "";
+  }, function (eroare) {
+    if (eroare && !vreoPagina) {
+      locStraturi.replaceChildren(panouEroare(eroare));
+      return;
+    }
+    incarcare.textContent = "";
+    if (eroare) incarcare.appendChild(panouEroare(eroare));
+    else tabel.setAttribute("data-gata", "true");
+  }, function () { return tabel.isConnected; });
+  parti.push(locStraturi);
 
   parti.push(el("h2", { text: t("ultimaValidare") }));
   parti.push(rezumatValidare());

@@ -2,6 +2,7 @@ import { t } from "../texts";
 import { cheama } from "../client";
 import { el, panouEroare, lista } from "../dom";
 import { numaraPeStraturi } from "./home";
+import { citesteInPagini } from "../pagini";
 
 // ---- Import wizard: source, its layers and proposed mapping, coordinate system, run, report ----
 var importCurent: any = null;  // { path, sourceCrs, inventory, mapping } of the source last read
@@ -61,17 +62,24 @@ function arataStraturiImport(zona: any) {
   // Target layers: the proposal's and those the plan already has.
   var tinte: Record<string, any> = {};
   (mapare.layers || []).forEach(function (l: any) { if (l.targetLayer) tinte[l.targetLayer] = true; });
-  var harta = cheama("mapFeatures", {});
-  if (harta.ok) Object.keys(numaraPeStraturi(harta.data || {})).forEach(function (s) { tinte[s] = true; });
+  var alegeri: HTMLSelectElement[] = [];
+  // The choices of every row: "do not import" and the targets known so far, in order.
+  function optiuni(alegere: HTMLSelectElement) {
+    var ales = alegere.value;
+    alegere.replaceChildren(...[el("option", { value: "", text: "— " + t("nuImporta") })]
+      .concat(Object.keys(tinte).sort().map(function (x) { return el("option", { value: x, text: x }); })));
+    alegere.value = ales;
+  }
   var coloaneSursa: Record<string, any> = {};
   (inv.layers || []).forEach(function (l: any) { coloaneSursa[l.name] = l; });
   var corp = el("tbody");
   (mapare.layers || []).forEach(function (m: any) {
     var l = coloaneSursa[m.source] || {};
     var propus = m.action === "materialize" ? m.targetLayer : "";
-    var alegere = el("select", { "data-sursa": m.source }, [el("option", { value: "", text: "— " + t("nuImporta") })]
-      .concat(Object.keys(tinte).sort().map(function (x) { return el("option", { value: x, text: x }); })));
+    var alegere = el("select", { "data-sursa": m.source });
+    optiuni(alegere);
     alegere.value = propus;
+    alegeri.push(alegere);
     alegere.addEventListener("change", function () {
       m.ales = true;
       m.targetLayer = alegere.value;
@@ -105,9 +113,22 @@ function arataStraturiImport(zona: any) {
     raport.appendChild(el("h2", { text: t("raportImport") }));
     raport.appendChild(lista(Object.keys(totaluri).map(function (k) { return [k, String(totaluri[k]), { "data-total": k }]; })));
   } });
+  var tabel = el("table", { id: "qv-import-straturi" }, [el("thead", {}, [el("tr", {}, [
+    el("th", { text: t("stratSursa") }), el("th", { text: t("numar") }), el("th", { text: t("geometrie2") }), el("th", { text: t("sistem") }), el("th", { text: t("stratTinta") })])]), corp]);
+  // The layers the plan already has join the targets as the pages of its list come in.
+  var incarcare = el("span", { id: "qv-import-incarcare", class: "slab", role: "status" });
+  citesteInPagini(function (features, citite, total) {
+    var noi = Object.keys(numaraPeStraturi({}, features)).filter(function (s) { return !tinte[s]; });
+    noi.forEach(function (s) { tinte[s] = true; });
+    if (noi.length) alegeri.forEach(optiuni);
+    incarcare.textContent = citite < total ? t("incarcare") + " " + citite + " / " + total : "";
+  }, function (eroare) {
+    incarcare.textContent = "";
+    if (eroare) incarcare.appendChild(panouEroare(eroare));
+    else tabel.setAttribute("data-gata", "true");
+  }, function () { return tabel.isConnected; });
   zona.textContent = "";
-  zona.appendChild(el("div", { class: "fluid" }, [el("table", { id: "qv-import-straturi" }, [el("thead", {}, [el("tr", {}, [
-    el("th", { text: t("stratSursa") }), el("th", { text: t("numar") }), el("th", { text: t("geometrie2") }), el("th", { text: t("sistem") }), el("th", { text: t("stratTinta") })])]), corp])]));
-  zona.appendChild(el("div", { class: "actiuni" }, [ruleaza]));
+  zona.appendChild(el("div", { class: "fluid" }, [tabel]));
+  zona.appendChild(el("div", { class: "actiuni" }, [ruleaza, incarcare]));
   zona.appendChild(raport);
 }
