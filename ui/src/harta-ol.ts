@@ -277,6 +277,7 @@ export function creeazaHarta(optiuni: {
   if (optiuni.inspectie) {
     (window as any).qvHarta = Object.freeze({
       desen: () => api.desen(),
+      numar: () => sursa.getFeatures().length,
       pixel: (uuid: string) => api.pixel(uuid),
       cadru: () => (element.getAttribute("data-cadru") || "").split(" ").map(Number),
       proiectie: () => harta.getView().getProjection().getCode(),
