@@ -403,6 +403,29 @@ try {
       const host = await looks();
       check(dark[0] === "dark" && light[0] === "light" && dark[1] !== light[1] && host[0] === hostMode,
         "the theme switch turns the page dark and light, and back to the host's theme", JSON.stringify([dark, light, host, hostMode]));
+      // The map follows a switch made while it is shown: the filled zones' outlines are drawn in the
+      // page's text colour, light and dark.
+      await page.evaluate(() => { location.hash = "#/harta"; });
+      await mapLoaded();
+      // Framed on the demo's plan (the imported square lies far from it).
+      const demoBounds = map.data.features.map((f) => boundsOf(f.geometry)).reduce((a, b) =>
+        [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])]);
+      await page.evaluate(([minX, minY, maxX, maxY]) => window.QV.emit("zoomToBox", { minX, minY, maxX, maxY }), demoBounds);
+      const outlines = async (mode) => {
+        await page.selectOption("#qv-tema", mode);
+        await until("the map drawn again", async () => page.evaluate(() => window.qvHarta.randat()), 5000).catch(() => null);
+        const drawnNow = await drawing();
+        return { text: await page.evaluate(() => getComputedStyle(document.body).color),
+          strokes: [...new Set(filled.map((f) => drawnNow[f.properties.featureUuid]).filter(Boolean).map((d) => d.stroke))] };
+      };
+      const darkMap = await outlines("dark");
+      await shot("harta-intunecata");
+      const lightMap = await outlines("light");
+      await shot("harta-luminoasa");
+      await page.selectOption("#qv-tema", "auto");
+      check(darkMap.strokes.length === 1 && lightMap.strokes.length === 1 && darkMap.strokes[0] === darkMap.text &&
+        lightMap.strokes[0] === lightMap.text && darkMap.text !== lightMap.text, "the map's outlines follow the theme as it switches",
+        JSON.stringify([darkMap, lightMap]));
 
       // The language switch: the navigation and the view speak Romanian, then English again.
       await page.selectOption("#qv-limba", "ro");
