@@ -145,7 +145,13 @@ export function creeazaHarta(optiuni: {
     return alese.has(String(f.getId())) ? [baza, punct ? selectiePunct : selectiePoligon] : [baza];
   }
   const strat = new VectorLayer({ source: sursa, style: stilEntitate, updateWhileAnimating: false, updateWhileInteracting: false });
-  const temaObservata = new MutationObserver(() => { culoareText = ""; stiluri.clear(); strat.changed(); });
+  // Once the map has been shown and left, it lets go of the page.
+  let aratata = false;
+  const temaObservata = new MutationObserver(() => {
+    if (element.isConnected) aratata = true;
+    else if (aratata) { temaObservata.disconnect(); harta.setTarget(undefined); return; }
+    culoareText = ""; stiluri.clear(); strat.changed();
+  });
   temaObservata.observe(document.body, { attributes: true, attributeFilter: ["class", "data-tema"] });
 
   const controale = [new Zoom()];
@@ -165,10 +171,12 @@ export function creeazaHarta(optiuni: {
   };
   // OpenLayers sends no "moveend" for its first frame: the finished drawing writes it too.
   harta.on("moveend", scrieCadru);
-  harta.on("rendercomplete", () => { scrieCadru(); element.setAttribute("data-randat", "true"); });
+  harta.on("rendercomplete", () => { aratata = aratata || element.isConnected; scrieCadru(); element.setAttribute("data-randat", "true"); });
 
   const mutari: (() => void)[] = [];
   let deLaProgram = false;
+  // The user's pan and zoom: every interaction and control of OpenLayers marks the view as
+  // interacting or animating while it moves it ("change"); this component's own framing does not.
   harta.getView().on("change", () => { if (!deLaProgram) mutari.forEach((f) => f()); });
 
   if (optiuni.coordonate) {
