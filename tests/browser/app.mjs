@@ -22,8 +22,8 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { check, decodePng, failures, findStore, hexRgb, launchBrowser, loadChromium, needTools, openMainPalette, pagesOf, sameColour, state, startHost,
-  stopHost, until } from "./harness.mjs";
+import { check, decodePng, failures, findStore, hexRgb, jsonCommandAddress, jsonCommandWithCurl, launchBrowser, loadChromium, needTools,
+  openMainPalette, pagesOf, sameColour, state, startHost, stopHost, until } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -32,7 +32,7 @@ if (!hostProgram || !addOnLibrary || !outDir) {
   process.exit(2);
 }
 const { chromium, chromiumPath } = loadChromium();
-needTools([["sqlite3", "sqlite3"]]);
+needTools([["sqlite3", "sqlite3"], ["curl", "curl"]]);
 
 mkdirSync(outDir, { recursive: true });
 const work = mkdtempSync(path.join(tmpdir(), "qv-app-"));
@@ -238,6 +238,29 @@ try {
       const othersMarked = Object.values(await drawing()).filter((d) => d.selectata).length;
       check(Boolean(picked) && marked && othersMarked === 1, "a click on the map selects the feature in the host and marks it",
         JSON.stringify(await hostSelected()).slice(0, 200));
+      // The host's own answer over the JSON command interface: its one selected element is the
+      // feature's element. The interface writes a GUID in its fields' order, the add-on's routes
+      // as its sixteen bytes in memory order (the first three fields little-endian): compared as
+      // bytes.
+      const guidBytes = (text) => {
+        const h = String(text).replace(/-/g, "").toUpperCase();
+        const swap = (s) => s.match(/../g).reverse().join("");
+        return swap(h.slice(0, 8)) + swap(h.slice(8, 12)) + swap(h.slice(12, 16)) + h.slice(16);
+      };
+      const elementsSelected = jsonCommandWithCurl(jsonCommandAddress(), "API.GetSelectedElements").elements.map((e) => guidBytes(e.elementId.guid));
+      const wantElement = picked ? String(picked.data.features[0].acGuid).replace(/-/g, "").toUpperCase() : "";
+      check(elementsSelected.length === 1 && elementsSelected[0] === wantElement, "the host's selection (JSON command interface) is the clicked feature's element",
+        `${elementsSelected} vs ${wantElement}`);
+      // A selection made elsewhere in the host reaches the map through its selection event.
+      const other = Object.values(drawnLooks).find((d) => d.strat === "ZFPropusa" && d.uuid !== target.properties.featureUuid) ||
+        Object.values(drawnLooks).find((d) => d.uuid !== target.properties.featureUuid);
+      const selectedElsewhere = await call("selectFeature", { featureUuid: other.uuid });
+      const mapFollowed = await until("the map following the host's selection", async () => {
+        const d = await drawing();
+        return d[other.uuid].selectata && !d[target.properties.featureUuid].selectata;
+      }, 5000).catch(() => false);
+      check(selectedElsewhere.ok && mapFollowed, "the map shows the host's selection as it changes", JSON.stringify(selectedElsewhere).slice(0, 200));
+      await call("selectFeature", { featureUuid: target.properties.featureUuid });
       const colourBefore = await screenAt(target.properties.featureUuid);
       await shot("harta");
       // The attribute editor of the feature just selected: a date checked as typed, then a zone code

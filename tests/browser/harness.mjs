@@ -139,16 +139,20 @@ export function jsonCommandAddress() {
   return m[1];
 }
 
-// An add-on command of the "Quorvia" namespace sent with curl, as a user's script does; answers the
-// command's own reply (addOnCommandResponse).
-export function addOnCommandWithCurl(address, name, parameters = {}) {
-  const request = { command: "API.ExecuteAddOnCommand",
-    parameters: { addOnCommandId: { commandNamespace: "Quorvia", commandName: name }, addOnCommandParameters: parameters } };
+// A command of the JSON command interface sent with curl, as a user's script does; answers its result.
+export function jsonCommandWithCurl(address, command, parameters = {}) {
   const text = execFileSync("curl", ["-sS", "--max-time", "180", "-H", "Content-Type: application/json",
-    "--data-binary", JSON.stringify(request), address], { encoding: "utf8" });
+    "--data-binary", JSON.stringify({ command, parameters }), address], { encoding: "utf8" });
   const reply = JSON.parse(text);
-  if (reply.succeeded !== true) throw new Error(`${name} over the JSON command interface: ${text}`);
-  return reply.result.addOnCommandResponse;
+  if (reply.succeeded !== true) throw new Error(`${command} over the JSON command interface: ${text}`);
+  return reply.result;
+}
+
+// An add-on command of the "Quorvia" namespace sent with curl; answers the command's own reply
+// (addOnCommandResponse).
+export function addOnCommandWithCurl(address, name, parameters = {}) {
+  return jsonCommandWithCurl(address, "API.ExecuteAddOnCommand",
+    { addOnCommandId: { commandNamespace: "Quorvia", commandName: name }, addOnCommandParameters: parameters }).addOnCommandResponse;
 }
 
 // A user's event in a host window, through the shell's interface.
