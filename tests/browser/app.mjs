@@ -391,6 +391,9 @@ try {
       await tick(halves);
       const areas = await page.evaluate(() => [...document.querySelectorAll("#qv-geometrie-rezultat dd[data-arie]")].map((d) => Number(d.dataset.arie)));
       check(areas.length === 1 && Math.abs(areas[0] - 5980) < 1e-6, "the halves preview as one zone of the whole's area", JSON.stringify(areas));
+      const previewDrawn = await until("the preview drawn", async () => (await page.locator('#qv-previzualizare[data-randat="true"]').count()) === 1 &&
+        page.locator("#qv-previzualizare").getAttribute("data-entitati"), 5000).catch(() => null);
+      check(previewDrawn === "1", "the preview's map draws the one resulting zone", String(previewDrawn));
       await shot("geometrie");
       const beforeApply = (await call("mapFeatures")).data.features.length;
       await page.click("#qv-geometrie-aplica");

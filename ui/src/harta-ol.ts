@@ -22,6 +22,7 @@ import type { FeatureLike } from "ol/Feature";
 import type { Extent } from "ol/extent";
 import proj4 from "proj4";
 import { CULORI_BENZI, type Aspect } from "./simbol";
+import { t } from "./texts";
 
 export const STEREO70 = "EPSG:3844";
 proj4.defs(STEREO70, "+proj=sterea +lat_0=46 +lon_0=25 +k=0.99975 +x_0=500000 +y_0=500000 +ellps=krass " +
@@ -154,7 +155,7 @@ export function creeazaHarta(optiuni: {
   });
   temaObservata.observe(document.body, { attributes: true, attributeFilter: ["class", "data-tema"] });
 
-  const controale = [new Zoom()];
+  const controale = [new Zoom({ zoomInTipLabel: t("mareste"), zoomOutTipLabel: t("micsoreaza") })];
   const harta = new OlMap({
     target: element,
     layers: [strat],
@@ -226,6 +227,7 @@ export function creeazaHarta(optiuni: {
       });
       element.setAttribute("data-randat", "false");
       sursa.addFeatures(noi);
+      element.setAttribute("data-entitati", String(sursa.getFeatures().length));
     },
     cadruDate: () => (isFinite(cadruDate[0]) ? cadruDate.slice() : null),
     incadreaza,
