@@ -519,6 +519,36 @@ try {
       check(followed.join() === "Run validation,en", "after the add-on switches to English, a new page speaks English", followed.join());
       await third.screenshot({ path: path.join(outDir, "app-surface-engleza.png") });
 
+      // A plan of more than one page of features (5,000 to a page): once every page has come the
+      // view is framed on the whole plan, unless the add-on framed a box meanwhile, which later
+      // pages leave alone.
+      execFileSync("/usr/bin/python3", [path.join(here, "..", "fixtures", "import", "make-sources.py"), files, "5100", "3844"]);
+      const many = path.join(files, "many3844.gpkg");
+      const manySpec = (await call("importInspect", { path: many })).data.mapping;
+      for (const l of manySpec.layers) if (l.source === "parcele") Object.assign(l, { action: "materialize", targetLayer: "ZFPropusa" });
+      const manyRun = await call("importRun", { path: many, mappingSpec: manySpec });
+      const everything = (await call("mapFeatures")).data.features;
+      const whole = everything.map((f) => boundsOf(f.geometry)).reduce((a, b) =>
+        [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])]);
+      check(manyRun.ok && everything.length > 5000, "the plan's features take two pages", `${everything.length} features; ${JSON.stringify(manyRun).slice(0, 200)}`);
+      const loadMap = async () => {
+        await page.evaluate(() => { location.hash = "#/home"; });
+        await page.evaluate(() => { location.hash = "#/harta"; });
+        return until("every page on the map", async () => (await page.locator('#qv-harta-incarcare[data-gata="true"]').count()) > 0 &&
+          page.evaluate(() => window.qvHarta.randat() && window.qvHarta.numar()), 60000).catch(() => 0);
+      };
+      const drawnAll = await loadMap();
+      const centre = (e) => [(e[0] + e[2]) / 2, (e[1] + e[3]) / 2];
+      const [shownCentre, wholeCentre] = [centre(await framing()), centre(whole)];
+      check(drawnAll === everything.length && Math.abs(shownCentre[0] - wholeCentre[0]) < 2 && Math.abs(shownCentre[1] - wholeCentre[1]) < 2,
+        "page after page, the map draws every feature and ends framed on the whole plan", `${drawnAll} drawn; centre ${shownCentre} vs ${wholeCentre}`);
+      await page.evaluate(() => { location.hash = "#/home"; });
+      await page.evaluate(([minX, minY, maxX, maxY]) => window.QV.emit("zoomToBox", { minX, minY, maxX, maxY }), [minE, minN, maxE, maxN]);
+      await until("every page on the map", async () => (await page.locator('#qv-harta-incarcare[data-gata="true"]').count()) > 0 &&
+        page.evaluate(() => window.qvHarta.randat()), 60000).catch(() => null);
+      check(frames(await framing(), [minE, minN, maxE, maxN]), "a box the add-on framed stays framed while later pages come",
+        `${await framing()} for ${[minE, minN, maxE, maxN]}`);
+
       check(errors.length === 0, "the page logs no error", errors.join(" | "));
     } finally {
       await browser.close();

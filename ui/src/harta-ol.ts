@@ -99,7 +99,6 @@ function dashDin(a: Aspect): number[] {
 
 export function creeazaHarta(optiuni: {
   id: string;
-  clasa?: string;
   laClic?: (uuid: string) => void;
   coordonate?: HTMLElement;   // receives "E …  N …" under the pointer
   scara?: HTMLElement;        // receives the scale line
@@ -107,7 +106,7 @@ export function creeazaHarta(optiuni: {
 }): HartaOL {
   const element = document.createElement("div");
   element.id = optiuni.id;
-  element.className = "harta-ol" + (optiuni.clasa ? " " + optiuni.clasa : "");
+  element.className = "harta-ol";
   element.setAttribute("data-randat", "false");
   const sursa = new VectorSource<Feature<Geometry>>();
   let alese = new Set<string>();
