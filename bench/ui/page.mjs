@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { loadChromium, pagesOf, state, startHost, stopHost, until } from "../../tests/browser/harness.mjs";
+import { launchBrowser, loadChromium, openMainPalette, startHost, stopHost, until } from "../../tests/browser/harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [hostProgram, addOnLibrary, zonesArg] = process.argv.slice(2);
@@ -28,22 +28,18 @@ const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.
 const { chromium, chromiumPath } = loadChromium();
 const work = mkdtempSync(path.join(tmpdir(), "qv-bench-ui-"));
 const { child, ui } = await startHost(hostProgram, path.resolve(addOnLibrary), path.join(work, "data"));
-const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ["--no-sandbox", "--headless=new"] });
+const browser = await launchBrowser(chromium, chromiumPath);
 try {
-  const origin = new URL(ui).origin;
-  child.stdin.write("open-palette #/home\n");
-  const pages = await until("the palette's page", async () => { const p = pagesOf(await state(ui)); return p.length && p; });
-  const page = await browser.newPage({ viewport: { width: 1200, height: 900 } });
-  const address = (hash) => origin + pages[0].replace(/#.*$/, "") + hash;
-  const call = async (name, arg = {}) => JSON.parse(await page.evaluate(([n, a]) => window.QV[n](a), [name, JSON.stringify(arg)]));
-  await page.goto(address("#/home"));
+  const { page, call, address: opened } = await openMainPalette(browser, ui, { width: 1200, height: 900 });
+  const address = (hash) => opened.replace(/#.*$/, "") + hash;
 
-  // From the navigation's start to the moment the map holds one shape per feature.
+  // From the navigation's start to the map drawn: every page of features loaded ("data-gata"),
+  // one drawn feature per feature, and OpenLayers' drawing of them complete ("rendercomplete").
   async function loadToMap(count) {
     await page.goto("about:blank");
     await page.goto(address("#/harta"));
-    const h = await page.waitForFunction((n) => document.querySelectorAll("#qv-harta path").length >= n && performance.now(),
-      count, { polling: "raf", timeout: 600000 });
+    const h = await page.waitForFunction((n) => document.querySelector('#qv-harta-incarcare[data-gata="true"]') && window.qvHarta &&
+      window.qvHarta.randat() && window.qvHarta.numar() >= n && performance.now(), count, { polling: "raf", timeout: 600000 });
     return h.jsonValue();
   }
   async function loadPlain() {

@@ -1,10 +1,11 @@
-// The add-on's page as a planner uses it: the main palette opened through quorvia-host's
-// "open-palette" hook on the demo project, in Debian's headless chromium. Home shows the figures
+// The add-on's page as a planner uses it: the main palette opened through the Window menu of
+// quorvia-host's browser shell on the demo project, in Debian's headless chromium. Home shows the figures
 // the add-on's routes answer (the feature total also against sqlite3 on work.gpkg), the Validation
 // view runs the pinned pack and lists, filters, sorts and pages its rows, a click on a row selects
-// its feature in the host and the add-on brings up the map framed on it, the map draws the
-// features in the official symbology the route answers (with its legend) and selects on a click,
-// the attribute editor changes a zone's code in the store and its colour on the map, the import
+// its feature in the host and the add-on brings up the map framed on it, the map (OpenLayers, in
+// EPSG:3844) draws the features in the official symbology the route answers (the styles it applies
+// and the colours on screen, with its legend) and selects on a click at a feature's pixel, the
+// attribute editor changes a zone's code in the store and its colour on the map, the import
 // wizard adds a GeoPackage's features and imports a layer without a coordinate system once one is
 // chosen, Geometry previews and applies a combine and shows a refusal, Setup lists the packs,
 // routes of features still to come show Home with a note, the theme and language switches change
@@ -21,7 +22,8 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { check, failures, findStore, hostOutput, loadChromium, needTools, pagesOf, state, startHost, stopHost, until } from "./harness.mjs";
+import { check, decodePng, failures, findStore, hexRgb, jsonCommandAddress, jsonCommandWithCurl, launchBrowser, loadChromium, needTools,
+  openMainPalette, pagesOf, sameColour, state, startHost, stopHost, until } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -30,7 +32,7 @@ if (!hostProgram || !addOnLibrary || !outDir) {
   process.exit(2);
 }
 const { chromium, chromiumPath } = loadChromium();
-needTools([["sqlite3", "sqlite3"]]);
+needTools([["sqlite3", "sqlite3"], ["curl", "curl"]]);
 
 mkdirSync(outDir, { recursive: true });
 const work = mkdtempSync(path.join(tmpdir(), "qv-app-"));
@@ -39,20 +41,12 @@ try {
   const { child, ui } = await startHost(hostProgram, addOnLibrary, dataRoot);
   try {
     const origin = new URL(ui).origin;
-    child.stdin.write("open-palette #/home\n");
-    const pages = await until("the palette's page", async () => { const p = pagesOf(await state(ui)); return p.length && p; });
-    const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ["--no-sandbox", "--headless=new"] });
+    const browser = await launchBrowser(chromium, chromiumPath);
     try {
-      const page = await browser.newPage({ viewport: { width: 760, height: 900 }, locale: "en-US" });
-      const errors = [];
-      page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
-      page.on("console", (m) => { if (m.type() === "error") errors.push(`console: ${m.text()}`); });
-      // The add-on's own replies, asked over the same page object the page uses.
-      const call = async (name, arg = {}) => JSON.parse(await page.evaluate(([n, a]) => window.QV[n](a), [name, JSON.stringify(arg)]));
+      // The main palette through the host's Window menu; the add-on's own replies are asked over
+      // the same page object the page uses.
+      const { page, errors, call, address } = await openMainPalette(browser, ui, { width: 760, height: 900 });
       const shot = (name) => page.screenshot({ path: path.join(outDir, `app-${name}.png`), fullPage: true });
-
-      await page.goto(origin + pages[0]);
-      await until("the home screen", async () => page.evaluate(() => document.getElementById("qv-vedere").getAttribute("data-ruta") === "#/home"));
       // The background check of the pinned pack runs once the demo opened; Home shows it after.
       await until("the demo's background check", async () => (await call("getVerificarePeLoc")).data.areVerificare === true, 30000);
       await page.reload();
@@ -134,10 +128,12 @@ try {
         walk(g.coordinates);
         return b;
       };
-      const framing = async () => (await page.locator("#qv-harta").getAttribute("viewBox") || "").split(" ").map(Number);
-      // The view box holds the box, and is not much larger than the box turned by the grid.
-      const frames = (vb, [minE, minN, maxE, maxN]) => vb.length === 4 && vb[0] <= minE && vb[0] + vb[2] >= maxE && -vb[1] >= maxN &&
-        -vb[1] - vb[3] <= minN && vb[2] <= 1.1 * ((maxE - minE) + (maxN - minN)) + 21;
+      // The map view's extent as OpenLayers has it after its last move: minE minN maxE maxN.
+      const framing = async () => ((await page.locator("#qv-harta").getAttribute("data-cadru").catch(() => null)) || "").split(" ").map(Number);
+      // The view holds the box, and the box fills it across or down (the other way the view's
+      // shape leaves room), with a margin of a twentieth and at least 10 m.
+      const frames = (e, [minE, minN, maxE, maxN]) => e.length === 4 && e.every(Number.isFinite) && e[0] <= minE && e[1] <= minN &&
+        e[2] >= maxE && e[3] >= maxN && (e[2] - e[0] <= 1.15 * (maxE - minE) + 21 || e[3] - e[1] <= 1.15 * (maxN - minN) + 21);
       await page.setChecked("#qv-filtru-esecuri", true);
       const withFeature = await page.evaluate(() => [...document.querySelectorAll("#qv-rezultate tbody tr")]
         .findIndex((r) => r.cells[3].hasAttribute("data-uuid")));
@@ -176,49 +172,97 @@ try {
       }
 
       // Screens of this version and routes of features still to come.
-      // The map: one shape per feature the route lists, a click selects in the host, the pointer's
-      // Stereo 70 coordinates fall inside the feature under it.
-      await page.goto(origin + pages[0].replace(/#.*$/, "#/harta"));
-      const mapLoaded = () => until("the map", async () => (await page.locator('#qv-harta-incarcare[data-gata="true"]').count()) > 0, 15000).catch(() => null);
+      // The map: one drawn feature per feature the route lists, each in the official look the route
+      // answers, read from OpenLayers' own state and from the screen's pixels; the pointer's
+      // Stereo 70 coordinates fall inside the feature under it, and a click there selects it.
+      await page.goto(address.replace(/#.*$/, "#/harta"));
+      const mapLoaded = () => until("the map drawn", async () => (await page.locator('#qv-harta-incarcare[data-gata="true"]').count()) > 0 &&
+        page.evaluate(() => window.qvHarta.randat()), 15000).catch(() => null);
       await mapLoaded();
-      const drawn = await page.evaluate(() => [...document.querySelectorAll("#qv-harta path")].map((p) => p.dataset.uuid).sort());
+      const drawing = () => page.evaluate(() => Object.fromEntries(window.qvHarta.desen().map((d) => [d.uuid, d])));
+      const drawnLooks = await drawing();
+      const drawn = Object.keys(drawnLooks).sort();
       const listed = (await call("mapFeatures")).data.features.map((f) => f.properties.featureUuid).sort();
       check(JSON.stringify(drawn) === JSON.stringify(listed) && drawn.length === active,
         "the map draws every feature of the route, as many as sqlite3 counts", `${drawn.length} drawn, ${listed.length} listed, ${active} stored`);
+      check(await page.evaluate(() => window.qvHarta.proiectie()) === "EPSG:3844", "the map's view is in Stereo 70 (EPSG:3844)");
+      // What the screen shows at a feature's pixel (a screenshot of the viewport, decoded).
+      const screenAt = async (uuid) => {
+        const at = await page.evaluate((u) => window.qvHarta.pixel(u), uuid);
+        if (!at) return null;
+        const png = decodePng(await page.screenshot());
+        return { at, rgb: png.rgb(at[0], at[1]) };
+      };
       // The official look: each zone filled with the colour the route answers from the symbology
-      // table, official dashes drawn dashed, and the legend lists every row drawn.
+      // table (the style OpenLayers applies, and the pixel on screen), hatches as patterns,
+      // official dashes drawn dashed, and the legend lists every row drawn.
       const styled = (await call("mapFeatures", { symbology: true })).data.features;
-      const mapLooks = async () => page.evaluate(() => Object.fromEntries([...document.querySelectorAll("#qv-harta path")]
-        .map((p) => [p.dataset.uuid, { fill: p.getAttribute("fill"), dash: p.getAttribute("stroke-dasharray") || "" }])));
-      const drawnLooks = await mapLooks();
       const filled = styled.filter((f) => f.symbology && f.symbology.stil === "umplere" && /Polygon$/.test(f.geometry.type));
       const wrongFill = filled.filter((f) => drawnLooks[f.properties.featureUuid].fill !== f.symbology.culoare);
       check(filled.length > 0 && wrongFill.length === 0, "each zone is filled with the official colour the route answers",
         `${filled.length} filled, wrong: ${JSON.stringify(wrongFill.map((f) => [f.symbology.cheie, drawnLooks[f.properties.featureUuid]]))}`);
-      const dashed = styled.filter((f) => f.symbology && f.symbology.liniute.length > 0);
-      check(dashed.every((f) => drawnLooks[f.properties.featureUuid].dash !== ""), "official dashed line styles are drawn dashed", String(dashed.length));
+      const wrongPixels = [];
+      for (const f of filled) {
+        const seen = await screenAt(f.properties.featureUuid);
+        if (!seen || !sameColour(seen.rgb, hexRgb(f.symbology.culoare))) wrongPixels.push([f.symbology.cheie, f.symbology.culoare, seen]);
+      }
+      check(filled.length > 0 && wrongPixels.length === 0, "on screen, each filled zone shows its official colour", JSON.stringify(wrongPixels));
+      const hatched = styled.filter((f) => f.symbology && /^(hasura:|benzi$)/.test(f.symbology.stil) && /Polygon$/.test(f.geometry.type));
+      const wrongHatch = hatched.filter((f) => drawnLooks[f.properties.featureUuid].fill !== `model:${f.symbology.stil.replace(/^hasura:/, "")}`);
+      check(wrongHatch.length === 0, "hatched zones and the mixed zone's bands are filled with their pattern",
+        `${hatched.length} hatched, wrong: ${JSON.stringify(wrongHatch.map((f) => [f.symbology.stil, drawnLooks[f.properties.featureUuid].fill]))}`);
+      const dashed = styled.filter((f) => f.symbology && f.symbology.liniute.length > 0 && /^linie:/.test(f.symbology.stil));
+      check(dashed.every((f) => drawnLooks[f.properties.featureUuid].dash.length > 0), "official dashed line styles are drawn dashed", String(dashed.length));
       const legendKeys = await page.evaluate(() => [...new Set([...document.querySelectorAll("#qv-legenda [data-simbol]")].map((d) => d.dataset.simbol).filter(Boolean))].sort());
       const wantKeys = [...new Set(styled.filter((f) => f.symbology && f.symbology.cheie).map((f) => f.symbology.cheie))].sort();
       check(legendKeys.length > 0 && JSON.stringify(legendKeys) === JSON.stringify(wantKeys), "the legend lists every official row drawn",
         `${legendKeys} vs ${wantKeys}`);
+      const scale = await page.locator("#qv-scara").textContent();
+      check(/^\d+(\.\d+)? (m|km|mm)$/.test(scale.trim()), "the scale line shows a metric length", scale);
       const target = map.data.features.find((f) => f.properties.layer === "ZFPropusa");
       const ring = target.geometry.coordinates[0];
       const [minE, maxE] = [Math.min(...ring.map((c) => c[0])), Math.max(...ring.map((c) => c[0]))];
       const [minN, maxN] = [Math.min(...ring.map((c) => c[1])), Math.max(...ring.map((c) => c[1]))];
-      const shape = page.locator(`#qv-harta path[data-uuid="${target.properties.featureUuid}"]`);
-      const bounds = await shape.boundingBox();
-      await page.mouse.move(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
-      const pointer = (await page.locator("#qv-coordonate").textContent()).match(/E ([\d.]+)\s+N ([\d.]+)/);
+      const inside = await page.evaluate((u) => window.qvHarta.pixel(u), target.properties.featureUuid);
+      await page.mouse.move(inside[0], inside[1]);
+      const pointer = (await page.locator("#qv-coordonate").textContent()).match(/^E ([\d.]+)  N ([\d.]+)$/);
       check(pointer && Number(pointer[1]) > minE && Number(pointer[1]) < maxE && Number(pointer[2]) > minN && Number(pointer[2]) < maxN,
         "the pointer's Stereo 70 coordinates fall inside the feature under it", `${pointer && pointer[0]} in ${[minE, minN, maxE, maxN]}`);
-      await page.mouse.down();
-      await page.mouse.up();
-      const picked = await call("getSelection");
-      check(picked.ok && picked.data.features.length === 1 && picked.data.features[0].featureUuid === target.properties.featureUuid &&
-        (await shape.getAttribute("class")) === "selectata", "a click on the map selects the feature in the host and marks it",
-        JSON.stringify(picked).slice(0, 200));
+      const hostSelected = () => call("getSelection");
+      await page.mouse.click(inside[0], inside[1]);
+      const picked = await until("the host's selection", async () => {
+        const r = await hostSelected();
+        return r.ok && r.data.features.length === 1 && r.data.features[0].featureUuid === target.properties.featureUuid && r;
+      }, 10000).catch(() => null);
+      const marked = await until("the selection drawn", async () => (await drawing())[target.properties.featureUuid].selectata, 5000).catch(() => false);
+      const othersMarked = Object.values(await drawing()).filter((d) => d.selectata).length;
+      check(Boolean(picked) && marked && othersMarked === 1, "a click on the map selects the feature in the host and marks it",
+        JSON.stringify(await hostSelected()).slice(0, 200));
+      // The host's own answer over the JSON command interface: its one selected element is the
+      // feature's element. The interface writes a GUID in its fields' order, the add-on's routes
+      // as its sixteen bytes in memory order (the first three fields little-endian): compared as
+      // bytes.
+      const guidBytes = (text) => {
+        const h = String(text).replace(/-/g, "").toUpperCase();
+        const swap = (s) => s.match(/../g).reverse().join("");
+        return swap(h.slice(0, 8)) + swap(h.slice(8, 12)) + swap(h.slice(12, 16)) + h.slice(16);
+      };
+      const elementsSelected = jsonCommandWithCurl(jsonCommandAddress(), "API.GetSelectedElements").elements.map((e) => guidBytes(e.elementId.guid));
+      const wantElement = picked ? String(picked.data.features[0].acGuid).replace(/-/g, "").toUpperCase() : "";
+      check(elementsSelected.length === 1 && elementsSelected[0] === wantElement, "the host's selection (JSON command interface) is the clicked feature's element",
+        `${elementsSelected} vs ${wantElement}`);
+      // A selection made elsewhere in the host reaches the map through its selection event.
+      const other = Object.values(drawnLooks).find((d) => d.strat === "ZFPropusa" && d.uuid !== target.properties.featureUuid) ||
+        Object.values(drawnLooks).find((d) => d.uuid !== target.properties.featureUuid);
+      const selectedElsewhere = await call("selectFeature", { featureUuid: other.uuid });
+      const mapFollowed = await until("the map following the host's selection", async () => {
+        const d = await drawing();
+        return d[other.uuid].selectata && !d[target.properties.featureUuid].selectata;
+      }, 5000).catch(() => false);
+      check(selectedElsewhere.ok && mapFollowed, "the map shows the host's selection as it changes", JSON.stringify(selectedElsewhere).slice(0, 200));
+      await call("selectFeature", { featureUuid: target.properties.featureUuid });
+      const colourBefore = await screenAt(target.properties.featureUuid);
       await shot("harta");
-
       // The attribute editor of the feature just selected: a date checked as typed, then a zone code
       // found by its name and applied, read back from work.gpkg with sqlite3.
       await page.evaluate(() => { location.hash = "#/atribute"; });
@@ -249,9 +293,13 @@ try {
       await page.evaluate(() => { location.hash = "#/harta"; });
       await mapLoaded();
       const styledAfter = (await call("mapFeatures", { symbology: true })).data.features.find((f) => f.properties.featureUuid === target.properties.featureUuid).symbology;
-      const fillAfter = (await mapLooks())[target.properties.featureUuid].fill;
+      const fillAfter = (await drawing())[target.properties.featureUuid].fill;
       check(Boolean(styledAfter) && fillAfter === styledAfter.culoare && (styledBefore === null || styledBefore.cheie === styledAfter.cheie || fillAfter !== drawnLooks[target.properties.featureUuid].fill),
         "the edited zone is drawn in its new code's official colour", `${JSON.stringify(styledBefore)} -> ${JSON.stringify(styledAfter)}, drawn ${fillAfter}`);
+      const colourAfter = await screenAt(target.properties.featureUuid);
+      check(Boolean(styledAfter && colourBefore && colourAfter) && sameColour(colourAfter.rgb, hexRgb(styledAfter.culoare)) &&
+        (styledBefore === null || styledBefore.culoare === styledAfter.culoare || !sameColour(colourAfter.rgb, colourBefore.rgb)),
+        "on screen, the edited zone's colour changes to its new code's", `${JSON.stringify(colourBefore)} -> ${JSON.stringify(colourAfter)}, want ${styledAfter && styledAfter.culoare}`);
       const nav = await page.evaluate(() => [...document.querySelectorAll("#qv-nav a")].map((a) => a.getAttribute("href")));
       check(!nav.some((h) => ["#/rlu", "#/spune", "#/parcela", "#/traseu3d"].includes(h)) && nav.includes("#/validare"),
         "the navigation lists no route of a feature still to come", nav.join(" "));
@@ -398,6 +446,9 @@ try {
       await tick(halves);
       const areas = await page.evaluate(() => [...document.querySelectorAll("#qv-geometrie-rezultat dd[data-arie]")].map((d) => Number(d.dataset.arie)));
       check(areas.length === 1 && Math.abs(areas[0] - 5980) < 1e-6, "the halves preview as one zone of the whole's area", JSON.stringify(areas));
+      const previewDrawn = await until("the preview drawn", async () => (await page.locator('#qv-previzualizare[data-randat="true"]').count()) === 1 &&
+        page.locator("#qv-previzualizare").getAttribute("data-entitati"), 5000).catch(() => null);
+      check(previewDrawn === "1", "the preview's map draws the one resulting zone", String(previewDrawn));
       await shot("geometrie");
       const beforeApply = (await call("mapFeatures")).data.features.length;
       await page.click("#qv-geometrie-aplica");
@@ -433,6 +484,29 @@ try {
       const host = await looks();
       check(dark[0] === "dark" && light[0] === "light" && dark[1] !== light[1] && host[0] === hostMode,
         "the theme switch turns the page dark and light, and back to the host's theme", JSON.stringify([dark, light, host, hostMode]));
+      // The map follows a switch made while it is shown: the filled zones' outlines are drawn in the
+      // page's text colour, light and dark.
+      await page.evaluate(() => { location.hash = "#/harta"; });
+      await mapLoaded();
+      // Framed on the demo's plan (the imported square lies far from it).
+      const demoBounds = map.data.features.map((f) => boundsOf(f.geometry)).reduce((a, b) =>
+        [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])]);
+      await page.evaluate(([minX, minY, maxX, maxY]) => window.QV.emit("zoomToBox", { minX, minY, maxX, maxY }), demoBounds);
+      const outlines = async (mode) => {
+        await page.selectOption("#qv-tema", mode);
+        await until("the map drawn again", async () => page.evaluate(() => window.qvHarta.randat()), 5000).catch(() => null);
+        const drawnNow = await drawing();
+        return { text: await page.evaluate(() => getComputedStyle(document.body).color),
+          strokes: [...new Set(filled.map((f) => drawnNow[f.properties.featureUuid]).filter(Boolean).map((d) => d.stroke))] };
+      };
+      const darkMap = await outlines("dark");
+      await shot("harta-intunecata");
+      const lightMap = await outlines("light");
+      await shot("harta-luminoasa");
+      await page.selectOption("#qv-tema", "auto");
+      check(darkMap.strokes.length === 1 && lightMap.strokes.length === 1 && darkMap.strokes[0] === darkMap.text &&
+        lightMap.strokes[0] === lightMap.text && darkMap.text !== lightMap.text, "the map's outlines follow the theme as it switches",
+        JSON.stringify([darkMap, lightMap]));
 
       // The language switch: the navigation and the view speak Romanian, then English again.
       await page.selectOption("#qv-limba", "ro");
@@ -446,11 +520,8 @@ try {
       // A box the add-on asks the map to frame: the page opens the map and frames that box.
       const box = { minX: minE, minY: minN, maxX: maxE, maxY: maxN };
       await page.evaluate((b) => window.QV.emit("zoomToBox", b), box);
-      await until("the map framing the box", async () => (await page.locator("#qv-harta path").count()) > 0, 10000).catch(() => null);
-      const viewBox = (await page.locator("#qv-harta").getAttribute("viewBox") || "").split(" ").map(Number);
-      const framed = viewBox.length === 4 && viewBox[0] <= minE && viewBox[0] + viewBox[2] >= maxE && -viewBox[1] >= maxN &&
-        -viewBox[1] - viewBox[3] <= minN && viewBox[2] < 2 * (maxE - minE) + 1 && viewBox[3] < 2 * (maxN - minN) + 1;
-      check(framed, "the map frames the box the add-on asks for", `${viewBox} for ${JSON.stringify(box)}`);
+      const framedBox = await until("the map framing the box", async () => frames(await framing(), [minE, minN, maxE, maxN]), 10000).catch(() => false);
+      check(Boolean(framedBox), "the map frames the box the add-on asks for", `${await framing()} for ${JSON.stringify(box)}`);
       await shot("harta-cutie");
 
       // An operation that needs a line, asked without one, says so before any call.
@@ -502,6 +573,36 @@ try {
       const followed = [await third.locator("#qv-ruleaza").textContent().catch(() => ""), await third.evaluate(() => document.body.dataset.limbaAddon)];
       check(followed.join() === "Run validation,en", "after the add-on switches to English, a new page speaks English", followed.join());
       await third.screenshot({ path: path.join(outDir, "app-surface-engleza.png") });
+
+      // A plan of more than one page of features (5,000 to a page): once every page has come the
+      // view is framed on the whole plan, unless the add-on framed a box meanwhile, which later
+      // pages leave alone.
+      execFileSync("/usr/bin/python3", [path.join(here, "..", "fixtures", "import", "make-sources.py"), files, "5100", "3844"]);
+      const many = path.join(files, "many3844.gpkg");
+      const manySpec = (await call("importInspect", { path: many })).data.mapping;
+      for (const l of manySpec.layers) if (l.source === "parcele") Object.assign(l, { action: "materialize", targetLayer: "ZFPropusa" });
+      const manyRun = await call("importRun", { path: many, mappingSpec: manySpec });
+      const everything = (await call("mapFeatures")).data.features;
+      const whole = everything.map((f) => boundsOf(f.geometry)).reduce((a, b) =>
+        [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])]);
+      check(manyRun.ok && everything.length > 5000, "the plan's features take two pages", `${everything.length} features; ${JSON.stringify(manyRun).slice(0, 200)}`);
+      const loadMap = async () => {
+        await page.evaluate(() => { location.hash = "#/home"; });
+        await page.evaluate(() => { location.hash = "#/harta"; });
+        return until("every page on the map", async () => (await page.locator('#qv-harta-incarcare[data-gata="true"]').count()) > 0 &&
+          page.evaluate(() => window.qvHarta.randat() && window.qvHarta.numar()), 60000).catch(() => 0);
+      };
+      const drawnAll = await loadMap();
+      const centre = (e) => [(e[0] + e[2]) / 2, (e[1] + e[3]) / 2];
+      const [shownCentre, wholeCentre] = [centre(await framing()), centre(whole)];
+      check(drawnAll === everything.length && Math.abs(shownCentre[0] - wholeCentre[0]) < 2 && Math.abs(shownCentre[1] - wholeCentre[1]) < 2,
+        "page after page, the map draws every feature and ends framed on the whole plan", `${drawnAll} drawn; centre ${shownCentre} vs ${wholeCentre}`);
+      await page.evaluate(() => { location.hash = "#/home"; });
+      await page.evaluate(([minX, minY, maxX, maxY]) => window.QV.emit("zoomToBox", { minX, minY, maxX, maxY }), [minE, minN, maxE, maxN]);
+      await until("every page on the map", async () => (await page.locator('#qv-harta-incarcare[data-gata="true"]').count()) > 0 &&
+        page.evaluate(() => window.qvHarta.randat()), 60000).catch(() => null);
+      check(frames(await framing(), [minE, minN, maxE, maxN]), "a box the add-on framed stays framed while later pages come",
+        `${await framing()} for ${[minE, minN, maxE, maxN]}`);
 
       check(errors.length === 0, "the page logs no error", errors.join(" | "));
     } finally {

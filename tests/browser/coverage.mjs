@@ -13,7 +13,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { check, failures, findStore, loadChromium, needPython, needTools, pagesOf, state, startHost, stopHost, until } from "./harness.mjs";
+import { check, failures, findStore, launchBrowser, loadChromium, needPython, needTools, openMainPalette, startHost, stopHost, until } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -54,18 +54,9 @@ const dataRoot = path.join(work, "data");
 try {
   const { child, ui } = await startHost(hostProgram, addOnLibrary, dataRoot);
   try {
-    const origin = new URL(ui).origin;
-    child.stdin.write("open-palette #/home\n");
-    const pages = await until("the palette's page", async () => { const p = pagesOf(await state(ui)); return p.length && p; });
-    const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ["--no-sandbox", "--headless=new"] });
+    const browser = await launchBrowser(chromium, chromiumPath);
     try {
-      const page = await browser.newPage({ viewport: { width: 900, height: 1000 }, locale: "en-US" });
-      const errors = [];
-      page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
-      page.on("console", (m) => { if (m.type() === "error") errors.push(`console: ${m.text()}`); });
-      const call = async (name, arg = {}) => JSON.parse(await page.evaluate(([n, a]) => window.QV[n](a), [name, JSON.stringify(arg)]));
-      await page.goto(origin + pages[0]);
-      await until("the home screen", async () => page.evaluate(() => document.getElementById("qv-vedere").getAttribute("data-ruta") === "#/home"));
+      const { page, errors, call } = await openMainPalette(browser, ui, { width: 900, height: 1000 });
       const store = findStore(dataRoot);
 
       // The fixture east of the demo's features, imported as the wizard would.
@@ -91,6 +82,15 @@ try {
       const zones = (await call("mapFeatures")).data.features
         .filter((f) => !known.has(f.properties.featureUuid) && f.properties.layer === "ZFPropusa").map((f) => f.properties.featureUuid);
       check(zones.length === 3, "three new zones on the map", String(zones.length));
+      // The map screen draws them, and as many features as the store holds.
+      await page.evaluate(() => { location.hash = "#/harta"; });
+      await until("the map drawn", async () => (await page.locator('#qv-harta-incarcare[data-gata="true"]').count()) > 0 &&
+        page.evaluate(() => window.qvHarta.randat()), 15000).catch(() => null);
+      const drawn = await page.evaluate(() => (window.qvHarta ? window.qvHarta.desen().map((d) => d.uuid) : []));
+      const stored = Number(execFileSync("sqlite3", [store, "SELECT count(*) FROM qv_features WHERE state = 'active'"], { encoding: "utf8" }).trim());
+      check(zones.every((u) => drawn.includes(u)) && drawn.length === stored, "the map draws the imported zones, as many features as sqlite3 counts",
+        `${drawn.length} drawn, ${stored} stored`);
+      await page.screenshot({ path: path.join(outDir, "coverage-harta.png") });
       const start = measure(store, zones);
       check(Math.abs(start.overlap - 60) < 1e-3 && Math.abs(start.union - 4720) < 1e-3, "the stored zones overlap by 60 m² and leave 80 m² uncovered (shapely)",
         JSON.stringify(start));

@@ -4,6 +4,7 @@
 import { spawn, execFileSync } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { createRequire } from "node:module";
+import { inflateSync } from "node:zlib";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -138,16 +139,20 @@ export function jsonCommandAddress() {
   return m[1];
 }
 
-// An add-on command of the "Quorvia" namespace sent with curl, as a user's script does; answers the
-// command's own reply (addOnCommandResponse).
-export function addOnCommandWithCurl(address, name, parameters = {}) {
-  const request = { command: "API.ExecuteAddOnCommand",
-    parameters: { addOnCommandId: { commandNamespace: "Quorvia", commandName: name }, addOnCommandParameters: parameters } };
+// A command of the JSON command interface sent with curl, as a user's script does; answers its result.
+export function jsonCommandWithCurl(address, command, parameters = {}) {
   const text = execFileSync("curl", ["-sS", "--max-time", "180", "-H", "Content-Type: application/json",
-    "--data-binary", JSON.stringify(request), address], { encoding: "utf8" });
+    "--data-binary", JSON.stringify({ command, parameters }), address], { encoding: "utf8" });
   const reply = JSON.parse(text);
-  if (reply.succeeded !== true) throw new Error(`${name} over the JSON command interface: ${text}`);
-  return reply.result.addOnCommandResponse;
+  if (reply.succeeded !== true) throw new Error(`${command} over the JSON command interface: ${text}`);
+  return reply.result;
+}
+
+// An add-on command of the "Quorvia" namespace sent with curl; answers the command's own reply
+// (addOnCommandResponse).
+export function addOnCommandWithCurl(address, name, parameters = {}) {
+  return jsonCommandWithCurl(address, "API.ExecuteAddOnCommand",
+    { addOnCommandId: { commandNamespace: "Quorvia", commandName: name }, addOnCommandParameters: parameters }).addOnCommandResponse;
 }
 
 // A user's event in a host window, through the shell's interface.
@@ -192,3 +197,99 @@ export async function nameDemoPlan(ui, child, attributes) {
     return r.ok === true && r;
   });
 }
+
+// Debian's chromium, headless, as the page tests run it.
+export async function launchBrowser(chromium, chromiumPath) {
+  return chromium.launch({ executablePath: chromiumPath, headless: true, args: ["--no-sandbox", "--headless=new"] });
+}
+
+// The main palette opened as a user does: the host's browser shell, its Window menu, "Atribute
+// Quorvia"; then the page the host puts in the palette's frame, opened in a page of its own at
+// `viewport`, its errors collected. Resolves with that page, its error list, `call` (an add-on
+// route asked over the page's own window.QV, its envelope parsed) and the page's address.
+export async function openMainPalette(browser, ui, viewport) {
+  const shell = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+  let address;
+  try {
+    await shell.goto(ui);
+    const entry = shell.locator("#menu-window button", { hasText: "Atribute Quorvia" });
+    await until("the Window menu's main palette", async () => {
+      if (!(await entry.isVisible())) await shell.click("#menutitle-window");
+      return entry.isVisible();
+    }, 30000);
+    await entry.click();
+    address = await until("the page the host opens in the palette", async () => shell.evaluate(() => {
+      const frame = [...document.querySelectorAll("iframe")].find((f) => f.src && !f.src.includes("surface=window"));
+      return frame ? frame.src : null;
+    }), 30000);
+  } finally {
+    await shell.close();
+  }
+  const page = await browser.newPage({ viewport, locale: "en-US" });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
+  page.on("console", (m) => { if (m.type() === "error") errors.push(`console: ${m.text()}`); });
+  const call = async (name, arg = {}) => JSON.parse(await page.evaluate(([n, a]) => window.QV[n](a), [name, JSON.stringify(arg)]));
+  await page.goto(address);
+  await until("the home screen", async () => page.evaluate(() => {
+    const v = document.getElementById("qv-vedere");
+    return Boolean(v) && v.getAttribute("data-ruta") === "#/home";
+  }));
+  return { page, errors, call, address };
+}
+
+// A PNG as the browser's screenshot writes it (8 bits a sample, grey, RGB or RGBA, not
+// interlaced), decoded with node's zlib; `rgb(x, y)` answers a pixel's [r, g, b].
+export function decodePng(buffer) {
+  if (buffer.readUInt32BE(0) !== 0x89504e47) throw new Error("not a PNG");
+  let at = 8, width = 0, height = 0, depth = 0, colour = 0, interlace = 0;
+  const data = [];
+  while (at < buffer.length) {
+    const length = buffer.readUInt32BE(at);
+    const type = buffer.toString("latin1", at + 4, at + 8);
+    const body = buffer.subarray(at + 8, at + 8 + length);
+    if (type === "IHDR") [width, height, depth, colour, interlace] = [body.readUInt32BE(0), body.readUInt32BE(4), body[8], body[9], body[12]];
+    else if (type === "IDAT") data.push(body);
+    else if (type === "IEND") break;
+    at += 12 + length;
+  }
+  const channels = { 0: 1, 2: 3, 4: 2, 6: 4 }[colour];
+  if (depth !== 8 || !channels || interlace) throw new Error(`a PNG of depth ${depth}, colour type ${colour}, interlace ${interlace}`);
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const out = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? out[y * stride + i - channels] : 0;
+      const b = y ? out[(y - 1) * stride + i] : 0;
+      const c = y && i >= channels ? out[(y - 1) * stride + i - channels] : 0;
+      let v = line[i];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[y * stride + i] = v & 0xff;
+    }
+  }
+  return {
+    width, height,
+    rgb(x, y) {
+      const o = (Math.round(y) * width + Math.round(x)) * channels;
+      return channels < 3 ? [out[o], out[o], out[o]] : [out[o], out[o + 1], out[o + 2]];
+    },
+  };
+}
+
+// "#rrggbb" (or "#rgb") as [r, g, b].
+export function hexRgb(text) {
+  const h = String(text).replace(/^#/, "");
+  const full = h.length === 3 ? [...h].map((c) => c + c).join("") : h.slice(0, 6);
+  return [0, 2, 4].map((i) => parseInt(full.slice(i, i + 2), 16));
+}
+
+export const sameColour = (a, b, tolerance = 6) => a.length === 3 && b.length === 3 && a.every((v, i) => Math.abs(v - b[i]) <= tolerance);

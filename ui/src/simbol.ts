@@ -1,6 +1,7 @@
 // How the map draws a feature: the official look the add-on answers with each feature ("symbology"
-// of "mapFeatures"), turned into SVG fill, stroke, dashes and hatch patterns.
-import { SVG } from "./map-draw";
+// of "mapFeatures"), turned into a fill, a stroke, dashes and a hatch. The map turns an Aspect into
+// its canvas styles; the legend's samples are small SVGs drawn from the same Aspect.
+const SVG = "http://www.w3.org/2000/svg";
 
 export interface Simbol {
   cheie: string;
@@ -13,20 +14,22 @@ export interface Simbol {
 }
 
 export interface Aspect {
-  fill: string;          // a colour, "none" or "url(#…)"
-  stroke: string;
+  fill: string;          // a colour or "none"; with a model, the colour under the hatch ("none" for none)
+  stroke: string;        // a colour or "currentColor" (the page's text colour)
   strokeWidth: number;   // screen pixels
-  dash: string;          // "" for a solid line
+  dash: string;          // "" for a solid line; else screen pixels, dash and gap in turn
   model?: { fel: string; culoare: string };  // the hatch or bands the fill draws
 }
 
 const GRI = "#c0c4cc";
 // Screen pixels per line-type unit of a dashed line.
 const PIXELI_PE_UNITATE = 3;
+// The mixed zone's bands: the ground and the band over it.
+export const CULORI_BENZI = { fond: "#f4d7a1", banda: "#e0672b" };
 
 function sigur(text: string): string { return text.replace(/[^A-Za-z0-9]/g, ""); }
 
-// A hatch or band pattern in map metres, made once per style and colour in the map's <defs>.
+// A legend sample's hatch or band pattern, made once per style and colour in its <defs>.
 function model(defs: Element, fel: string, culoare: string, pas: number, prefix = "qv-model-"): string {
   const id = prefix + sigur(fel) + "-" + sigur(culoare);
   if (defs.querySelector("#" + id)) return "url(#" + id + ")";
@@ -47,9 +50,9 @@ function model(defs: Element, fel: string, culoare: string, pas: number, prefix 
   if (fel === "benzi") {
     // The mixed zone: broad diagonal bands.
     const r = document.createElementNS(SVG, "rect");
-    r.setAttribute("width", String(pas)); r.setAttribute("height", String(pas)); r.setAttribute("fill", "#f4d7a1");
+    r.setAttribute("width", String(pas)); r.setAttribute("height", String(pas)); r.setAttribute("fill", CULORI_BENZI.fond);
     p.appendChild(r);
-    linie(0, pas, pas, 0, pas / 3, "#e0672b");
+    linie(0, pas, pas, 0, pas / 3, CULORI_BENZI.banda);
   } else if (fel === "orizontale") linie(0, pas / 2, pas, pas / 2, subtire, culoare);
   else if (fel === "verticale") linie(pas / 2, 0, pas / 2, pas, subtire, culoare);
   else if (fel === "grila") { linie(0, pas / 2, pas, pas / 2, subtire, culoare); linie(pas / 2, 0, pas / 2, pas, subtire, culoare); }
@@ -63,8 +66,8 @@ function model(defs: Element, fel: string, culoare: string, pas: number, prefix 
   return "url(#" + id + ")";
 }
 
-// The look of one feature. `liniara` for line geometries; `pas` the hatch spacing in map metres.
-export function aspect(s: Simbol | null | undefined, liniara: boolean, defs: Element, pas: number): Aspect {
+// The look of one feature. `liniara` for line and point geometries.
+export function aspect(s: Simbol | null | undefined, liniara: boolean): Aspect {
   const contur = "currentColor";
   if (!s) return { fill: liniara ? "none" : GRI, stroke: contur, strokeWidth: 1, dash: "" };
   const culoare = s.culoare || s.culoareCreion || GRI;
@@ -74,17 +77,16 @@ export function aspect(s: Simbol | null | undefined, liniara: boolean, defs: Ele
   if (stil === "umplere") return { fill: liniara ? "none" : culoare, stroke: liniara ? culoare : contur, strokeWidth: liniara ? 2 : 1, dash: "" };
   if (stil === "contur") return { fill: "none", stroke: creion, strokeWidth: 2.5, dash: "" };
   if (stil === "benzi") {
-    return { fill: liniara ? "none" : model(defs, "benzi", "", pas), stroke: contur, strokeWidth: 1, dash: "", model: { fel: "benzi", culoare: "" } };
+    return { fill: "none", stroke: contur, strokeWidth: 1, dash: "", model: liniara ? undefined : { fel: "benzi", culoare: "" } };
   }
   if (stil.indexOf("hasura:") === 0) {
-    return { fill: liniara ? "none" : model(defs, stil.slice(7), culoare, pas), stroke: culoare, strokeWidth: 1, dash: "",
-      model: { fel: stil.slice(7), culoare: culoare } };
+    return { fill: "none", stroke: culoare, strokeWidth: 1, dash: "", model: liniara ? undefined : { fel: stil.slice(7), culoare: culoare } };
   }
   // Line styles ("linie:…") and symbol lines ("simbol:…"): drawn as the line or the outline.
   return { fill: "none", stroke: creion, strokeWidth: 2, dash: stil.indexOf("linie:") === 0 ? dash : "" };
 }
 
-export function aplicaAspect(n: Element, a: Aspect): void {
+function aplicaAspect(n: Element, a: Aspect): void {
   n.setAttribute("fill", a.fill);
   n.setAttribute("stroke", a.stroke);
   n.setAttribute("stroke-width", String(a.strokeWidth));

@@ -1,28 +1,20 @@
 import { t } from "../texts";
 import { cheama } from "../client";
 import { el, panouEroare, lista, paginare } from "../dom";
-import { SVG, drumGeometrie, cadruColectie } from "../map-draw";
 import { citesteInPagini } from "../pagini";
+import { creeazaHarta } from "../harta-ol";
 
 // ---- Geometry: zone operations, previewed before they are applied ---------------------------
 function desenPrevizualizare(items: any) {
-  var svg = document.createElementNS(SVG, "svg") as SVGSVGElement;
-  svg.setAttribute("id", "qv-previzualizare");
-  svg.setAttribute("style", "width:100%;height:220px;border:1px solid var(--linie);background:var(--panou)");
-  var cadru = cadruColectie(items);
-  items.forEach(function (it: any, i: any) {
-    var n = document.createElementNS(SVG, "path");
-    n.setAttribute("d", drumGeometrie(it.geometry));
-    n.setAttribute("fill", ["#e8d56a", "#9fc5e8", "#b6d7a8", "#f4cccc"][i % 4]);
-    n.setAttribute("stroke", "currentColor");
-    n.setAttribute("vector-effect", "non-scaling-stroke");
-    svg.appendChild(n);
-  });
-  if (cadru) {
-    var m = Math.max(cadru[2] - cadru[0], cadru[3] - cadru[1]) * 0.05 || 1;
-    svg.setAttribute("viewBox", [cadru[0] - m, -cadru[3] - m, cadru[2] - cadru[0] + 2 * m, cadru[3] - cadru[1] + 2 * m].join(" "));
-  }
-  return svg;
+  var harta = creeazaHarta({ id: "qv-previzualizare" });
+  harta.adauga(items.map(function (it: any, i: any) {
+    var culoare = ["#e8d56a", "#9fc5e8", "#b6d7a8", "#f4cccc"][i % 4];
+    return { uuid: String(it.featureUuid || "previzualizare-" + i), strat: String(it.layer || ""), cheie: "", geometrie: it.geometry,
+      aspect: { fill: /Polygon$/.test(String(it.geometry && it.geometry.type)) ? culoare : "none", stroke: "currentColor", strokeWidth: 1, dash: "" } };
+  }));
+  var cadru = harta.cadruDate();
+  if (cadru) setTimeout(function () { harta.incadreaza(cadru!); }, 0);
+  return harta.element;
 }
 
 // The operations the geometry routes offer, the text key of each, and what each needs: "zone" at
