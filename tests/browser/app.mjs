@@ -579,9 +579,9 @@ try {
       // pages leave alone.
       execFileSync("/usr/bin/python3", [path.join(here, "..", "fixtures", "import", "make-sources.py"), files, "5100", "3844"]);
       const many = path.join(files, "many3844.gpkg");
-      const manySpec = (await call("importInspect", { path: many })).data.mapping;
-      for (const l of manySpec.layers) if (l.source === "parcele") Object.assign(l, { action: "materialize", targetLayer: "ZFPropusa" });
-      const manyRun = await call("importRun", { path: many, mappingSpec: manySpec });
+      const manyMapping = (await call("importInspect", { path: many })).data.mapping;
+      for (const l of manyMapping.layers) if (l.source === "parcele") Object.assign(l, { action: "materialize", targetLayer: "ZFPropusa" });
+      const manyRun = await call("importRun", { path: many, mappingSpec: manyMapping });
       const everything = (await call("mapFeatures")).data.features;
       const whole = everything.map((f) => boundsOf(f.geometry)).reduce((a, b) =>
         [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])]);
