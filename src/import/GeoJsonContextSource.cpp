@@ -40,13 +40,8 @@ std::string ogrGeometryName(const json& geometry) {
 // URNs read as "EPSG:<code>" and CRS84 (longitude, latitude on WGS 84) as "EPSG:4326"; empty
 // when the member is absent or names nothing.
 std::string geoJsonCrsName(const json& doc) {
-    const auto crs = doc.find("crs");
-    if (crs == doc.end() || !crs->is_object()) return {};
-    const auto properties = crs->find("properties");
-    if (properties == crs->end() || !properties->is_object()) return {};
-    const auto name = properties->find("name");
-    if (name == properties->end() || !name->is_string()) return {};
-    const std::string& text = name->get_ref<const std::string&>();
+    const std::string text = geoJsonCrsMemberName(doc);
+    if (text.empty()) return {};
     if (text == "urn:ogc:def:crs:OGC:1.3:CRS84" || text == "urn:ogc:def:crs:OGC::CRS84" || text == "CRS84") return "EPSG:4326";
     constexpr std::string_view urn = "urn:ogc:def:crs:EPSG:";
     if (text.starts_with(urn)) {

@@ -62,7 +62,7 @@ bool hasType(const json& v) { return v.is_object() && v.contains("type") && v["t
 
 }  // namespace
 
-Core::Status checkGeoJsonCrs(const json& value) {
+std::string geoJsonCrsMemberName(const json& value) {
     if (!value.is_object()) return {};
     const auto crs = value.find("crs");
     if (crs == value.end() || !crs->is_object()) return {};
@@ -70,7 +70,12 @@ Core::Status checkGeoJsonCrs(const json& value) {
     if (props == crs->end() || !props->is_object()) return {};
     const auto name = props->find("name");
     if (name == props->end() || !name->is_string()) return {};
-    const std::string text = name->get<std::string>();
+    return name->get<std::string>();
+}
+
+Core::Status checkGeoJsonCrs(const json& value) {
+    const std::string text = geoJsonCrsMemberName(value);
+    if (text.empty()) return {};
     std::size_t start = text.size();
     while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
     if (text.substr(start) == "3844") return {};

@@ -3,6 +3,8 @@
 // polygons and lines in Stereo 70. GeoJSON that declares another coordinate reference system is
 // refused, never reprojected. Pure functions; any thread.
 
+#include <string>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/Error.hpp"
@@ -26,6 +28,10 @@ Core::Error geoJsonError(std::string message);
 
 // Passes unless "crs"."properties"."name" is a string whose trailing digits are not "3844".
 Core::Status checkGeoJsonCrs(const nlohmann::json& value);
+
+// The name a GeoJSON "crs" member gives ({"type": "name", "properties": {"name": ...}}) as written;
+// empty when `value` has no such member or it names nothing.
+std::string geoJsonCrsMemberName(const nlohmann::json& value);
 
 // A FeatureCollection (its first feature), a Feature or a Polygon / MultiPolygon geometry.
 Core::Result<Geom::Geometry> parseGeoJsonPolygon(const nlohmann::json& value);
