@@ -9,8 +9,9 @@
 // wizard adds a GeoPackage's features and imports a layer without a coordinate system once one is
 // chosen, Geometry previews and applies a combine and shows a refusal, Setup lists the packs,
 // routes of features still to come show Home with a note, the theme and language switches change
-// the page, a page follows the add-on's language unless its user switched, the map frames a box
-// the add-on asks for, and the page logs no error.
+// the page, a page follows the add-on's language unless its user switched, a run the add-on starts
+// itself shows its result in the Validation view, the map frames a box the add-on asks for, and
+// the page logs no error.
 // Screenshots of each screen go to the output folder.
 //
 // node app.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
@@ -573,6 +574,20 @@ try {
       const followed = [await third.locator("#qv-ruleaza").textContent().catch(() => ""), await third.evaluate(() => document.body.dataset.limbaAddon)];
       check(followed.join() === "Run validation,en", "after the add-on switches to English, a new page speaks English", followed.join());
       await third.screenshot({ path: path.join(outDir, "app-surface-engleza.png") });
+
+      // A run the add-on starts itself (the background check after an edit made elsewhere) reaches
+      // the Validation view: its result replaces what was shown, and the view says when it ends.
+      await page.evaluate(() => { location.hash = "#/validare"; });
+      await until("the Validation view", async () => (await page.locator("#qv-ruleaza").count()) > 0, 10000).catch(() => null);
+      await page.evaluate(() => { document.getElementById("qv-validare-zona").textContent = ""; });
+      const edited = await call("setAttributes", { featureUuid: target.properties.featureUuid, attributes: { Data_aprob: "2026-03-16" } });
+      const blockersOfCheck = async () => ((await call("getVerificarePeLoc")).data.randuri || []).filter((r) => r.alerta === "Blocker").length;
+      const shownAfterRun = await until("the add-on's run on the page", async () => {
+        const shown = await page.locator("#qv-rezultat-blocaje").textContent({ timeout: 500 }).catch(() => null);
+        return shown !== null && !(await page.locator("#qv-validare-progres").isVisible()) && shown === String(await blockersOfCheck()) && shown;
+      }, 30000).catch(() => null);
+      check(edited.ok && shownAfterRun !== null, "a run the add-on started shows its result in the Validation view",
+        `${JSON.stringify(edited).slice(0, 200)}; shown ${shownAfterRun}, check ${await blockersOfCheck()}, last event ${await page.evaluate(() => document.body.dataset.eveniment)}`);
 
       // A plan of more than one page of features (5,000 to a page): once every page has come the
       // view is framed on the whole plan, unless the add-on framed a box meanwhile, which later

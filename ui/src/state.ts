@@ -1,8 +1,10 @@
-// What the screens share: the last validation run started from this page, a run asked for from
-// the home screen, the map's selection refresher, and the router's redraw.
+// What the screens share: the last validation run (started here or reported by the add-on), a
+// run asked for from the home screen, the map's selection refresher, and the router's redraw.
 export const comun = {
   ultimaRulare: null as any,
   cereRulare: false,
+  // A validation run the add-on reported started and not yet ended.
+  validareInCurs: false,
   ascultaHarta: null as null | (() => void),
   arataRuta: (): void => {},
   reparatieFacuta: "",

@@ -2,6 +2,26 @@ import { t } from "../texts";
 import { cheama } from "../client";
 import { el, panouEroare, lista, saunestiut, paginare } from "../dom";
 import { comun } from "../state";
+import { asculta } from "../events";
+
+// Runs the add-on starts itself (its menu, the JSON command interface, a hand-in check) reach the
+// page as events: while one runs the screen says so, and its result replaces the one shown.
+function arataProgres(): void {
+  var indicator = document.getElementById("qv-validare-progres");
+  if (indicator) indicator.hidden = !comun.validareInCurs;
+}
+asculta("validationProgress", function (date) {
+  comun.validareInCurs = !!(date && date.running);
+  arataProgres();
+});
+asculta("validationFinished", function (date) {
+  comun.validareInCurs = false;
+  arataProgres();
+  if (!date || !date.validation) return;
+  comun.ultimaRulare = date.validation;
+  var zona = document.getElementById("qv-validare-zona");
+  if (zona) arataRezultat(zona);
+});
 
 export function rezumatValidare() {
   var cutie = el("div", { id: "qv-ultima-validare" });
@@ -145,8 +165,10 @@ export function vedereValidare() {
   var buton = el("button", { class: "principal", id: "qv-ruleaza", text: t("ruleaza"), onclick: function () { ruleazaValidarea(zona, buton); } });
   if (comun.ultimaRulare) arataRezultat(zona);
   else zona.appendChild(rezumatValidare());
+  var progres = el("span", { id: "qv-validare-progres", class: "slab", role: "status", text: t("ruleazaAcum") });
+  progres.hidden = !comun.validareInCurs;
   if (comun.cereRulare) { comun.cereRulare = false; ruleazaValidarea(zona, buton); }
-  return [el("h2", { text: t("validare") }), el("div", { class: "actiuni" }, [buton]), zona, panouAcoperire()];
+  return [el("h2", { text: t("validare") }), el("div", { class: "actiuni" }, [buton, progres]), zona, panouAcoperire()];
 }
 
 // The coverage analysis of the zone layers: what each layer leaves uncovered or covers twice.
