@@ -67,6 +67,10 @@ try {
       check(total === active && active > 0, "Home's total is the store's count of active features (sqlite3)", `page ${total}, sqlite3 ${active}`);
       const info = await call("getProjectInfo");
       check((await page.locator("#qv-pachet").textContent()) === info.data.rulepackId, "Home names the pinned rule pack", info.data.rulepackId);
+      const pinnedPack = (await call("listRulepacks")).data.rulepacks.find((p) => p.rulepackId === info.data.rulepackId);
+      const kindShown = await page.locator("#qv-tip-plan").textContent();
+      check(Boolean(pinnedPack) && kindShown === pinnedPack.planType && /^(PUG|PUZ|PUD|PATJ)$/.test(kindShown),
+        "Home names the document's kind, the pinned pack's plan type", `${kindShown} vs ${JSON.stringify(pinnedPack)}`);
       const onSite = (await call("getVerificarePeLoc")).data;
       const blockers = onSite.randuri.filter((r) => r.alerta === "Blocker").length;
       const figures = [

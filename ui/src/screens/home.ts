@@ -14,6 +14,14 @@ export function numaraPeStraturi(numere: Record<string, number>, features: any[]
   return numere;
 }
 
+// The document's kind (PUG, PUZ, PUD, PATJ) is the plan type of the rule pack it is pinned to.
+function tipulPlanului(d: any): string {
+  if (!d.hasRulepack || !d.rulepackId) return t("nestiut");
+  var pachete = cheama("listRulepacks", {});
+  var pachet = pachete.ok && pachete.data ? (pachete.data.rulepacks || []).find(function (p: any) { return p.rulepackId === d.rulepackId; }) : null;
+  return saunestiut(pachet ? pachet.planType : undefined);
+}
+
 export function vedereAcasa(nota: any) {
   var parti: any[] = [];
   if (nota) parti.push(el("div", { class: "panou nota", id: "qv-nota" }, [nota]));
@@ -25,6 +33,7 @@ export function vedereAcasa(nota: any) {
     var d = info.data || {};
     parti.push(lista([
       [t("documentatie"), d.isUntitled ? t("fara") : saunestiut(d.projectGuid)],
+      [t("tipPlan"), tipulPlanului(d), { id: "qv-tip-plan" }],
       [t("configurat"), daNu(d.configured)],
       [t("uat"), saunestiut(d.uat)],
       [t("judet"), saunestiut(d.judet)],
