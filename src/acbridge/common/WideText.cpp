@@ -8,7 +8,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// Surrogates and values past U+10FFFF are written as U+FFFD.
 void appendUtf8(std::string& out, char32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -28,8 +30,9 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
-std::wstring WideDinUtf8(std::string_view text) {
+std::u32string Utf32DinUtf8(std::string_view text) {
     std::u32string cps;
+    cps.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -50,6 +53,18 @@ std::wstring WideDinUtf8(std::string_view text) {
         cps.push_back(ok ? cp : kReplacement);
         i += ok ? len : 1;
     }
+    return cps;
+}
+
+std::string Utf8DinUtf32(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t cp : text) appendUtf8(out, cp);
+    return out;
+}
+
+std::wstring WideDinUtf8(std::string_view text) {
+    const std::u32string cps = Utf32DinUtf8(text);
     std::wstring out;
     out.reserve(cps.size());
     for (char32_t cp : cps) {
@@ -77,7 +92,6 @@ std::string Utf8DinWide(std::wstring_view text) {
                 ++i;
             }
         }
-        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacement;
         appendUtf8(out, cp);
     }
     return out;

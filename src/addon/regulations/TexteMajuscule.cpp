@@ -1,5 +1,7 @@
 #include "addon/regulations/TexteMajuscule.hpp"
 
+#include "acbridge/common/WideText.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -7,8 +9,6 @@
 namespace QV::AcBridge {
 
 namespace {
-
-constexpr char32_t kInlocuire = 0xFFFD;
 
 // Compared after upper-casing into ASCII.
 constexpr std::array<std::string_view, 23> kAcronimeMajuscule = {
@@ -78,76 +78,7 @@ std::u32string cuvantMajuscule(std::u32string_view cuvant, bool primul) {
     return out;
 }
 
-void adaugaUtf8(std::string& out, char32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kInlocuire;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 }  // namespace
-
-std::u32string Utf32DinUtf8(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t lungime = 0;
-        char32_t c = 0;
-        char32_t minim = 0;
-        if (b < 0x80) {
-            lungime = 1;
-            c = b;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            lungime = 2;
-            c = b & 0x1F;
-            minim = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            lungime = 3;
-            c = b & 0x0F;
-            minim = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            lungime = 4;
-            c = b & 0x07;
-            minim = 0x10000;
-        }
-        bool bun = lungime != 0 && i + lungime <= text.size();
-        for (std::size_t k = 1; bun && k < lungime; ++k) {
-            const auto u = static_cast<unsigned char>(text[i + k]);
-            if ((u & 0xC0) != 0x80) bun = false;
-            else c = (c << 6) | (u & 0x3F);
-        }
-        if (bun && (c < minim || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) bun = false;
-        if (!bun) {
-            out.push_back(kInlocuire);
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += lungime;
-    }
-    return out;
-}
-
-std::string Utf8DinUtf32(std::u32string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char32_t c : text) adaugaUtf8(out, c);
-    return out;
-}
 
 std::string CuVirgulita(std::string_view text) {
     // In UTF-8 the four cedilla letters are 0xC5 followed by 0x9E, 0x9F, 0xA2 or 0xA3; their

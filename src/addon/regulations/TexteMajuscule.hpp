@@ -8,10 +8,6 @@
 
 namespace QV::AcBridge {
 
-// Code points of a UTF-8 text; a malformed sequence gives U+FFFD for its first byte.
-std::u32string Utf32DinUtf8(std::string_view text);
-std::string Utf8DinUtf32(std::u32string_view text);
-
 // Ş, ş, Ţ, ţ (cedilla) become Ș, ș, Ț, ț (comma below); nothing else changes.
 std::string CuVirgulita(std::string_view text);
 

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "acbridge/common/WideText.hpp"
 #include "acbridge/pane/EndpointPane.hpp"
 #include "addon/regulations/CautareCifre.hpp"
 #include "addon/regulations/TexteMajuscule.hpp"
