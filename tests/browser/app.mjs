@@ -18,13 +18,12 @@
 // Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
 
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { check, decodePng, failures, findStore, hexRgb, jsonCommandAddress, jsonCommandWithCurl, launchBrowser, loadChromium, needTools,
-  openMainPalette, pagesOf, sameColour, state, startHost, stopHost, until } from "./harness.mjs";
+  openMainPalette, pagesOf, runInTempFolder, sameColour, startHost, state, stopHost, until } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -36,9 +35,8 @@ const { chromium, chromiumPath } = loadChromium();
 needTools([["sqlite3", "sqlite3"], ["curl", "curl"]]);
 
 mkdirSync(outDir, { recursive: true });
-const work = mkdtempSync(path.join(tmpdir(), "qv-app-"));
-const dataRoot = path.join(work, "data");
-try {
+await runInTempFolder("qv-app-", async (work) => {
+  const dataRoot = path.join(work, "data");
   const { child, ui } = await startHost(hostProgram, addOnLibrary, dataRoot);
   try {
     const origin = new URL(ui).origin;
@@ -630,11 +628,4 @@ try {
   } finally {
     await stopHost(child);
   }
-} catch (e) {
-  console.log(`not ok - ${e.message}`);
-  failures.push(e.message);
-} finally {
-  rmSync(work, { recursive: true, force: true });
-}
-console.log(failures.length ? `${failures.length} failed` : "all passed");
-process.exit(failures.length ? 1 : 0);
+});

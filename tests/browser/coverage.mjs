@@ -8,12 +8,11 @@
 // Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
 
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { check, failures, findStore, launchBrowser, loadChromium, needPython, needTools, openMainPalette, startHost, stopHost, until } from "./harness.mjs";
+import { check, findStore, launchBrowser, loadChromium, needPython, needTools, openMainPalette, runInTempFolder, startHost, stopHost, until } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -49,9 +48,8 @@ print(json.dumps({"union": unary_union(shapes).area, "overlap": overlap}))
 const measure = (store, uuids) => JSON.parse(execFileSync("/usr/bin/python3", ["-c", MEASURE, store, uuids.join(",")], { encoding: "utf8" }));
 
 mkdirSync(outDir, { recursive: true });
-const work = mkdtempSync(path.join(tmpdir(), "qv-coverage-"));
-const dataRoot = path.join(work, "data");
-try {
+await runInTempFolder("qv-coverage-", async (work) => {
+  const dataRoot = path.join(work, "data");
   const { child, ui } = await startHost(hostProgram, addOnLibrary, dataRoot);
   try {
     const browser = await launchBrowser(chromium, chromiumPath);
@@ -159,11 +157,4 @@ try {
   } finally {
     await stopHost(child);
   }
-} catch (e) {
-  console.log(`not ok - ${e.message}`);
-  failures.push(e.message);
-} finally {
-  rmSync(work, { recursive: true, force: true });
-}
-console.log(failures.length ? `${failures.length} failed` : "all passed");
-process.exit(failures.length ? 1 : 0);
+});

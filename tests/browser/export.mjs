@@ -9,12 +9,12 @@
 // Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
 
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { check, failures, getJson, hostOutput, loadChromium, missing, needPython, needTools, pagesOf, projectFolder, sql, startHost, stopHost, until } from "./harness.mjs";
+import { check, getJson, hostOutput, loadChromium, missing, needPython, needTools, pagesOf, projectFolder, runInTempFolder, sql, startHost,
+  stopHost, until } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -38,13 +38,12 @@ async function modelElements(ui) {
 }
 
 mkdirSync(outDir, { recursive: true });
-const work = mkdtempSync(path.join(tmpdir(), "qv-export-test-"));
-const dataRoot = path.join(work, "data");
-const files = path.join(work, "files");
-const deliver = path.join(work, "predare");
-const sha = (file) => execFileSync("sha256sum", [file], { encoding: "utf8" }).split(" ")[0];
-const py = (code, ...args) => execFileSync("/usr/bin/python3", ["-c", code, ...args], { encoding: "utf8" }).trim();
-try {
+await runInTempFolder("qv-export-test-", async (work) => {
+  const dataRoot = path.join(work, "data");
+  const files = path.join(work, "files");
+  const deliver = path.join(work, "predare");
+  const sha = (file) => execFileSync("sha256sum", [file], { encoding: "utf8" }).split(" ")[0];
+  const py = (code, ...args) => execFileSync("/usr/bin/python3", ["-c", code, ...args], { encoding: "utf8" }).trim();
   execFileSync("/usr/bin/python3", [path.join(here, "..", "fixtures", "import", "make-sources.py"), files]);
   // The plan outline: one polygon around the fixture's two Stereo 70 squares, with the naming attributes.
   const planGpkg = path.join(files, "plan.gpkg");
@@ -191,11 +190,4 @@ print("json", r["deliverableName"], list(r) == sorted(r), text.endswith(chr(10))
   } finally {
     await stopHost(child);
   }
-} catch (e) {
-  console.log(`not ok - ${e.message}`);
-  failures.push(e.message);
-} finally {
-  rmSync(work, { recursive: true, force: true });
-}
-console.log(failures.length ? `${failures.length} failed` : "all passed");
-process.exit(failures.length ? 1 : 0);
+});

@@ -2,8 +2,9 @@
 // playwright-core's chromium, and quorvia-host started on a data root and stopped as a user does.
 
 import { spawn, execFileSync } from "node:child_process";
-import { existsSync, readdirSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
 import { inflateSync } from "node:zlib";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -50,6 +51,23 @@ export function check(condition, what, detail = "") {
   console.log(`${condition ? "ok" : "not ok"} - ${what}${condition || !detail ? "" : `: ${detail}`}`);
   if (!condition) failures.push(what);
   return condition;
+}
+
+// Runs a script's steps in a new temporary folder (`prefix` begins its name): a thrown error is
+// one more failure, the folder is removed, the tally printed, and the process ends with 1 when
+// anything failed.
+export async function runInTempFolder(prefix, steps) {
+  const work = mkdtempSync(path.join(tmpdir(), prefix));
+  try {
+    await steps(work);
+  } catch (e) {
+    console.log(`not ok - ${e.message}`);
+    failures.push(e.message);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+  console.log(failures.length ? `${failures.length} failed` : "all passed");
+  process.exit(failures.length ? 1 : 0);
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

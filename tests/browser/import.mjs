@@ -10,12 +10,12 @@
 // Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
 
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { check, failures, getJson, hostOutput, loadChromium, needPython, needTools, pagesOf, projectFolder, sql, startHost, stopHost, until } from "./harness.mjs";
+import { check, getJson, hostOutput, loadChromium, needPython, needTools, pagesOf, projectFolder, runInTempFolder, sql, startHost,
+  stopHost, until } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -37,10 +37,9 @@ async function modelElements(ui) {
 }
 
 mkdirSync(outDir, { recursive: true });
-const work = mkdtempSync(path.join(tmpdir(), "qv-import-"));
-const dataRoot = path.join(work, "data");
-const files = path.join(work, "files");
-try {
+await runInTempFolder("qv-import-", async (work) => {
+  const dataRoot = path.join(work, "data");
+  const files = path.join(work, "files");
   for (const script of ["make-sources.py", "make-dxf.py", "make-context.py"])
     execFileSync("/usr/bin/python3", [path.join(here, "..", "fixtures", "import", script), files]);
   const gpkg = path.join(files, "sources.gpkg");
@@ -192,11 +191,4 @@ try {
   } finally {
     await stopHost(child);
   }
-} catch (e) {
-  console.log(`not ok - ${e.message}`);
-  failures.push(e.message);
-} finally {
-  rmSync(work, { recursive: true, force: true });
-}
-console.log(failures.length ? `${failures.length} failed` : "all passed");
-process.exit(failures.length ? 1 : 0);
+});

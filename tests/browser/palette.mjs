@@ -7,12 +7,11 @@
 // Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
 
 import { execFileSync } from "node:child_process";
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { check, failures, findStore, hostOutput, loadChromium, needPython, needTools, pagesOf, state, startHost, stopHost, until } from "./harness.mjs";
+import { check, findStore, hostOutput, loadChromium, needPython, needTools, pagesOf, runInTempFolder, startHost, state, stopHost, until } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -34,11 +33,10 @@ const EAST = 588000;
 const NORTH = 326000;
 
 mkdirSync(outDir, { recursive: true });
-const work = mkdtempSync(path.join(tmpdir(), "qv-palette-"));
-const dataRoot = path.join(work, "data");
-const expectedNames = readFileSync(path.join(here, "..", "fixtures", "routes", "route-names.txt"), "utf8")
-  .split("\n").filter((l) => l.length > 0);
-try {
+await runInTempFolder("qv-palette-", async (work) => {
+  const dataRoot = path.join(work, "data");
+  const expectedNames = readFileSync(path.join(here, "..", "fixtures", "routes", "route-names.txt"), "utf8")
+    .split("\n").filter((l) => l.length > 0);
   const { child, ui } = await startHost(hostProgram, addOnLibrary, dataRoot);
   try {
     const origin = new URL(ui).origin;
@@ -223,11 +221,4 @@ print(len(items) == 1 and abs(got - want) <= 1e-6, got, want)
   } finally {
     await stopHost(child);
   }
-} catch (e) {
-  console.log(`not ok - ${e.message}`);
-  failures.push(e.message);
-} finally {
-  rmSync(work, { recursive: true, force: true });
-}
-console.log(failures.length ? `${failures.length} failed` : "all passed");
-process.exit(failures.length ? 1 : 0);
+});

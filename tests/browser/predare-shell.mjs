@@ -11,12 +11,11 @@
 // Exit codes: 0 passed, 1 failed (also when chromium or a tool it needs is missing).
 
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 
-import { addOnCommandWithCurl, check, failures, hostOutput, jsonCommandAddress, loadChromium, nameDemoPlan, needTools,
-  projectFolder, sql, startHost, state, stopHost, until } from "./harness.mjs";
+import { addOnCommandWithCurl, check, hostOutput, jsonCommandAddress, loadChromium, nameDemoPlan, needTools, projectFolder,
+  runInTempFolder, sql, startHost, state, stopHost, until } from "./harness.mjs";
 
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
 if (!hostProgram || !addOnLibrary || !outDir) {
@@ -27,11 +26,10 @@ const { chromium, chromiumPath } = loadChromium();
 needTools([["curl", "curl"], ["unzip", "unzip"], ["sqlite3", "sqlite3"]]);
 
 mkdirSync(outDir, { recursive: true });
-const work = mkdtempSync(path.join(tmpdir(), "qv-predare-shell-"));
-const dataRoot = path.join(work, "data");
-const deliver = path.join(work, "predare");
-mkdirSync(deliver);
-try {
+await runInTempFolder("qv-predare-shell-", async (work) => {
+  const dataRoot = path.join(work, "data");
+  const deliver = path.join(work, "predare");
+  mkdirSync(deliver);
   const { child, ui } = await startHost(hostProgram, addOnLibrary, dataRoot);
   try {
     await nameDemoPlan(ui, child, { Judet: "CJ", UAT: "Cluj-Napoca", SIRUTA: "54975", Data_aprob: "2024-05-01" });
@@ -99,11 +97,4 @@ try {
   } finally {
     await stopHost(child);
   }
-} catch (e) {
-  console.log(`not ok - ${e.message}`);
-  failures.push(e.message);
-} finally {
-  rmSync(work, { recursive: true, force: true });
-}
-console.log(failures.length ? `${failures.length} failed` : "all passed");
-process.exit(failures.length ? 1 : 0);
+});

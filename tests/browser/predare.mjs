@@ -18,11 +18,10 @@
 // Exit codes: 0 passed, 1 failed (also when a tool it needs is missing).
 
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 
-import { addOnCommandWithCurl, check, failures, findItem, fireEvent, hostOutput, jsonCommandAddress, nameDemoPlan, needTools,
+import { addOnCommandWithCurl, check, findItem, fireEvent, hostOutput, jsonCommandAddress, nameDemoPlan, needTools, runInTempFolder,
   startHost, state, stopHost, until } from "./harness.mjs";
 
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -36,11 +35,10 @@ const kTitle = "Pachetul de predare";
 const kLocality = { Judet: "CJ", UAT: "Cluj-Napoca", SIRUTA: "54975", Data_aprob: "2024-05-01" };
 
 mkdirSync(outDir, { recursive: true });
-const work = mkdtempSync(path.join(tmpdir(), "qv-predare-"));
-const dataRoot = path.join(work, "data");
-const deliver = path.join(work, "predare");
-mkdirSync(deliver);
-try {
+await runInTempFolder("qv-predare-", async (work) => {
+  const dataRoot = path.join(work, "data");
+  const deliver = path.join(work, "predare");
+  mkdirSync(deliver);
   const { child, ui } = await startHost(hostProgram, addOnLibrary, dataRoot);
   try {
     const address = jsonCommandAddress();
@@ -116,11 +114,4 @@ try {
   } finally {
     await stopHost(child);
   }
-} catch (e) {
-  console.log(`not ok - ${e.message}`);
-  failures.push(e.message);
-} finally {
-  rmSync(work, { recursive: true, force: true });
-}
-console.log(failures.length ? `${failures.length} failed` : "all passed");
-process.exit(failures.length ? 1 : 0);
+});
