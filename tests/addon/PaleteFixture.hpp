@@ -17,34 +17,13 @@
 #include "addon/AdresaPagina.hpp"
 #include "addon/Gazda.hpp"
 #include "addon/Palete.hpp"
+#include "addon/QueueExecutor.hpp"
 #include "api/Host.hpp"
 #include "support/TestSupport.hpp"
 
 namespace QV::AcBridge::TestHelpers {
 
-class QueueExecutor final : public Core::Threads::IMainThreadExecutor {
-public:
-    void post(std::function<void()> task) override {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
-    std::size_t pending() {
-        std::lock_guard lock(mutex_);
-        return tasks_.size();
-    }
-    void drain() {
-        std::deque<std::function<void()>> batch;
-        {
-            std::lock_guard lock(mutex_);
-            batch.swap(tasks_);
-        }
-        for (auto& t : batch) t();
-    }
-
-private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> tasks_;
-};
+using ::QV::Test::QueueExecutor;
 
 class PaleteTest : public ::testing::Test {
 protected:

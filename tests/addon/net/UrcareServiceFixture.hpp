@@ -28,6 +28,7 @@
 #include "addon/net/UrcareService.hpp"
 #include "addon/net/urcare/BazaUrcare.hpp"
 #include "addon/net/urcare/LegaturaPlan.hpp"
+#include "addon/QueueExecutor.hpp"
 #include "addon/svc/ProjectService.hpp"
 #include "api/Host.hpp"
 #include "core/Limba.hpp"
@@ -39,27 +40,6 @@ namespace QV::Addon::Svc::UrcareTest {
 
 using Core::Nimbara::StareUrcare;
 using Stare = StareUrcare::Stare;
-
-// The main thread as the test runs it: tasks wait until the test drains them.
-class FirPrincipalDeTest final : public Core::Threads::IMainThreadExecutor {
-public:
-    void post(std::function<void()> task) override {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
-    void drain() {
-        std::deque<std::function<void()>> batch;
-        {
-            std::lock_guard lock(mutex_);
-            batch.swap(tasks_);
-        }
-        for (auto& t : batch) t();
-    }
-
-private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> tasks_;
-};
 
 class SursaDeTest final : public AcBridge::ISursaUrcare {
 public:
@@ -95,7 +75,7 @@ protected:
     AcBridge::detail::AddOnObjectStoreImpl objects{host};
     AcBridge::detail::GeoRefImpl geo{host};
     ProjectService project{objects, geo};
-    FirPrincipalDeTest main;
+    ::QV::Test::QueueExecutor main;
     SursaDeTest sursa;
     AcBridge::CurlHttpClient transport;
     // Where the plans clients go; empty: no client can be made.
