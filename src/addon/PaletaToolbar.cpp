@@ -16,6 +16,7 @@
 #include "addon/TabelUnelte.hpp"
 #include "addon/TextLimba.hpp"
 #include "addon/ToolbarTinte.hpp"
+#include "addon/dialogs/DialogModal.hpp"
 #include "api/Host.hpp"
 
 namespace QV::AcBridge {
@@ -410,16 +411,9 @@ Host::Code LaMesaj(std::int32_t mesaj, Host::UiReply& raspuns) {
 }  // namespace
 
 Host::Code QVToolbarPalette::Register() {
-    Host::Host* g = Addon::Gazda();
-    if (!g) return Host::kErrGeneral;
     const auto& identitate = Addon::Fereastra::QVToolbarPalette;
-    Host::UiWindow w;
-    w.guid = Addon::GuidFereastra(identitate.guid);
-    w.refId = Host::refIdOf(w.guid);
-    w.title = std::string(identitate.nume);
-    w.type = Host::WindowType::Palette;
-    w.flags = identitate.flags;
-    return g->windows().registerWindow(std::move(w), LaEveniment, LaMesaj);
+    return InregistreazaPaleta({.guid = identitate.guid, .flags = identitate.flags, .titlu = std::string(identitate.nume)},
+                               LaEveniment, LaMesaj);
 }
 
 void QVToolbarPalette::Unregister() {
