@@ -164,24 +164,8 @@ Core::Result<std::vector<LayerFeatureRow>> ReadSnapshot::attributesOfLayer(std::
         });
 }
 
-namespace {
-
-Core::Result<LayerFeatureRow> featureRowOf(const SqliteStmt& s) {
-    LayerFeatureRow row{std::string(s.columnText(0)), false, attributesWithCalc(s.columnText(2), s.columnText(3)),
-                        bytesOf(s, 1)};
-    row.hasGeometry = !row.geometry.empty();
-    return row;
-}
-
-}  // namespace
-
 Core::Result<std::vector<LayerFeatureRow>> ReadSnapshot::featuresOfLayer(std::string_view layer) const {
-    return collect<LayerFeatureRow>(
-        db_.get(),
-        "SELECT f.feature_uuid, f.geom, f.attrs, f.calc FROM qv_features f"
-        " JOIN qv_schema_layers l ON f.layer_id = l.layer_id WHERE l.name = ?1 AND f.state = 'active'"
-        " ORDER BY f.pk",
-        &layer, featureRowOf);
+    return featuresOfLayer(layer, 0, 0);
 }
 
 Core::Result<std::vector<LayerFeatureRow>> ReadSnapshot::featuresOfLayer(std::string_view layer, std::uint64_t offset,
@@ -193,7 +177,13 @@ Core::Result<std::vector<LayerFeatureRow>> ReadSnapshot::featuresOfLayer(std::st
         "SELECT f.feature_uuid, f.geom, f.attrs, f.calc FROM qv_features f"
         " JOIN qv_schema_layers l ON f.layer_id = l.layer_id WHERE l.name = ?1 AND f.state = 'active'"
         " ORDER BY f.pk LIMIT ?2 OFFSET ?3",
-        &layer, featureRowOf,
+        &layer,
+        [](const SqliteStmt& s) -> Core::Result<LayerFeatureRow> {
+            LayerFeatureRow row{std::string(s.columnText(0)), false,
+                                attributesWithCalc(s.columnText(2), s.columnText(3)), bytesOf(s, 1)};
+            row.hasGeometry = !row.geometry.empty();
+            return row;
+        },
         {limit == 0 ? -1 : static_cast<std::int64_t>(std::min(limit, kMost)),
          static_cast<std::int64_t>(std::min(offset, kMost))});
 }

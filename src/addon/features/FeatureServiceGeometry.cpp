@@ -193,25 +193,16 @@ Core::Result<std::vector<RelationView>> FeatureService::getRelations(const Core:
 
 Core::Result<json> FeatureService::featuresGeoJson(std::optional<PaginaTrasaturi> pagina) {
     json answer{{"type", "FeatureCollection"}, {"crs", "EPSG:3844"}, {"features", json::array()}};
-    auto counted = [&](std::uint64_t total) {
-        if (!pagina) return;
-        answer["total"] = total;
-        answer["offset"] = std::min(pagina->offset, total);
-    };
-    if (!store_.isOpen() || !schemaProvider_) {
-        counted(0);
-        return answer;
+    // A page tells the plan's total and where it starts (an offset past the end starts there).
+    if (pagina) {
+        answer["total"] = 0;
+        answer["offset"] = 0;
     }
+    if (!store_.isOpen() || !schemaProvider_) return answer;
     const Store::ReadSnapshot snapshot = Store::openSnapshot(store_);
-    if (!snapshot.isOpen()) {
-        counted(0);
-        return answer;
-    }
+    if (!snapshot.isOpen()) return answer;
     auto schema = schemaProvider_();
-    if (!schema) {
-        counted(0);
-        return answer;
-    }
+    if (!schema) return answer;
 
     std::vector<std::string> layers;
     for (const auto& layer : schema->layers())
@@ -230,7 +221,10 @@ Core::Result<json> FeatureService::featuresGeoJson(std::optional<PaginaTrasaturi
         json geometry = feature->geometry.isEmpty() ? json(nullptr) : Core::Model::geometryToGeoJson(feature->geometry);
         features.push_back(json{{"type", "Feature"}, {"properties", std::move(properties)}, {"geometry", std::move(geometry)}});
     }
-    counted(cursor->total());
+    if (pagina) {
+        answer["total"] = cursor->total();
+        answer["offset"] = std::min(pagina->offset, cursor->total());
+    }
     return answer;
 }
 
