@@ -116,8 +116,8 @@ export function creeazaHarta(optiuni: {
   let culoareText = "";
   const text = () => culoareText || (culoareText = getComputedStyle(element).color || "#222");
   const stiluri = new Map<string, Style>();
-  function stilDe(a: Aspect, punct: boolean): Style {
-    const cheie = JSON.stringify(a) + (punct ? "|p" : "");
+  // `cheie` names the aspect and kind; features keep theirs, so drawing looks styles up by it.
+  function stilDe(a: Aspect, punct: boolean, cheie: string): Style {
     let s = stiluri.get(cheie);
     if (s) return s;
     const creion = a.stroke === "currentColor" ? text() : a.stroke;
@@ -126,9 +126,10 @@ export function creeazaHarta(optiuni: {
       const culoare = a.stroke === "currentColor" ? (a.fill !== "none" ? a.fill : text()) : a.stroke;
       s = new Style({ image: new Circle({ radius: 4, fill: new Fill({ color: culoare }), stroke: new Stroke({ color: text(), width: 1 }) }), zIndex: 3 });
     } else {
+      const liniute = dashDin(a);
       s = new Style({
         fill: fill ? new Fill({ color: fill }) : undefined,
-        stroke: new Stroke({ color: creion, width: a.strokeWidth, lineDash: dashDin(a).length ? dashDin(a) : undefined }),
+        stroke: new Stroke({ color: creion, width: a.strokeWidth, lineDash: liniute.length ? liniute : undefined }),
         // Filled zones under hatches, outlines and lines.
         zIndex: fill && !a.model ? 0 : a.fill === "none" && !a.model ? 2 : 1,
       });
@@ -139,9 +140,8 @@ export function creeazaHarta(optiuni: {
   const selectiePoligon = new Style({ stroke: new Stroke({ color: SELECTIE, width: 3 }), zIndex: 10 });
   const selectiePunct = new Style({ image: new Circle({ radius: 6, stroke: new Stroke({ color: SELECTIE, width: 3 }) }), zIndex: 10 });
   function stilEntitate(f: FeatureLike): Style[] {
-    const a = f.get("aspect") as Aspect;
-    const punct = /Point$/.test(f.getGeometry()!.getType());
-    const baza = stilDe(a, punct);
+    const punct = f.get("punct") as boolean;
+    const baza = stilDe(f.get("aspect") as Aspect, punct, f.get("cheieStil") as string);
     return alese.has(String(f.getId())) ? [baza, punct ? selectiePunct : selectiePoligon] : [baza];
   }
   const strat = new VectorLayer({ source: sursa, style: stilEntitate, updateWhileAnimating: false, updateWhileInteracting: false });
@@ -220,7 +220,9 @@ export function creeazaHarta(optiuni: {
         try { g = formatGeoJson.readGeometry(i.geometrie) as Geometry; } catch { return; }
         const f = new Feature<Geometry>({ geometry: g });
         f.setId(i.uuid);
-        f.setProperties({ strat: i.strat, cheie: i.cheie, aspect: i.aspect, titlu: i.titlu || "" });
+        const punct = /Point$/.test(g.getType());
+        f.setProperties({ strat: i.strat, cheie: i.cheie, aspect: i.aspect, titlu: i.titlu || "", punct,
+          cheieStil: JSON.stringify(i.aspect) + (punct ? "|p" : "") });
         adaugaLaCadru(cadruDate, g.getExtent());
         noi.push(f);
       });
@@ -296,12 +298,10 @@ export function creeazaHarta(optiuni: {
   return api;
 }
 
-// The extent of GeoJSON features, or null for none.
-export function cadruEntitati(features: any[]): Extent | null {
-  const c = createEmpty();
-  features.forEach((f) => {
-    if (!f || !f.geometry) return;
-    try { adaugaLaCadru(c, (formatGeoJson.readGeometry(f.geometry) as Geometry).getExtent()); } catch { /* drawn without it */ }
+// Whether any of the GeoJSON features has a geometry the map can draw.
+export function areDeDesenat(features: any[]): boolean {
+  return features.some((f) => {
+    if (!f || !f.geometry) return false;
+    try { return isFinite((formatGeoJson.readGeometry(f.geometry) as Geometry).getExtent()[0]); } catch { return false; }
   });
-  return isFinite(c[0]) ? c : null;
 }

@@ -4,7 +4,7 @@ import { asculta } from "../events";
 import { el, panouEroare } from "../dom";
 import { comun } from "../state";
 import { aspect, mostra, type Aspect } from "../simbol";
-import { creeazaHarta, cadruEntitati, type IntrareHarta } from "../harta-ol";
+import { creeazaHarta, areDeDesenat, type IntrareHarta } from "../harta-ol";
 
 // The features come in pages of this many: each call stays small, and the map draws what has
 // come while the next page is asked for.
@@ -19,7 +19,7 @@ export function vedereHarta() {
   if (!r.ok) return [el("h2", { text: t("harta") }), panouEroare(r)];
   const primele: any[] = (r.data && r.data.features) || [];
   const total: number = r.data && typeof r.data.total === "number" ? r.data.total : primele.length;
-  if (!cadruEntitati(primele)) return [el("h2", { text: t("harta") }), el("p", { class: "slab", text: t("nimicPeHarta") })];
+  if (!areDeDesenat(primele)) return [el("h2", { text: t("harta") }), el("p", { class: "slab", text: t("nimicPeHarta") })];
   var coordonate = el("span", { id: "qv-coordonate", text: "E — N —" });
   var scara = el("span", { id: "qv-scara" });
   var mesaj = el("p", { class: "slab", id: "qv-harta-mesaj" });
