@@ -9,11 +9,12 @@
 // Exit codes: 0 passed, 1 failed. A missing chromium or playwright-core is a set-up fault.
 
 import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+
+import { check, failures, runInTempFolder } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const chromiumPath = process.env.QV_CHROMIUM || "/usr/bin/chromium";
@@ -24,12 +25,6 @@ if (!hostProgram || !addOnLibrary || !outDir) {
 }
 const { chromium } = createRequire(path.join(here, "package.json"))("playwright-core");
 
-const failures = [];
-function check(condition, what, detail = "") {
-  console.log(`${condition ? "ok" : "not ok"} - ${what}${condition || detail === "" ? "" : `: ${detail}`}`);
-  if (!condition) failures.push(what);
-  return condition;
-}
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function until(what, probe, timeoutMs = 15000) {
   const end = Date.now() + timeoutMs;
@@ -370,14 +365,4 @@ async function run(work) {
 }
 
 mkdirSync(outDir, { recursive: true });
-const work = mkdtempSync(path.join(tmpdir(), "qv-shell-"));
-try {
-  await run(work);
-} catch (e) {
-  console.log(`not ok - ${e.message}`);
-  failures.push(e.message);
-} finally {
-  rmSync(work, { recursive: true, force: true });
-}
-console.log(failures.length ? `${failures.length} failed` : "all passed");
-process.exit(failures.length ? 1 : 0);
+await runInTempFolder("qv-shell-", run);
