@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/AttributeTypes.hpp"
@@ -13,6 +14,7 @@
 #include "api/Undo.hpp"
 #include "core/UserData.hpp"
 #include "core/Uuid.hpp"
+#include "zoning/CoduriZone.hpp"
 
 namespace QV::Host {
 
@@ -68,13 +70,19 @@ Answer<std::int32_t> layer(Host& host, const char* name) {
     return a.index;
 }
 
+// A zone drawn with the add-on wears the official fill of its code, under the name and colour the
+// add-on gives it (so the plan shows the colours of the add-on's map); a code without a solid
+// official fill (the mixed zone's bands, the plan's outline) keeps a category of the demo's own.
 Answer<std::int32_t> category(Host& host, const Zone& z) {
+    const auto official = Zonare::UmplereOficiala(z.code, z.name);
     Attribute a;
     a.type = AttributeType::ZoneCategory;
-    a.name = z.category;
+    a.name = official ? official->nume : z.category;
+    if (auto known = host.attributes().byName(AttributeType::ZoneCategory, a.name)) return known->index;
     ZoneCategoryData d;
-    d.code = z.code;
-    d.colour = z.colour;
+    d.code = official ? official->nume : z.code;
+    d.colour = official ? Colour{official->culoare.r / 255.0, official->culoare.g / 255.0, official->culoare.b / 255.0}
+                        : z.colour;
     a.body = d;
     if (Code c = host.attributes().create(a)) return std::unexpected(c);
     return a.index;
@@ -146,6 +154,7 @@ Code fillDemoProject(Host& host) {
              {{-70, -70}, {76, -70}, {76, 62}, {-70, 62}}, "PlanSpatial", "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c04"},
         };
         std::map<std::string, std::int32_t> layers;
+        std::vector<Element> outline, zones;
         for (const Zone& z : zoneList) {
             auto& index = layers[z.layer];
             if (index == 0) {
@@ -166,8 +175,12 @@ Code fillDemoProject(Host& host) {
             d.stampPosition = z.ring.front();
             e.body = d;
             if (z.feature) e.userData = identity(z.feature, z.layer);
-            if (Code c = add(host, e)) return c;
+            (std::string_view(z.layer) == "PlanSpatial" ? outline : zones).push_back(std::move(e));
         }
+        // The plan's outline goes in first, so that it lies under the zones it holds.
+        for (auto* list : {&outline, &zones})
+            for (Element& e : *list)
+                if (Code c = add(host, std::move(e))) return c;
         return kOk;
     });
 }

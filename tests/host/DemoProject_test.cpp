@@ -5,6 +5,7 @@
 #include <string>
 
 #include "HostFixture.hpp"
+#include "zoning/CoduriZone.hpp"
 
 namespace QV::Host {
 namespace {
@@ -68,6 +69,31 @@ TEST_F(DemoProjectTest, aNewProjectGetsItsSurveyPointParcelsAndZones) {
     EXPECT_EQ("QV · ZFExistenta", layerOf["CCr"]);
     EXPECT_EQ("QV · PlanSpatial", layerOf["PUZ"]);
     EXPECT_EQ((std::set<std::string>{"CCr", "L1a", "M2", "PUZ"}), adopted) << "one zone is left to adopt";
+
+    // Every zone whose code has a solid official fill wears it under the add-on's name for it, as
+    // the add-on's map draws that code; the mixed zone (drawn as bands) and the plan's outline
+    // have none and keep a category of their own.
+    std::set<std::string> official;
+    Colour housing;
+    for (const Guid& g : *zones) {
+        const auto element = host.elements().get(g);
+        const auto& z = std::get<ZoneData>(element->body);
+        const auto category = host.attributes().get(AttributeType::ZoneCategory, z.category);
+        ASSERT_TRUE(category.has_value()) << z.number;
+        const auto& data = std::get<ZoneCategoryData>(category->body);
+        const auto fill = Zonare::UmplereOficiala(z.number, z.name);
+        if (!fill) continue;
+        official.insert(z.number);
+        if (z.number == "L1a") housing = data.colour;
+        EXPECT_EQ(fill->nume, category->name) << z.number;
+        const Colour expected{fill->culoare.r / 255.0, fill->culoare.g / 255.0, fill->culoare.b / 255.0};
+        EXPECT_EQ(expected, data.colour) << z.number;
+    }
+    EXPECT_EQ((std::set<std::string>{"CCr", "L1a", "V1a"}), official);
+    // The plan's outline came first: it lies under the zones it holds.
+    EXPECT_EQ("PUZ", std::get<ZoneData>(host.elements().get(zones->front())->body).number);
+    // The housing zone is the order's yellow of individual housing, as on the add-on's map.
+    EXPECT_EQ((Colour{0xF7 / 255.0, 0xE3 / 255.0, 0x4A / 255.0}), housing);
 
     // One undo step: undoing it leaves the empty project.
     ASSERT_EQ(kOk, host.undo().undo());

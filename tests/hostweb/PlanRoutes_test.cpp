@@ -100,6 +100,43 @@ TEST_F(PlanTest, modelHoldsEveryElementWithItsShapesAndStyle) {
     EXPECT_TRUE(m["document"]["modified"].get<bool>());
 }
 
+// A zone that wears its own fill is drawn with it, not with its category's colour: none for the
+// empty fill, the fill pen's colour for a solid one, the background pen's under a hatch.
+TEST_F(PlanTest, aZoneWithItsOwnFillIsDrawnWithIt) {
+    struct Case {
+        const char* what;
+        bool own;
+        std::int32_t fillType;  // the new project's fills: 1 empty, 2 solid, 3 a hatch
+        std::int16_t pen, background;
+        const char* fill;       // null: drawn without a fill
+    };
+    const Case cases[] = {
+        {"the category's colour", false, 2, 16, 0, "#ff8000"},
+        {"an empty own fill", true, 1, 16, 0, nullptr},
+        {"a solid own fill", true, 2, 16, 0, "#404040"},
+        {"a hatch with a background", true, 3, 16, 24, "#606060"},
+        {"a hatch without a background", true, 3, 16, 0, "#404040"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = host.elements().get(parcel);
+        ASSERT_TRUE(e.has_value());
+        auto& z = std::get<ZoneData>(e->body);
+        z.ownFill = c.own;
+        z.fillType = c.fillType;
+        z.fillPen = c.pen;
+        z.fillBackgroundPen = c.background;
+        ASSERT_EQ(kOk, host.undo().run("fill", [&] { return host.elements().change(*e); }));
+        json area;
+        const json model = getJson("plan/model");
+        for (const auto& el : model["elements"])
+            if (el["g"] == parcel.text()) area = el["p"][0];
+        ASSERT_EQ("a", area["k"]);
+        if (c.fill) EXPECT_EQ(c.fill, area["f"]);
+        else EXPECT_FALSE(area.contains("f")) << area.dump();
+    }
+}
+
 // A hotspot is a point: drawn as a cross, picked and moved like any element.
 TEST_F(PlanTest, aHotspotIsAPointThatMovesWithTheSelection) {
     auto spot = host.elements().defaults(ElementType::Hotspot);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "WebUiFixture.hpp"
+#include "api/Drawing.hpp"
 #include "web/detail/WebUiRoutes.hpp"
 
 namespace QV::Host {
@@ -326,6 +327,37 @@ TEST_F(WebUiTest, stateListsMenusAndWindowsAndDrivesThem) {
     ASSERT_EQ(1u, events.size());
     EXPECT_EQ("click", events[0].kind);
     EXPECT_EQ(2, events[0].item);
+}
+
+// The View menu's dark mode: the host's one setting, told in the state; a malformed request
+// changes nothing.
+TEST_F(WebUiTest, themeSetsTheHostsDarkModeAndTheStateTellsIt) {
+    const auto darkInState = [&] { return json::parse(get("/" + secret + "/state").body, nullptr, false).value("dark", true); };
+    EXPECT_FALSE(darkInState());
+    struct Case {
+        std::string body;
+        int status;
+        bool dark;  // the host's mode after the request
+    } cases[] = {
+        {R"({"dark":true})", 200, true},
+        {R"({"dark":"no"})", 400, true},
+        {R"({"dark":false,"more":1})", 400, true},
+        {"", 400, true},
+        {R"({"dark":false})", 200, false},
+        {R"({})", 400, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        HttpReply r = post("/" + secret + "/theme", c.body);
+        EXPECT_EQ(c.status, r.status) << r.body;
+        if (c.status == 200) {
+            EXPECT_EQ(c.dark, json::parse(r.body, nullptr, false).value("dark", !c.dark)) << r.body;
+        }
+        EXPECT_EQ(c.dark, isDarkMode());
+        EXPECT_EQ(c.dark, darkInState());
+    }
+    EXPECT_EQ(405, get("/" + secret + "/theme").status);
+    setDarkMode(false);
 }
 
 TEST_F(WebUiTest, stopEndsARequestThatWaitsForTheMainThread) {

@@ -66,6 +66,7 @@ std::string hexColour(const Colour& c) {
 struct Styles {
     std::map<std::int32_t, Attribute> layers;
     std::map<std::int32_t, Colour> categories;
+    std::map<std::int32_t, std::int32_t> fillKinds;
     std::vector<Pen> pens;
 
     explicit Styles(Host& host) {
@@ -74,6 +75,9 @@ struct Styles {
         if (auto c = host.attributes().list(AttributeType::ZoneCategory))
             for (const auto& a : *c)
                 if (const auto* d = std::get_if<ZoneCategoryData>(&a.body)) categories.emplace(a.index, d->colour);
+        if (auto f = host.attributes().list(AttributeType::Fill))
+            for (const auto& a : *f)
+                if (const auto* d = std::get_if<FillData>(&a.body)) fillKinds.emplace(a.index, d->kind);
         const std::int32_t table = host.project().settings().currentPenTable;
         if (table > 0)
             if (auto t = host.attributes().get(AttributeType::PenTable, table))
@@ -83,6 +87,15 @@ struct Styles {
         if (index >= 1 && static_cast<std::size_t>(index) <= pens.size()) return hexColour(pens[index - 1].colour);
         return "#202020";
     }
+    // A zone's own fill: none when its fill type is empty, else its pen's colour (the background
+    // pen's, where a hatch has one).
+    std::optional<std::string> ownFill(const ZoneData& z) const {
+        auto kind = fillKinds.find(z.fillType);
+        if (kind != fillKinds.end() && kind->second == kFillEmpty) return std::nullopt;
+        const bool hatch = kind != fillKinds.end() && kind->second != kFillSolid;
+        return pen(hatch && z.fillBackgroundPen > 0 ? z.fillBackgroundPen : z.fillPen);
+    }
+    static constexpr std::int32_t kFillSolid = 2, kFillEmpty = 3;
 };
 
 // One ring as flat x, y pairs with its arcs cut into segments.
@@ -142,8 +155,12 @@ json elementJson(Host& host, const Styles& styles, const Element& e) {
     std::optional<std::string> fill;
     std::string contour = "#202020";
     if (const auto* z = std::get_if<ZoneData>(&e.body)) {
-        auto c = styles.categories.find(z->category);
-        fill = c != styles.categories.end() ? hexColour(c->second) : "#d8d8e8";
+        if (z->ownFill) {
+            fill = styles.ownFill(*z);
+        } else {
+            auto c = styles.categories.find(z->category);
+            fill = c != styles.categories.end() ? hexColour(c->second) : "#d8d8e8";
+        }
         contour = styles.pen(z->contourPen);
     } else if (const auto* h = std::get_if<HatchData>(&e.body)) {
         if (h->ownFlags & 2) fill = hexColour(h->foreground);

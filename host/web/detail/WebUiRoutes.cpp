@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/Drawing.hpp"
 #include "api/Host.hpp"
 #include "web/detail/PanePage.hpp"
 #include "web/detail/PlanRoutes.hpp"
@@ -149,7 +150,17 @@ json stateJson(Host& host, std::string_view secret) {
         if (!win || win->type != WindowType::Palette) continue;
         palettes.push_back({{"refId", ref}, {"title", win->title}, {"visible", win->created && win->visible}});
     }
-    return {{"menus", std::move(menus)}, {"windows", std::move(windows)}, {"palettes", std::move(palettes)}};
+    return {{"menus", std::move(menus)}, {"windows", std::move(windows)}, {"palettes", std::move(palettes)},
+            {"dark", isDarkMode()}};
+}
+
+// The host's dark or light mode, as its View menu sets it: {"dark": true|false}.
+WebReply setTheme(const std::string& body) {
+    json j = json::parse(body, nullptr, false);
+    if (!j.is_object() || j.size() != 1 || !j.contains("dark") || !j["dark"].is_boolean())
+        return text(400, "expected {\"dark\": true|false}");
+    setDarkMode(j["dark"].get<bool>());
+    return jsonReply({{"ok", true}, {"dark", isDarkMode()}});
 }
 
 // What a button's tooltip says, as its window's owner answers the "tooltip" event.
@@ -377,6 +388,10 @@ WebReply answerWebRequest(Host& host, std::string_view secret, ShellContext& she
     if (p.size() == 1 && p[0] == "event") {
         if (!post) return wrongMethod("POST");
         return fireEvent(host, request.body);
+    }
+    if (p.size() == 1 && p[0] == "theme") {
+        if (!post) return wrongMethod("POST");
+        return setTheme(request.body);
     }
     if (p.size() == 1 && p[0] == "key") {
         if (!post) return wrongMethod("POST");

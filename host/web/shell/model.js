@@ -19,6 +19,7 @@ QVShell.model = (function () {
     return [x0, y0, x1, y1];
   }
   m.textScale = 0.4;   // metres of text per millimetre of text size, about 1:400
+  m.labelMetres = 0;   // the least height of a text on the plan as the view draws it now
   // Creation order breaks ties: elements come in it, and a new one goes on top.
   let arrivals = 0;
   function put(e) {
@@ -110,7 +111,7 @@ QVShell.model = (function () {
       } else if (p.k === "ln") {
         if (nearLine(p.pt, x, y, tol)) return true;
       } else if (p.k === "tx") {
-        const h = p.h * m.textScale;
+        const h = Math.max(p.h * m.textScale, m.labelMetres);
         if (x >= p.x - tol && x <= p.x + h * 0.6 * p.s.length + tol && y >= p.y - tol && y <= p.y + h + tol) return true;
       } else if (p.k === "hs") {
         if (Math.abs(x - p.x) <= tol && Math.abs(y - p.y) <= tol) return true;
@@ -118,15 +119,25 @@ QVShell.model = (function () {
     }
     return false;
   }
-  // The topmost element a user can pick at a model point; `tol` in metres.
-  m.pick = function (x, y, tol) {
+  // How much of the plan an element covers: its box, at least as large as the pick tolerance,
+  // so that a text or a hotspot counts smaller than any area it sits on.
+  function size(e, tol) {
+    return Math.max(e.b[2] - e.b[0], tol) * Math.max(e.b[3] - e.b[1], tol);
+  }
+  // Every element a user can pick at a model point (`tol` in metres), the smallest first; of two
+  // of the same size the one drawn on top first.
+  m.pickAll = function (x, y, tol) {
     const list = m.ordered();
+    const found = [];
     for (let i = list.length - 1; i >= 0; --i) {
       const e = list[i];
-      if (m.pickable(e) && hits(e, x, y, tol)) return e;
+      if (m.pickable(e) && hits(e, x, y, tol)) found.push({e: e, size: size(e, tol), order: found.length});
     }
-    return null;
+    found.sort((a, b) => (a.size - b.size) || (a.order - b.order));
+    return found.map(f => f.e);
   };
+  // The element a click at a model point picks: the smallest one there.
+  m.pick = function (x, y, tol) { return m.pickAll(x, y, tol)[0] || null; };
   // Any element under the point, pickable or not (to tell the user why nothing was picked).
   m.under = function (x, y, tol) {
     const list = m.ordered();

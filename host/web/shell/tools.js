@@ -58,8 +58,10 @@ QVShell.tools = (function () {
       view.redraw();
       return;
     }
-    const hit = model.pick(mx, my, kPickPixels / view.scale);
-    t.drag = {kind: hit ? "move" : "rect", sx: sx, sy: sy, mx: mx, my: my, hit: hit, moved: false, shift: ev.shiftKey};
+    const under = model.pickAll(mx, my, kPickPixels / view.scale);
+    // A drag moves the selection when it starts on it, whatever smaller element lies there too.
+    const hit = under.find(e => model.selection.has(e.g)) || under[0] || null;
+    t.drag = {kind: hit ? "move" : "rect", sx: sx, sy: sy, mx: mx, my: my, hit: hit, under: under, moved: false, shift: ev.shiftKey};
     canvas.setPointerCapture(ev.pointerId);
   });
 
@@ -107,10 +109,17 @@ QVShell.tools = (function () {
       view.redraw();
       return;
     }
-    // A click.
+    // A click picks the smallest element under the pointer; another click at the same spot picks
+    // the next larger one, round to the smallest again.
     if (d.hit) {
-      t.select([d.hit.g], d.shift);
+      const guids = d.under.map(e => e.g);
+      const last = t.lastClick;
+      const again = last && Math.hypot(sx - last.sx, sy - last.sy) <= kPickPixels && last.guids.join() === guids.join();
+      const index = again ? (last.index + 1) % guids.length : 0;
+      t.lastClick = {sx: sx, sy: sy, guids: guids, index: index};
+      t.select([guids[index]], d.shift);
     } else {
+      t.lastClick = null;
       const under = model.under(mx, my, kPickPixels / view.scale);
       const l = under && model.layerOf(under);
       const note = l && l.locked ? "Elementul e pe stratul blocat „" + l.name + "”: nu poate fi selectat." : "";

@@ -8,6 +8,7 @@ QVShell.view = (function () {
   const ctx = canvas.getContext("2d");
   let pending = false;
   let width = 0, height = 0, ratio = 1;
+  const kLabelPixels = 12, kLeastTextPixels = 1;
 
   v.toScreen = (x, y) => [(x - v.cx) * v.scale + width / 2, height / 2 - (y - v.cy) * v.scale];
   v.toModel = (sx, sy) => [(sx - width / 2) / v.scale + v.cx, (height / 2 - sy) / v.scale + v.cy];
@@ -75,10 +76,11 @@ QVShell.view = (function () {
         ctx.lineWidth = selected ? 3 : 1.2;
         ctx.stroke();
       } else if (p.k === "tx") {
+        // A text keeps a readable size on screen; only where the plan is a speck does it go.
         const px = p.h * model.textScale * v.scale;
-        if (px < 4) continue;
+        if (px < kLeastTextPixels) continue;
         const [sx, sy] = v.toScreen(p.x + dx, p.y + dy);
-        ctx.font = Math.min(px, 200).toFixed(1) + "px sans-serif";
+        ctx.font = Math.min(Math.max(px, kLabelPixels), 200).toFixed(1) + "px sans-serif";
         ctx.fillStyle = selected ? "#0a5cff" : p.c;
         ctx.fillText(p.s, sx, sy);
       } else if (p.k === "hs") {
@@ -102,6 +104,7 @@ QVShell.view = (function () {
     if (r.width !== width || r.height !== height) resize();
     ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
     ctx.clearRect(0, 0, width, height);
+    model.labelMetres = kLabelPixels / v.scale;
     const [x0, y0] = v.toModel(0, height);
     const [x1, y1] = v.toModel(width, 0);
     const sel = model.selection;

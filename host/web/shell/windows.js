@@ -158,21 +158,71 @@ QVShell.windows = (function () {
     return c.img;
   }
   // Moving a frame in the document reloads its page: frames stay where they were made, in the
-  // frame box of their window, and only the other items are drawn anew.
+  // frame box of their window, and only the other items are drawn anew. A page sits in a box the
+  // user resizes by its corner; each palette's page keeps the size it was given, in this browser,
+  // for the next time it opens.
   const frames = new Map();
+  const sizeKey = key => "quorvia-host.paletteSize." + key;
+  function savedSize(key) {
+    try {
+      const v = JSON.parse(localStorage.getItem(sizeKey(key)) || "null");
+      return Array.isArray(v) && v.length === 2 && v.every(n => Number.isFinite(n) && n >= 120 && n <= 4000) ? v : null;
+    } catch { return null; }
+  }
+  function rememberSize(key, f) {
+    const width = Math.round(f.offsetWidth), height = Math.round(f.offsetHeight);
+    if (!f.isConnected || width < 120 || height < 120) return;  // hidden or going away: nothing to keep
+    try { localStorage.setItem(sizeKey(key), JSON.stringify([width, height])); } catch { /* a full or refused store keeps nothing */ }
+    fitWindowsColumn();
+  }
+  // The column of windows is as wide as its widest page, never narrower than its own width.
+  function fitWindowsColumn() {
+    let widest = 0;
+    frames.forEach(f => { if (f.isConnected) widest = Math.max(widest, f.offsetWidth); });
+    document.getElementById("windows").style.width = Math.max(370, widest + 30) + "px";
+  }
+  // The corner grip: a drag sets the box's size; the page under it takes no pointer meanwhile.
+  function resizeBy(grip, f, done) {
+    let start = null;
+    grip.addEventListener("pointerdown", ev => {
+      if (ev.button !== 0) return;
+      ev.preventDefault();
+      start = {x: ev.clientX, y: ev.clientY, w: f.offsetWidth, h: f.offsetHeight};
+      grip.setPointerCapture(ev.pointerId);
+      f.classList.add("resizing");
+    });
+    grip.addEventListener("pointermove", ev => {
+      if (!start) return;
+      f.style.width = Math.max(200, start.w + ev.clientX - start.x) + "px";
+      f.style.height = Math.max(160, start.h + ev.clientY - start.y) + "px";
+      fitWindowsColumn();
+    });
+    const end = () => { if (!start) return; start = null; f.classList.remove("resizing"); done(); };
+    grip.addEventListener("pointerup", end);
+    grip.addEventListener("pointercancel", end);
+  }
   function frameFor(win, item, box) {
     const key = win.refId + "/" + item.id;
     let f = frames.get(key);
     if (!f || f.dataset.page !== item.page) {
       if (f) f.remove();
-      f = el("iframe");
+      f = el("div");
+      f.className = "paneframe";
       f.dataset.page = item.page;
-      f.src = item.page;
+      const saved = savedSize(key);
+      f.style.width = (saved ? saved[0] : win.width || 340) + "px";
+      f.style.height = (saved ? saved[1] : win.height || 520) + "px";
+      const frame = el("iframe");
+      frame.src = item.page;
+      const grip = el("span");
+      grip.className = "grip"; grip.title = "Trage pentru a redimensiona";
+      f.append(frame, grip);
       frames.set(key, f);
       box.appendChild(f);
+      resizeBy(grip, f, () => rememberSize(key, f));
     }
-    f.width = Math.min(win.width || 340, 356);
-    f.height = win.height || 520;
+    // The page's colour scheme is the host's mode.
+    f.firstChild.style.colorScheme = w.dark ? "dark" : "light";
     f.dataset.seen = "1";
   }
   const isIcon = item => /^\d+$/.test(item.value || "") && !item.text;
@@ -257,7 +307,8 @@ QVShell.windows = (function () {
       // A toolbar made from a dialog resource has no title: its row needs none.
       s.name.textContent = win.title;
       s.title.classList.toggle("hidden", !win.title);
-      s.close.classList.toggle("hidden", win.type !== "modal");
+      // A dialog and a palette close by their box; a palette's owner hides it.
+      s.close.classList.toggle("hidden", win.type !== "modal" && !(win.type === "palette" && s.box.parentElement === aside));
       // A dialog whose items carry their places is drawn at its own size with them there.
       win.placed = win.type === "modal" && controls.placed(win);
       s.items.classList.toggle("placed", !!win.placed);
@@ -270,6 +321,7 @@ QVShell.windows = (function () {
       if (win.type === "modal" && win.visible) modal = s.box;
     }
     frames.forEach((f, key) => { if (!f.dataset.seen) { f.remove(); frames.delete(key); } });
+    fitWindowsColumn();
     pictures.forEach((c, key) => { if (!c.seen) { if (c.timer) clearTimeout(c.timer); c.img.remove(); pictures.delete(key); } });
     sections.forEach((s, ref) => { if (!seen.has(ref)) { s.box.remove(); sections.delete(ref); } });
     const box = document.getElementById("modal");
@@ -312,8 +364,21 @@ QVShell.windows = (function () {
     }
     if (!state.palettes.length) { const b = el("button", "(nicio paletă)"); b.disabled = true; win.appendChild(b); }
   }
+  // The host's dark or light mode: the shell's own colours and its pages' colour scheme.
+  w.setDark = function (dark) {
+    w.dark = dark;
+    document.body.classList.toggle("dark", dark);
+    document.documentElement.style.colorScheme = dark ? "dark" : "light";
+    const item = document.getElementById("cmd-dark");
+    item.firstChild.textContent = (dark ? "✓ " : "") + "Mod întunecat ";
+    frames.forEach(f => { f.firstChild.style.colorScheme = dark ? "dark" : "light"; });
+  };
+  document.getElementById("cmd-dark").onclick = () => QVShell.postJson("theme", {dark: !w.dark}).then(r => {
+    if (r && r.ok) w.setDark(r.dark); else QVShell.say((r && r.message) || "Modul nu s-a schimbat.");
+  });
   w.draw = function (state) {
     w.state = state;
+    if (typeof state.dark === "boolean" && state.dark !== w.dark) w.setDark(state.dark);
     drawMenus(state);
     drawWindows(state);
   };
