@@ -90,6 +90,9 @@ std::string ogrGeometryName(const json& geometry) {
     if (t == "MultiPolygon") return "Multi Polygon";
     if (t == "LineString") return "Line String";
     if (t == "MultiLineString") return "Multi Line String";
+    // Points are named as such, so that the inventory does not show them as areas.
+    if (t == "Point") return "Point";
+    if (t == "MultiPoint") return "Multi Point";
     return "Polygon";
 }
 

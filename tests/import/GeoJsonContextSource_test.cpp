@@ -87,7 +87,7 @@ TEST(GeoJsonContextSource, groupsColumnsNoticesAndIdentities) {
     // The first geometry-bearing feature names the type; null values fix no column type; an
     // empty tag is no tag: the feature joins the layer named after the file.
     EXPECT_EQ((*layers)[0], (SourceLayerInfo{"L2", "Polygon", "EPSG:3844", 3, {{"b", "Integer"}, {"id", "String"}, {"n", "Real"}}}));
-    EXPECT_EQ((*layers)[1], (SourceLayerInfo{"L1", "Polygon", "EPSG:3844", 1, {{"id", "Integer64"}}}));
+    EXPECT_EQ((*layers)[1], (SourceLayerInfo{"L1", "Point", "EPSG:3844", 1, {{"id", "Integer64"}}}));
     EXPECT_EQ((*layers)[2], (SourceLayerInfo{"p", "Polygon", "EPSG:3844", 1, {}}));
     EXPECT_EQ(source.diagnostics(),
               (std::vector<SourceNotice>{

@@ -549,6 +549,14 @@ TEST_F(ImportRoutes, anRfc7946FileLandsOnTheWizardsTargetWhereGdalPutsIt) {
         EXPECT_EQ("E_NOTHING_IMPORTED", run["error"]["code"]);
         EXPECT_EQ(0u, run["error"]["message"].get<std::string>().rfind(n.message, 0)) << run.dump();
     }
+    // Features read but every one refused by the host: the first refusal is named.
+    host.test().failAlways("elements.create", Host::kErrGeneral);
+    const json refused = callJson("importRun", {{"path", file.string()}, {"mappingSpec", spec}});
+    host.test().clearFaults();
+    EXPECT_EQ("E_NOTHING_IMPORTED", refused["error"]["code"]) << refused.dump();
+    EXPECT_EQ(0u, refused["error"]["message"].get<std::string>().rfind(
+                      "Nu a intrat nimic în plan: niciunul din cele 2 obiecte citite nu s-a putut desena. Primul refuz (ZFPropusa): ", 0))
+        << refused.dump();
     EXPECT_EQ(drawn, runtime.services().elements->ownElements().size());
     Limba::Seteaza(Limba::kEngleza);
     const json english = callJson("importRun", nothing[0].request);
