@@ -1,11 +1,13 @@
 #include "import/GeoJsonContextSource.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "core/Digest.hpp"
+#include "core/Limba.hpp"
 #include "import/CrsText.hpp"
 #include "import/GeoJsonGeometry.hpp"
 
@@ -18,6 +20,61 @@ namespace {
 constexpr const char* kWhere = "GeoJsonContextSource";
 
 std::unexpected<Error> bad(std::string message) { return fail(ErrorCode::Parse, std::move(message), kWhere); }
+
+// The system of a GeoJSON file that names none (RFC 7946: WGS 84 longitude and latitude).
+constexpr std::string_view kRfc7946Crs = "EPSG:4326";
+
+std::string inLanguage(std::string romanian, std::string english) {
+    return Limba::Curenta() == Limba::kEngleza ? std::move(english) : std::move(romanian);
+}
+
+std::string cannotOpen(const std::string& shown) {
+    return inLanguage("Fișierul nu se poate deschide: " + shown + ". Verifică dacă există și dacă ai dreptul să-l citești.",
+                      "The file cannot be opened: " + shown + ". Check that it exists and that you may read it.");
+}
+
+std::string malformed(const std::string& what) {
+    return inLanguage("Fișierul GeoJSON e stricat (" + what + "). Salvează stratul din nou ca GeoJSON din programul GIS și încearcă iar.",
+                      "The GeoJSON file is damaged (" + what + "). Save the layer as GeoJSON again from your GIS program and try again.");
+}
+
+// The file's name without its extension: the one layer of a file whose features carry no tag.
+std::string fileLayerName(const std::filesystem::path& path) {
+    std::string name = path.stem().string();
+    if (name.empty()) name = path.filename().string();
+    return name.empty() ? std::string("GeoJSON") : name;
+}
+
+const json& propertiesOf(const json& feature) {
+    static const json kNone = json::object();
+    if (!feature.is_object()) return kNone;
+    const auto p = feature.find("properties");
+    return (p != feature.end() && p->is_object()) ? *p : kNone;
+}
+
+// Every position of `coordinates` (nested arrays ending in [x, y, ...]) within longitude -180 to
+// 180 and latitude -90 to 90. Members that are no position are left to the geometry reader.
+bool positionsInLongitudeLatitude(const json& coordinates, int depth = 0) {
+    if (!coordinates.is_array() || depth > 8) return true;
+    if (coordinates.size() >= 2 && coordinates[0].is_number() && coordinates[1].is_number()) {
+        const double x = coordinates[0].get<double>();
+        const double y = coordinates[1].get<double>();
+        return x >= -180.0 && x <= 180.0 && y >= -90.0 && y <= 90.0;
+    }
+    for (const auto& c : coordinates)
+        if (!positionsInLongitudeLatitude(c, depth + 1)) return false;
+    return true;
+}
+
+bool inLongitudeLatitude(const json& features) {
+    for (const auto& f : features) {
+        if (!f.is_object()) continue;
+        const auto g = f.find("geometry");
+        if (g == f.end() || !g->is_object()) continue;
+        if (const auto c = g->find("coordinates"); c != g->end() && !positionsInLongitudeLatitude(*c)) return false;
+    }
+    return true;
+}
 
 std::string ogrTypeOf(const json& v) {
     if (v.is_string()) return "String";
@@ -33,6 +90,9 @@ std::string ogrGeometryName(const json& geometry) {
     if (t == "MultiPolygon") return "Multi Polygon";
     if (t == "LineString") return "Line String";
     if (t == "MultiLineString") return "Multi Line String";
+    // Points are named as such, so that the inventory does not show them as areas.
+    if (t == "Point") return "Point";
+    if (t == "MultiPoint") return "Multi Point";
     return "Polygon";
 }
 
@@ -72,7 +132,7 @@ struct GeoJsonContextSource::Document {
 };
 
 GeoJsonContextSource::GeoJsonContextSource(std::filesystem::path path, std::string_view chosenCrs) : path_(std::move(path)) {
-    if (auto code = Geom::parseEpsgCode(chosenCrs)) chosenCrs_ = "EPSG:" + std::to_string(*code);
+    systemChosen_ = chosenCrs.find_first_not_of(" \t\r\n") != std::string_view::npos;
 }
 GeoJsonContextSource::~GeoJsonContextSource() = default;
 
@@ -81,46 +141,64 @@ Status GeoJsonContextSource::load() {
     const std::string shown = path_.string();
     // Only a regular file: a device or a pipe would be read without end.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path_, ec)) return bad("cannot open " + shown);
+    if (!std::filesystem::is_regular_file(path_, ec)) return bad(cannotOpen(shown));
     std::ifstream in(path_, std::ios::binary);
-    if (!in) return bad("cannot open " + shown);
+    if (!in) return bad(cannotOpen(shown));
     auto document = std::make_unique<Document>();
     document->value = json::parse(in, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
     const json& doc = document->value;
-    if (doc.is_discarded() || !doc.is_object()) return bad("not a JSON object: " + shown);
+    if (doc.is_discarded() || !doc.is_object())
+        return bad(inLanguage("Fișierul nu e GeoJSON (nu se citește ca obiect JSON): " + shown +
+                                  ". Salvează stratul ca GeoJSON din programul GIS și încearcă din nou.",
+                              "The file is not GeoJSON (it does not read as a JSON object): " + shown +
+                                  ". Save the layer as GeoJSON from your GIS program and try again."));
     // Members of the wrong JSON type are bad data like any other, not an exception.
     try {
         const std::string type = doc.value("type", std::string());
         const auto features = doc.find("features");
         if (type != "FeatureCollection" || features == doc.end() || !features->is_array())
-            return bad("not a GeoJSON FeatureCollection");
+            return bad(inLanguage("Fișierul nu e o colecție de obiecte GeoJSON (FeatureCollection). Salvează stratul ca GeoJSON "
+                                  "din programul GIS și încearcă din nou.",
+                                  "The file is not a GeoJSON collection of features (FeatureCollection). Save the layer as "
+                                  "GeoJSON from your GIS program and try again."));
         const json metadata = doc.value("metadata", json::object());
-        if (!metadata.is_object()) return bad("metadata is not an object");
+        if (!metadata.is_object()) return bad(malformed("\"metadata\""));
+        // The system the file names: the service's "metadata.crs", else the GeoJSON "crs" member.
+        // A file naming none is in WGS 84 longitude and latitude, as RFC 7946 has it, unless the
+        // user chose its system.
         const std::string crs = metadata.value("crs", std::string());
-        if (chosenCrs_.empty() && crs != "EPSG:3844")
-            return bad("metadata.crs is '" + crs +
-                       "' — expected EPSG:3844 (a Pelmar /context payload; plain GeoJSON is WGS84 and cannot be imported as Stereo70)"
-                       " — choose the file's coordinate system to import it");
         std::string sourceCrs = crs.empty() ? geoJsonCrsName(doc) : crs;
+        if (sourceCrs.empty() && !systemChosen_) {
+            if (!inLongitudeLatitude(*features))
+                return bad(inLanguage("Fișierul nu spune în ce sistem de coordonate e, iar coordonatele lui nu sunt longitudine și "
+                                      "latitudine (WGS 84, cum cere GeoJSON). Alege sistemul fișierului (de pildă EPSG:3844 "
+                                      "pentru Stereo 70) și citește-l din nou.",
+                                      "The file does not say which coordinate system it is in, and its coordinates are not "
+                                      "longitude and latitude (WGS 84, as GeoJSON has it). Choose the file's system (for "
+                                      "example EPSG:3844 for Stereo 70) and read it again."));
+            sourceCrs = std::string(kRfc7946Crs);
+        }
         std::vector<SourceNotice> notices;
         if (metadata.value("truncated", false))
             addNotice(notices, "context-truncated", "server hit its 40k-feature cap — fetch a smaller bbox for complete context");
+        // Features tagged with a "layer" property group by it; the others form one layer named
+        // after the file, as a GIS program's export of one layer has them.
+        const std::string fileLayer = fileLayerName(path_);
         std::vector<std::pair<std::string, std::vector<std::size_t>>> groups;
         for (std::size_t i = 0; i < features->size(); ++i) {
             const json& f = (*features)[i];
-            const json* properties = nullptr;
-            if (f.is_object())
-                if (auto p = f.find("properties"); p != f.end() && p->is_object()) properties = &*p;
-            if (!properties) {
+            if (!f.is_object()) {
                 addNotice(notices, "context-feature-skipped", "feature without properties");
                 continue;
             }
-            const auto layer = properties->find("layer");
-            if (layer == properties->end() || !layer->is_string() || layer->get_ref<const std::string&>().empty()) {
-                addNotice(notices, "context-feature-skipped", "feature without a properties.layer tag");
-                continue;
-            }
-            const std::string& name = layer->get_ref<const std::string&>();
+            const auto p = f.find("properties");
+            const json* properties = (p != f.end() && p->is_object()) ? &*p : nullptr;
+            std::string name = fileLayer;
+            if (properties)
+                if (const auto layer = properties->find("layer"); layer != properties->end() && !layer->is_null()) {
+                    if (!layer->is_string()) name = layer->dump();
+                    else if (!layer->get_ref<const std::string&>().empty()) name = layer->get<std::string>();
+                }
             auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == name; });
             if (group == groups.end()) group = groups.insert(groups.end(), {name, {}});
             group->second.push_back(i);
@@ -130,7 +208,7 @@ Status GeoJsonContextSource::load() {
         notices_ = std::move(notices);
         sourceCrs_ = std::move(sourceCrs);
     } catch (const json::exception& e) {
-        return bad(std::string("malformed context payload: ") + e.what());
+        return bad(malformed(e.what()));
     }
     loaded_ = true;
     return {};
@@ -146,7 +224,7 @@ Result<std::vector<SourceLayerInfo>> GeoJsonContextSource::scan() {
             const json& f = features[i];
             if (info.geometryTypeName.empty())
                 if (auto g = f.find("geometry"); g != f.end() && g->is_object()) info.geometryTypeName = ogrGeometryName(*g);
-            for (const auto& [key, value] : f["properties"].items()) {  // nlohmann keeps keys sorted
+            for (const auto& [key, value] : propertiesOf(f).items()) {  // nlohmann keeps keys sorted
                 if (key == "layer" || value.is_null()) continue;
                 const bool known = std::any_of(info.columns.begin(), info.columns.end(), [&](const auto& c) { return c.name == key; });
                 if (!known) info.columns.push_back({key, ogrTypeOf(value)});
@@ -161,7 +239,9 @@ Result<std::vector<SourceLayerInfo>> GeoJsonContextSource::scan() {
 Result<std::vector<Model::Feature>> GeoJsonContextSource::readLayer(const LayerMapping& mapping) {
     if (auto ok = load(); !ok) return fail(std::move(ok.error()));
     auto group = std::find_if(groups_.begin(), groups_.end(), [&](const auto& g) { return g.first == mapping.sourceLayer; });
-    if (group == groups_.end()) return bad("source layer not in collection: " + mapping.sourceLayer);
+    if (group == groups_.end())
+        return bad(inLanguage("Stratul «" + mapping.sourceLayer + "» nu e în fișier. Citește fișierul din nou și alege dintre straturile lui.",
+                              "Layer «" + mapping.sourceLayer + "» is not in the file. Read the file again and choose among its layers."));
     const json& features = document_->value["features"];
     std::vector<Model::Feature> out;
     for (std::size_t i : group->second) {
@@ -176,7 +256,7 @@ Result<std::vector<Model::Feature>> GeoJsonContextSource::readLayer(const LayerM
             addNotice(notices_, "context-bad-geometry", mapping.sourceLayer + ": " + geometry.error().message);
             continue;
         }
-        const json& properties = f["properties"];
+        const json& properties = propertiesOf(f);
         Model::AttributeMap attributes;
         for (const auto& column : mapping.columns) {
             const auto v = properties.find(column.sourceColumn);

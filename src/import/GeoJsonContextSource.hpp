@@ -1,7 +1,9 @@
 #pragma once
-// A saved context payload of the GIS service (a GeoJSON FeatureCollection in Stereo 70 whose
-// features carry their context layer in properties.layer) read as an import source. Each
-// distinct layer tag is one source layer; features get a UUID derived from their payload id.
+// A GeoJSON FeatureCollection read as an import source: a saved context payload of the GIS
+// service (Stereo 70, features tagged with their context layer in properties.layer) as well as
+// a file as GIS programs write it (RFC 7946: WGS 84, no tags). Each distinct layer tag is one
+// source layer and the untagged features form one layer named after the file; features get a
+// UUID derived from their id.
 
 #include <array>
 #include <cstdint>
@@ -22,10 +24,12 @@ namespace QV::Core::Import {
 Uuid contextUuid(std::string_view id);
 
 // The file's coordinate system: its "metadata.crs" (the service's payloads name "EPSG:3844"), else
-// the GeoJSON "crs" member's name. With no system chosen by the user, only a payload naming
-// "EPSG:3844" is read. With one chosen (an EPSG code, `chosenCrs`), a file naming its own system
-// keeps it (the import reprojects from it) and a file naming none reports no system, so that the
-// import assigns the chosen one, as it does for a GeoPackage layer without a system.
+// the GeoJSON "crs" member's name; a file naming one keeps it and the import reprojects from it.
+// A file naming none reports no system when the user chose one (`chosenCrs`, any text that is not
+// blank), so that the import assigns the chosen one, as it does for a GeoPackage layer without a
+// system; with none chosen it is WGS 84 ("EPSG:4326"), as RFC 7946 has it, and is refused when a
+// position lies outside longitude -180 to 180 or latitude -90 to 90. Errors are in the interface
+// language and say what the user can do.
 class GeoJsonContextSource final : public IImportSource {
 public:
     explicit GeoJsonContextSource(std::filesystem::path path, std::string_view chosenCrs = {});
@@ -43,7 +47,7 @@ private:
     Status load();
 
     std::filesystem::path path_;
-    std::string chosenCrs_;  // "EPSG:<code>", or empty when the user chose none
+    bool systemChosen_ = false;  // the user gave a system, a code or not
     std::string sourceCrs_;  // the file's own system as each layer reports it; empty: none named
     bool loaded_ = false;
     std::unique_ptr<Document> document_;

@@ -130,7 +130,9 @@ void SeteazaCod(std::string_view strat, std::string_view codZona, AttributeMap& 
             tipSubzona = rezolvitorSubzona(codZona);
             if (tipSubzona && tipSubzona->empty()) tipSubzona.reset();
         }
-        if (!tipSubzona && !denumireZona.empty() && denumireZona != codZona)
+        // A zone made without a name carries its layer's name (the host wants one): that is no
+        // sub-zone type, so the type already in the map, or the code, stands instead.
+        if (!tipSubzona && !denumireZona.empty() && denumireZona != codZona && denumireZona != strat)
             tipSubzona = std::string(denumireZona);
         if (!tipSubzona) {
             const std::string* curent = text(tinta.find("Tip_SZF"));

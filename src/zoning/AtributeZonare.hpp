@@ -38,7 +38,9 @@ void AtributRegulamentar(const RezolvitorCod& rezolvitorTip, std::string_view st
                          Core::Model::AttributeMap& tinta, std::string_view cod);
 
 // On the functional-zone layers a code that is not official is a local sub-zone: it goes to
-// "Cod_SZF" and its ZF code comes from the override or from the code's prefix.
+// "Cod_SZF" and its ZF code comes from the override or from the code's prefix. Its "Tip_SZF" is
+// the sub-zone resolver's answer, else the zone's name, else the type already there, else the
+// code; a name equal to the layer's own (what a zone made without a name carries) is no name.
 void SeteazaCod(std::string_view strat, std::string_view codZona, Core::Model::AttributeMap& tinta,
                 const RezolvitorCod& rezolvitorTip, std::string_view codSuprascris,
                 const RezolvitorCod& rezolvitorSubzona, std::string_view denumireZona);

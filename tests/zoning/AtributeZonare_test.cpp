@@ -142,6 +142,11 @@ TEST(AtributeZonare, localSubZoneCodes) {
          "tip ZF08"},
         {"sub-zone resolver first", "ZFPropusa", "M2", "", "Zona M2", "", true, "M2", "subzona M2", "ZF08",
          "tip ZF08"},
+        // A zone made without a name carries its layer's name: no type, the imported one stays.
+        {"layer name as the zone name keeps the current type", "ZFPropusa", "V1a", "", "ZFPropusa", "Scuar", false, "V1a",
+         "Scuar", "ZF14", "tip ZF14"},
+        {"layer name as the zone name without a type gives the code", "ZFExistenta", "L1a", "", "ZFExistenta", "", false,
+         "L1a", "L1a", "ZF11", "tip ZF11"},
         {"any code on the ZRS layer", "ZonaReglementareSuplimentara", "Z1", "", "", "", false, "<absent>", "<absent>",
          "<absent>", "<absent>"},
     };

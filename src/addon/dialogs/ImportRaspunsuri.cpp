@@ -30,6 +30,13 @@ std::string cevaImport(std::string_view code) {
 
 bool contineImport(std::string_view text, std::string_view parte) { return text.find(parte) != std::string_view::npos; }
 
+// The message of a detail, without the " [operation]" that `DetaliuEroare` puts after it.
+std::string faraOperatie(std::string_view detaliu) {
+    if (detaliu.ends_with(']'))
+        if (const auto inceput = detaliu.rfind(" ["); inceput != std::string_view::npos) detaliu = detaliu.substr(0, inceput);
+    return std::string(detaliu);
+}
+
 }  // namespace
 
 std::int64_t IntregDinJson(const nlohmann::json& value, std::string_view member) {
@@ -118,6 +125,8 @@ std::string DetaliuEroare(const nlohmann::json& reply) {
 
 std::string MesajEroareImport(std::string_view code, std::string_view detaliu) {
     if (code == "E_CANCELLED") return {};
+    // A run that brought nothing: the import's own message says why, in the interface language.
+    if (code == "E_NOTHING_IMPORTED" && !detaliu.empty()) return faraOperatie(detaliu);
     if (code == "E_NO_GEOREF")
         return TextBilingv("", {"Planul nu are încă poziție. Adu parcela întâi, apoi importă.",
                                 "The plan has no position yet. Bring the parcel first, then import."});
@@ -134,7 +143,7 @@ std::string MesajEroareImport(std::string_view code, std::string_view detaliu) {
 }
 
 std::string MesajEroarePentruAsistent(std::string_view code, std::string_view detaliu) {
-    const bool seExplica = code == "E_NO_GEOREF" || code == "E_NO_RULEPACK" ||
+    const bool seExplica = code == "E_NO_GEOREF" || code == "E_NO_RULEPACK" || (code == "E_NOTHING_IMPORTED" && !detaliu.empty()) ||
                            (code == "E_INVALID" && contineImport(detaliu, "unresolved CRS")) ||
                            (code == "E_IMPORT_FAILED" && contineImport(detaliu, "not recognized as being in a supported file format"));
     std::string out = MesajEroareImport(code, detaliu);

@@ -43,7 +43,7 @@ SumarImport CitesteRaportul(const nlohmann::json& data);
 
 // The Teamwork text of a failed reply, else its message with the last name of its "where".
 std::string DetaliuEroare(const nlohmann::json& reply);
-// The user's text; empty for a cancel.
+// The user's text; empty for a cancel. For "E_NOTHING_IMPORTED" the detail's own message.
 std::string MesajEroareImport(std::string_view code, std::string_view detaliu);
 // The user's text, with the detail after it where the text does not explain the failure itself.
 std::string MesajEroarePentruAsistent(std::string_view code, std::string_view detaliu);

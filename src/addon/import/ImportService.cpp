@@ -46,7 +46,54 @@ std::string radiusMessage() {
 
 bool english() { return Limba::Curenta() == 1; }
 
+std::string inLanguage(const std::string& romanian, const std::string& english) {
+    return Limba::Curenta() == Limba::kEngleza ? english : romanian;
+}
+
+// Why a run brought nothing into the plan, and what the user can do about it.
+std::string nothingImportedMessage(const std::vector<Core::Import::LayerMapping>& mappings, std::uint64_t read,
+                                   const MaterializeStats& stats) {
+    const bool anyMapped =
+        std::any_of(mappings.begin(), mappings.end(), [](const auto& m) { return !m.targetLayer.empty(); });
+    if (!anyMapped)
+        return inLanguage("Nu a intrat nimic în plan: niciun strat din fișier nu are un strat țintă. Alege stratul țintă al "
+                          "fiecărui strat de adus și importă din nou.",
+                          "Nothing went into the plan: no layer of the file has a target layer. Choose the target layer of "
+                          "each layer to bring in and import again.");
+    if (read == 0)
+        return inLanguage("Nu a intrat nimic în plan: straturile alese nu au niciun obiect cu geometrie (poligon sau linie). "
+                          "Verifică fișierul în programul GIS sau alege alte straturi.",
+                          "Nothing went into the plan: the chosen layers hold no feature with a geometry (polygon or line). "
+                          "Check the file in your GIS program or choose other layers.");
+    std::string out = inLanguage("Nu a intrat nimic în plan: niciunul din cele " + std::to_string(read) +
+                                     " obiecte citite nu s-a putut desena.",
+                                 "Nothing went into the plan: none of the " + std::to_string(read) +
+                                     " features read could be drawn.");
+    if (!stats.failures.empty())
+        out += inLanguage(" Primul refuz (" + stats.failures.front().layer + "): " + stats.failures.front().message + ".",
+                          " The first refusal (" + stats.failures.front().layer + "): " + stats.failures.front().message + ".");
+    out += inLanguage(" Verifică geometriile și sistemul de coordonate ales, apoi importă din nou.",
+                      " Check the geometries and the chosen coordinate system, then import again.");
+    return out;
+}
+
 }  // namespace
+
+Core::Status ImportService::checkSourcePath(const std::filesystem::path& path) {
+    if (path.is_absolute()) return {};
+    return Core::fail(ErrorCode::Invalid,
+                      inLanguage("Calea fișierului trebuie să fie întreagă, de la rădăcina discului (de pildă "
+                                 "/home/nume/date/zone.geojson), nu relativă: «" + path.string() +
+                                     "». Alege fișierul cu «Alege fișierul...» sau scrie calea întreagă.",
+                                 "The file's path must be complete, from the root of the disk (for example "
+                                 "/home/name/data/zones.geojson), not relative: «" + path.string() +
+                                     "». Choose the file with «Choose file...» or type its full path."),
+                      kWhere, std::nullopt, path.string());
+}
+
+bool ImportService::isNothingImported(const Core::Error& e) {
+    return e.where == kNothingImportedWhere && e.code == ErrorCode::Invalid;
+}
 
 std::string verdictName(std::int32_t verdict) {
     if (verdict == 0) return "accept";
@@ -127,6 +174,7 @@ Core::Result<ImportOutcome> ImportService::runImport(const std::filesystem::path
                                                      bool context, const Core::Uuid& batchId, bool cadastralLabels,
                                                      std::optional<double> radius, std::optional<ReplaceBatch> replace) {
     if (context && radius && !Site::MarjaValida(*radius)) return std::unexpected(error(ErrorCode::Parse, radiusMessage()));
+    if (auto checked = checkSourcePath(source); !checked) return std::unexpected(std::move(checked.error()));
 
     (void)project_.refreshGeoRef();
     const auto started = std::chrono::steady_clock::now();
@@ -148,6 +196,9 @@ Core::Result<ImportOutcome> ImportService::runImport(const std::filesystem::path
     auto read = ImportPipeline::readMapped(*src, chosen, reproject_, cancel, &snap, sourceCrs);
     if (!read) return std::unexpected(std::move(read.error()));
     std::vector<Core::Model::Feature>& features = *read;
+    // A run that reads nothing brings nothing: it fails before any batch it replaces is removed.
+    if (features.empty())
+        return Core::fail(ErrorCode::Invalid, nothingImportedMessage(chosen, 0, {}), kNothingImportedWhere);
 
     // The project's own id, given to it now if it has none yet: an import must never write under
     // the nil id that every project not yet set up would share.
@@ -195,6 +246,12 @@ Core::Result<ImportOutcome> ImportService::runImport(const std::filesystem::path
     auto materialized = materializer_.materialize(features, 1000, cancel, context, cadastral, requestIds, workingRadius, batch);
     if (!materialized) return std::unexpected(std::move(materialized.error()));
     const MaterializeStats& stats = *materialized;
+    // Nothing drawn, nothing kept from an earlier batch and no row without geometry: the run
+    // brought nothing, and says so instead of answering success.
+    const bool aspatialRows = !context && std::any_of(features.begin(), features.end(),
+                                                      [](const auto& f) { return f.geometry.isEmpty(); });
+    if (stats.created == 0 && stats.aspatialObjects == 0 && stats.unchangedFeatures == 0 && !aspatialRows)
+        return Core::fail(ErrorCode::Invalid, nothingImportedMessage(chosen, features.size(), stats), kNothingImportedWhere);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     Site::ScrieRitmulDesenului(Site::AmestecaRitmul(storedRate, stats.created, seconds));

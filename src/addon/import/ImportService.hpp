@@ -113,7 +113,9 @@ public:
 
     // ---- running an import ----
     // The CRS hint goes to the source factory and stands for every layer whose own CRS names no
-    // EPSG code. A context import's store writes go in one transaction; when they fail, the
+    // EPSG code. A run that draws nothing, keeps nothing of an earlier batch and writes no row
+    // without geometry fails (`isNothingImported`); when nothing was read it fails before an
+    // earlier batch is replaced. A context import's store writes go in one transaction; when they fail, the
     // elements just drawn are removed again and the error is answered.
     Core::Result<ImportOutcome> runImport(const std::filesystem::path& source, const std::vector<Core::Import::LayerMapping>& mappings,
                                           const Core::Threads::CancelToken& cancel, const std::filesystem::path& reportFolder,
@@ -121,6 +123,12 @@ public:
                                           bool cadastralLabels, std::optional<double> radius,
                                           std::optional<ReplaceBatch> replace = std::nullopt);
     static std::string fileSha256Hex(const std::filesystem::path& file);
+    // Only a whole path: a relative one would be resolved against the program's working folder.
+    // The refusal is code 12 in the interface language, naming the path as its subject.
+    static Core::Status checkSourcePath(const std::filesystem::path& path);
+    // The failure of a run that brought nothing into the plan (code 12, in the interface language).
+    static bool isNothingImported(const Core::Error& e);
+    static constexpr const char* kNothingImportedWhere = "ImportService::runImport";
     static Core::Error error(Core::ErrorCode code, std::string message);
 
     // ---- context batches ----

@@ -28,6 +28,7 @@ double confidenceOf(const json& object) {
 
 Core::Result<Core::Import::ImportInspection> ImportService::openSource(const std::filesystem::path& path,
                                                                        std::string_view sourceCrs, bool context) {
+    if (auto checked = checkSourcePath(path); !checked) return std::unexpected(std::move(checked.error()));
     std::unique_ptr<Core::Import::IImportSource> source = sourceFactory_ ? sourceFactory_(path, sourceCrs) : nullptr;
     if (!source) return std::unexpected(error(ErrorCode::State, "import source factory returned null"));
     if (context) return ImportPipeline::inspect(*source);

@@ -36,7 +36,11 @@ json importReplyWithIdentity(json reply, const json& identity) {
     return reply;
 }
 
-json importFailure(const Core::Error& e) { return errorReplyFrom(Svc::importErrorCode(e.code), e); }
+// A run that brought nothing has a code of its own, so that a caller tells it from a refused file.
+json importFailure(const Core::Error& e) {
+    if (Svc::ImportService::isNothingImported(e)) return errorReplyFrom("E_NOTHING_IMPORTED", e);
+    return errorReplyFrom(Svc::importErrorCode(e.code), e);
+}
 
 // Only a JSON boolean counts.
 std::optional<bool> importBoolParam(const json& request, const char* key) {

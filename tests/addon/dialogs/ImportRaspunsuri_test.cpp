@@ -128,6 +128,11 @@ TEST(ImportRaspunsuri, failureTextsForTheUserAndTheAssistant) {
          "Fișierul nu se poate citi ca GeoPackage. Verifică dacă e chiar un .gpkg, întreg, și dacă se deschide în QGIS.",
          "Fișierul nu se poate citi ca GeoPackage. Verifică dacă e chiar un .gpkg, întreg, și dacă se deschide în QGIS.",
          "This file cannot be read as a GeoPackage. Check that it really is a .gpkg, that it is intact and that it opens in QGIS."},
+        // A run that brought nothing: its own message, without the operation's name.
+        {"E_NOTHING_IMPORTED", "Nothing went into the plan: pick a target. [runImport]", "Nothing went into the plan: pick a target.",
+         "Nothing went into the plan: pick a target.", "Nothing went into the plan: pick a target."},
+        {"E_NOTHING_IMPORTED", "", "Ceva nu a mers (E_NOTHING_IMPORTED).", "Ceva nu a mers (E_NOTHING_IMPORTED).",
+         "Something went wrong (E_NOTHING_IMPORTED)."},
         {"e_invalid", crs, "Ceva nu a mers (e_invalid).", "Ceva nu a mers (e_invalid). " + crs, "Something went wrong (e_invalid)."},
         {"", "", "Ceva nu a mers (?).", "Ceva nu a mers (?).", "Something went wrong (?)."},
     };

@@ -98,7 +98,9 @@ TEST_F(ImportServiceTest, badInputIsRefusedAndWritesNothing) {
         {"layer without CRS, none assigned", files / "sources.gpkg", {{"fara_crs", "ZFPropusa", 1, {}}}, "", false, {}, ErrorCode::Invalid},
         {"unknown CRS assigned", files / "sources.gpkg", {{"fara_crs", "ZFPropusa", 1, {}}}, "EPSG:999999", false, {}, ErrorCode::Proj},
         {"truncated payload", files / "bad.geojson", {}, "", true, {}, ErrorCode::Parse},
-        {"plain GeoJSON", files / "wgs.geojson", {}, "", true, {}, ErrorCode::Parse},
+        {"GeoJSON without features", files / "wgs.geojson", {}, "", true, {}, ErrorCode::Invalid},
+        {"relative path", "../../etc/passwd", {{"x", "ZFPropusa", 1, {}}}, "", false, {}, ErrorCode::Invalid},
+        {"relative context path", "a.geojson", {}, "", true, {}, ErrorCode::Invalid},
         {"radius out of range", files / "sources.gpkg", {}, "", true, 200.5, ErrorCode::Parse},
     };
     for (const auto& c : cases) {
@@ -244,7 +246,7 @@ TEST_F(ImportServiceTest, aFirstImportGivesTheProjectItsOwnId) {
     ASSERT_FALSE(project.hasProjectObject());
     auto context = service.runImport(files / "a.geojson", {}, {}, {}, "", true, {}, false, 20.0);
     ASSERT_TRUE(context) << describe(context.error());
-    auto plan = service.runImport(files / "a.geojson", {}, {}, {}, "", false, {}, false, std::nullopt);
+    auto plan = service.runImport(files / "a.geojson", {{"cladiri", "cladiri", 1, {}}}, {}, {}, "", false, {}, false, std::nullopt);
     ASSERT_TRUE(plan) << describe(plan.error());
 
     auto id = project.loadPins();

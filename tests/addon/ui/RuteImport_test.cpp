@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,6 +19,7 @@
 #include "addon/svc/ProjectService.hpp"
 #include "addon/ui/RouterFixture.hpp"
 #include "core/Dosare.hpp"
+#include "core/Limba.hpp"
 #include "support/CrossCheck.hpp"
 
 namespace QV::Addon::Ui::RouterTest {
@@ -316,12 +319,11 @@ TEST_F(ImportRoutes, planImportWithTheDemoPackPinnedOnFirstUse) {
     EXPECT_FALSE(answered.empty());
     EXPECT_EQ(columns, answered);
 
-    // An empty mapping imports nothing and opens no proposal.
+    // An empty mapping opens no proposal and brings nothing, which is no success.
     const json empty = callJson("importRun", {{"path", gpkg}, {"mappingSpec", {{"layers", json::array()}}}});
-    ASSERT_EQ(true, empty["ok"]) << empty.dump();
-    EXPECT_EQ(0, empty["data"]["report"]["totals"]["featuresRead"]);
-    EXPECT_FALSE(empty["data"].contains("sourceId"));
-    EXPECT_FALSE(empty["data"].contains("razaDeLucruM"));
+    EXPECT_EQ(false, empty["ok"]) << empty.dump();
+    EXPECT_EQ("E_NOTHING_IMPORTED", empty["error"]["code"]);
+    EXPECT_EQ("quorvia-demo-puz", empty["data"]["rulepackId"]);
 
     // The palette's mapping: the EPSG:31700 zones drawn as proposed zones.
     json spec = automap["data"]["mapping"];
@@ -345,7 +347,8 @@ TEST_F(ImportRoutes, planImportWithTheDemoPackPinnedOnFirstUse) {
 
 // A GeoJSON file through the wizard with the coordinate system the user chose: a file naming no
 // system takes the chosen one (a WGS 84 square lands where GDAL puts it in Stereo 70), a file
-// naming its own keeps it, and with none chosen a file is read only as a Stereo 70 payload.
+// naming its own keeps it, and with none chosen a file naming none is WGS 84 (refused when its
+// coordinates cannot be longitude and latitude).
 TEST_F(ImportRoutes, aGeoJsonFileTakesTheChosenSystemWhenItNamesNone) {
     QV_NEEDS(::QV::Test::missingPython("osgeo.osr"));
     installDemoPack();
@@ -394,7 +397,8 @@ TEST_F(ImportRoutes, aGeoJsonFileTakesTheChosenSystemWhenItNamesNone) {
         {"s70.geojson", &stereo70, "EPSG:3844", "assign", "", {500100, 400100, 500110, 400110}},
         {"wgs84.geojson", &wgs84, "epsg 4326", "assign", "", {gdal[0], gdal[1], gdal[2], gdal[3]}},
         {"own.geojson", &namesItsOwn, "EPSG:4326", "accept", "EPSG:3844", {500200, 400200, 500210, 400210}},
-        {"payload4326.json", &payloadOf4326, "", nullptr, nullptr, {}},
+        {"payload4326.json", &payloadOf4326, "", "reproject", "EPSG:4326", {gdal[0], gdal[1], gdal[2], gdal[3]}},
+        {"wgs84.geojson", &wgs84, "", "reproject", "EPSG:4326", {gdal[0], gdal[1], gdal[2], gdal[3]}},
         {"payload4326.json", &payloadOf4326, "EPSG:3844", "reproject", "EPSG:4326", {gdal[0], gdal[1], gdal[2], gdal[3]}},
     };
     for (const Case& c : cases) {
@@ -433,6 +437,153 @@ TEST_F(ImportRoutes, aGeoJsonFileTakesTheChosenSystemWhenItNamesNone) {
         }
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(c.bounds[static_cast<std::size_t>(i)], box[i], 0.01) << i;
     }
+}
+
+// A GeoJSON file as GIS programs write it (RFC 7946: no "crs", WGS 84 longitude and latitude, no
+// "layer" property) through the wizard: one source layer named after the file, its features on the
+// target the user chose, where GDAL's ogr2ogr puts them in Stereo 70 (with and without a chosen
+// system), attributes from the mapping only. A run that brings nothing fails and says why.
+TEST_F(ImportRoutes, anRfc7946FileLandsOnTheWizardsTargetWhereGdalPutsIt) {
+    installDemoPack();
+    georeference();
+    syncModel();
+    const fs::path file = files / "zone-rfc7946.geojson";
+    fs::copy_file(::QV::Test::sourceDir() / "tests" / "fixtures" / "import" / "zone-rfc7946.geojson", file);
+
+    const json inspected = callJson("importInspect", {{"path", file.string()}});
+    ASSERT_EQ(true, inspected["ok"]) << inspected.dump();
+    const json& layers = inspected["data"]["inventory"]["layers"];
+    ASSERT_EQ(1u, layers.size()) << layers.dump();
+    EXPECT_EQ("zone-rfc7946", layers[0]["name"]);
+    EXPECT_EQ(2, layers[0]["featureCount"]);
+    EXPECT_EQ("Polygon", layers[0]["geometryTypeName"]);
+    EXPECT_EQ(json::parse(R"({"verdict":"reproject","sourceAuthority":"EPSG:4326"})"), layers[0]["crs"]);
+
+    // The wizard: the user picks the target, which takes the source columns of the same name.
+    json spec = inspected["data"]["mapping"];
+    ASSERT_EQ(1u, spec["layers"].size());
+    json& entry = spec["layers"][0];
+    entry["targetLayer"] = "ZFPropusa";
+    entry["action"] = "materialize";
+    entry["columnMap"] = json::array();
+    for (const json& c : layers[0]["columns"]) entry["columnMap"].push_back({{"source", c["name"]}, {"target", c["name"]}});
+
+    // The same file as GDAL reprojects it, vertex by vertex.
+    QV_NEEDS(::QV::Test::missingProgram("ogr2ogr"));
+    const fs::path gdalOut = files / "gdal-3844.geojson";
+    std::string gdalSays;
+    ASSERT_EQ(0, ::QV::Test::runCommand("ogr2ogr -f GeoJSON -t_srs EPSG:3844 -lco COORDINATE_PRECISION=6 '" + gdalOut.string() +
+                                            "' '" + file.string() + "' 2>&1",
+                                        &gdalSays))
+        << gdalSays;
+    std::map<std::string, std::vector<std::pair<double, double>>> gdal;  // by "Cod_ZF"
+    const json reprojected = json::parse(::QV::Test::readText(gdalOut));
+    for (const json& f : reprojected["features"])
+        for (const json& p : f["geometry"]["coordinates"][0])
+            gdal[f["properties"]["Cod_ZF"].get<std::string>()].emplace_back(p[0].get<double>(), p[1].get<double>());
+    ASSERT_EQ(2u, gdal.size()) << gdalSays << reprojected.dump();
+
+    for (const char* chosen : {"", "EPSG:4326"}) {
+        SCOPED_TRACE(std::string("chosen '") + chosen + "'");
+        json request = {{"path", file.string()}, {"mappingSpec", spec}};
+        if (*chosen) request["sourceCrs"] = chosen;
+        const json before = callJson("mapFeatures")["data"]["features"];
+        const json run = callJson("importRun", request);
+        ASSERT_EQ(true, run["ok"]) << run.dump();
+        EXPECT_EQ(2, run["data"]["report"]["totals"]["created"]) << run.dump();
+        syncModel();
+        // The stored features, as the sync read them from the drawn zones.
+        const json after = callJson("mapFeatures");
+        std::vector<json> added;
+        for (const json& f : after["data"]["features"])
+            if (std::find(before.begin(), before.end(), f) == before.end()) added.push_back(f);
+        ASSERT_EQ(2u, added.size()) << after.dump();
+        for (const json& f : added) {
+            const json& p = f["properties"];
+            EXPECT_EQ("ZFPropusa", p["layer"]) << p.dump();
+            ASSERT_TRUE(p.contains("Cod_SZF")) << p.dump();
+            const std::string code = p["Cod_SZF"];
+            ASSERT_TRUE(gdal.contains(code)) << p.dump();
+            // Every vertex within a millimetre of GDAL's, and as many (the ring closed once).
+            const auto& expected = gdal[code];
+            const json& ring = f["geometry"]["coordinates"][0];
+            EXPECT_EQ(expected.size(), ring.size()) << ring.dump();
+            for (const auto& [x, y] : expected) {
+                double nearest = 1e300;
+                for (const json& q : ring) nearest = std::min(nearest, std::hypot(q[0].get<double>() - x, q[1].get<double>() - y));
+                EXPECT_LT(nearest, 0.001) << code << " " << x << " " << y;
+            }
+            // Attributes come from the mapping: never the target's or the source's layer name.
+            EXPECT_NE("ZFPropusa", p.value("Tip_SZF", "")) << p.dump();
+            EXPECT_NE("zone-rfc7946", p.value("Tip_SZF", "")) << p.dump();
+            if (code == "V1a") {
+                EXPECT_EQ("Scuar", p.value("Tip_SZF", "")) << p.dump();
+            } else {
+                EXPECT_EQ("Locuințe noi", p.value("Nume", "")) << p.dump();
+            }
+        }
+    }
+
+    // A run that brings nothing is no success: no layer with a target, or none holding a shape.
+    json skipped = spec;
+    skipped["layers"][0]["action"] = "skip";
+    const fs::path points = files / "points.geojson";
+    ::QV::Test::writeFile(points, R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"Cod_ZF":"ZF03"},)"
+                                  R"("geometry":{"type":"Point","coordinates":[26.1,44.43]}}]})");
+    json pointSpec = spec;
+    pointSpec["layers"][0]["source"] = "points";
+    struct Nothing {
+        json request;
+        const char* message;  // the start of the Romanian message
+    };
+    const Nothing nothing[] = {
+        {{{"path", file.string()}, {"mappingSpec", skipped}}, "Nu a intrat nimic în plan: niciun strat din fișier nu are un strat țintă."},
+        {{{"path", file.string()}, {"mappingSpec", {{"layers", json::array()}}}}, "Nu a intrat nimic în plan: niciun strat"},
+        {{{"path", points.string()}, {"mappingSpec", pointSpec}}, "Nu a intrat nimic în plan: straturile alese nu au niciun obiect"},
+    };
+    const std::size_t drawn = runtime.services().elements->ownElements().size();
+    for (const Nothing& n : nothing) {
+        SCOPED_TRACE(n.request.dump());
+        const json run = callJson("importRun", n.request);
+        EXPECT_EQ(false, run["ok"]) << run.dump();
+        EXPECT_EQ("E_NOTHING_IMPORTED", run["error"]["code"]);
+        EXPECT_EQ(0u, run["error"]["message"].get<std::string>().rfind(n.message, 0)) << run.dump();
+    }
+    // Features read but every one refused by the host: the first refusal is named.
+    host.test().failAlways("elements.create", Host::kErrGeneral);
+    const json refused = callJson("importRun", {{"path", file.string()}, {"mappingSpec", spec}});
+    host.test().clearFaults();
+    EXPECT_EQ("E_NOTHING_IMPORTED", refused["error"]["code"]) << refused.dump();
+    EXPECT_EQ(0u, refused["error"]["message"].get<std::string>().rfind(
+                      "Nu a intrat nimic în plan: niciunul din cele 2 obiecte citite nu s-a putut desena. Primul refuz (ZFPropusa): ", 0))
+        << refused.dump();
+    EXPECT_EQ(drawn, runtime.services().elements->ownElements().size());
+    Limba::Seteaza(Limba::kEngleza);
+    const json english = callJson("importRun", nothing[0].request);
+    Limba::Seteaza(Limba::kRomana);
+    EXPECT_EQ(0u, english["error"]["message"].get<std::string>().rfind("Nothing went into the plan", 0)) << english.dump();
+}
+
+// Import sources come as whole paths only: a relative one would be resolved against the
+// program's working folder, so every import route refuses it and opens nothing.
+TEST_F(ImportRoutes, aRelativeSourcePathIsRefusedByEveryImportRoute) {
+    installDemoPack();
+    georeference();
+    syncModel();
+    for (const char* path : {"../../etc/passwd", "zone.geojson", "./sources.gpkg"}) {
+        for (const char* route : {"importInspect", "importAutomap", "importRun"}) {
+            for (const bool context : {false, true}) {
+                SCOPED_TRACE(std::string(route) + " " + path + (context ? " context" : ""));
+                const json reply = callJson(route, {{"path", path}, {"context", context}});
+                EXPECT_EQ(false, reply["ok"]) << reply.dump();
+                EXPECT_EQ("E_INVALID", reply["error"]["code"]);
+                const std::string message = reply["error"]["message"];
+                EXPECT_EQ(0u, message.rfind("Calea fișierului trebuie să fie întreagă", 0)) << message;
+                EXPECT_NE(std::string::npos, message.find(path)) << message;
+            }
+        }
+    }
+    EXPECT_EQ(0u, contextElements());
 }
 
 }  // namespace
