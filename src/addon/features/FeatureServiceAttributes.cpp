@@ -62,6 +62,36 @@ std::optional<Core::Error> readOnlyColumn(const Group& g) {
     return std::nullopt;
 }
 
+// A SIRUTA code is one to six decimal digits (blanks around them forgiven); a number is its
+// digits. An empty text or a null clears the column and is accepted.
+bool isSirutaValue(const Core::Model::AttributeValue& value) {
+    if (std::holds_alternative<std::monostate>(value)) return true;
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return *number >= 0 && *number <= 999999;
+    const auto* text = std::get_if<std::string>(&value);
+    if (!text) return false;
+    const std::string_view code = detail::trimCode(*text);
+    if (code.empty()) return text->empty();
+    return code.size() <= 6 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string shownValue(const Core::Model::AttributeValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
+    if (const auto* real = std::get_if<double>(&value)) return std::to_string(*real);
+    return "?";
+}
+
+// The SIRUTA column refuses anything that is not a SIRUTA code, in the interface language.
+std::optional<Core::Error> malformedSiruta(const Group& g) {
+    const auto* value = g.values.find("SIRUTA");
+    if (!value || isSirutaValue(*value)) return std::nullopt;
+    const std::string shown = shownValue(*value);
+    return detail::invalid(
+        std::string(detail::pick("SIRUTA '" + shown + "' is not a SIRUTA code: write the locality's code, 1 to 6 digits (for example 179132)",
+                                 "SIRUTA „" + shown + "” nu este un cod SIRUTA: scrieți codul localității, 1–6 cifre (de exemplu 179132)")),
+        kSetAttributes);
+}
+
 }  // namespace
 
 Core::Result<FeatureService::AttributeWritePlan> FeatureService::prepareAttributes(
@@ -98,6 +128,7 @@ Core::Result<FeatureService::AttributeWritePlan> FeatureService::prepareAttribut
     for (const auto& g : groups) {
         if (g.elements.empty()) return Core::fail(FeatureNotFound(g.feature, kSetAttributes));
         if (auto refused = readOnlyColumn(g)) return Core::fail(std::move(*refused));
+        if (auto refused = malformedSiruta(g)) return Core::fail(std::move(*refused));
 
         AttributeMap updated = g.current;
         for (const auto& [column, value] : g.values) updated.set(column, value);
