@@ -59,7 +59,7 @@ const TEXTE: Record<Limba, Record<string, string>> = {
     err_E_TEAMWORK_LOCKED: "Elementele sunt rezervate de alt utilizator:", err_E_TEAMWORK_OFFLINE: "Serverul Teamwork nu răspunde:",
     err_E_TEAMWORK_FORBIDDEN: "Nu aveți dreptul de a schimba aceste elemente:", err_E_NO_RULEPACK: "Proiectul nu are un pachet de reguli:",
     err_E_CONFLICT: "Modelul s-a schimbat între timp:", err_E_BUSY: "O altă operație rulează:", err_E_NO_SELECTION: "Nimic selectat:",
-    fixareIndisponibila: "Alegerea altui pachet de reguli nu este încă disponibilă în această versiune: proiectul folosește pachetul fixat mai sus, ales automat la deschidere."
+    fixareIndisponibila: "Fixarea altui pachet de reguli nu este încă disponibilă în această versiune: proiectul folosește pachetul fixat mai sus, ales automat la deschidere."
   },
   en: {
     incarcare: "Loading features:", pagina: "Page", inapoi: "‹ Previous", inainte: "Next ›", din: "of",
@@ -117,7 +117,7 @@ const TEXTE: Record<Limba, Record<string, string>> = {
     err_E_TEAMWORK_LOCKED: "Another user has reserved the elements:", err_E_TEAMWORK_OFFLINE: "The Teamwork server does not answer:",
     err_E_TEAMWORK_FORBIDDEN: "You may not change these elements:", err_E_NO_RULEPACK: "The project has no rule pack:",
     err_E_CONFLICT: "The model changed in the meantime:", err_E_BUSY: "Another operation is running:", err_E_NO_SELECTION: "Nothing selected:",
-    fixareIndisponibila: "Choosing another rule pack is not available in this build yet: the project uses the pack pinned above, chosen automatically when it opened."
+    fixareIndisponibila: "Pinning another rule pack is not available in this build yet: the project uses the pack pinned above, chosen automatically when it opened."
   }
 };
 let limba: Limba = /^en\b/i.test(navigator.language || "") ? "en" : "ro";
