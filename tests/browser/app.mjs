@@ -459,8 +459,8 @@ await runInTempFolder("qv-app-", async (work) => {
       check((await page.locator("#qv-geometrie-rezultat .verde").count()) === 1 && afterApply === beforeApply - 1,
         "the applied combine leaves one feature where there were two", `${beforeApply} -> ${afterApply}`);
 
-      // Setup lists the installed packs with the pinned one chosen; pinning in this build answers
-      // the route's refusal on screen.
+      // Setup lists the installed packs with the pinned one chosen; pinning, which this build does
+      // not have yet, is said to be not available, never shown as the route's raw refusal.
       await page.evaluate(() => { location.hash = "#/wizard/setup"; });
       const packsShown = await page.evaluate(() => [...document.querySelectorAll("#qv-pachete tbody tr")].map((r) =>
         `${r.dataset.pachet}:${r.querySelector("input").checked}`));
@@ -469,7 +469,8 @@ await runInTempFolder("qv-app-", async (work) => {
       const pinReply = await call("configureProject", { rulepackId: info.data.rulepackId });
       await page.click("#qv-fixeaza");
       const pinShown = pinReply.ok ? await page.locator("#qv-configurare-rezultat .verde").count()
-        : await page.locator(`#qv-configurare-rezultat [data-cod="${pinReply.error.code}"]`).count();
+        : pinReply.error.code === "E_UNAVAILABLE" ? await page.locator("#qv-configurare-rezultat #qv-fixare-indisponibila").count()
+          : await page.locator(`#qv-configurare-rezultat [data-cod="${pinReply.error.code}"]`).count();
       check(pinShown === 1, "pinning shows the route's answer", JSON.stringify(pinReply));
       await shot("setup");
 
