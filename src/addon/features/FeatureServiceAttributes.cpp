@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "acbridge/common/IAcHost.hpp"
+#include "core/Siruta.hpp"
 #include "addon/features/FeatureService.hpp"
 #include "addon/features/detail/FeatureServiceDetail.hpp"
 #include "store/Calc.hpp"
@@ -62,16 +63,13 @@ std::optional<Core::Error> readOnlyColumn(const Group& g) {
     return std::nullopt;
 }
 
-// A SIRUTA code is one to six decimal digits (blanks around them forgiven); a number is its
-// digits. An empty text or a null clears the column and is accepted.
+// A SIRUTA code is its digits (a number, or a text of them); an empty text or a null clears the
+// column and is accepted.
 bool isSirutaValue(const Core::Model::AttributeValue& value) {
     if (std::holds_alternative<std::monostate>(value)) return true;
     if (const auto* number = std::get_if<std::int64_t>(&value)) return *number >= 0 && *number <= 999999;
     const auto* text = std::get_if<std::string>(&value);
-    if (!text) return false;
-    const std::string_view code = detail::trimCode(*text);
-    if (code.empty()) return text->empty();
-    return code.size() <= 6 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return text && (text->empty() || Core::EsteCodSiruta(*text));
 }
 
 std::string shownValue(const Core::Model::AttributeValue& value) {
@@ -85,11 +83,7 @@ std::string shownValue(const Core::Model::AttributeValue& value) {
 std::optional<Core::Error> malformedSiruta(const Group& g) {
     const auto* value = g.values.find("SIRUTA");
     if (!value || isSirutaValue(*value)) return std::nullopt;
-    const std::string shown = shownValue(*value);
-    return detail::invalid(
-        std::string(detail::pick("SIRUTA '" + shown + "' is not a SIRUTA code: write the locality's code, 1 to 6 digits (for example 179132)",
-                                 "SIRUTA „" + shown + "” nu este un cod SIRUTA: scrieți codul localității, 1–6 cifre (de exemplu 179132)")),
-        kSetAttributes);
+    return detail::invalid(Core::MesajSirutaGresita(shownValue(*value)), kSetAttributes);
 }
 
 }  // namespace
