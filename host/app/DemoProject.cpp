@@ -37,7 +37,7 @@ constexpr Parcel kParcels[] = {
 };
 
 struct Zone {
-    const char* code;        // the functional zone's code, shown as the zone number
+    const char* code;        // the official functional-zone code, shown as the zone number
     const char* name;
     const char* category;
     Colour colour;
@@ -142,13 +142,13 @@ Code fillDemoProject(Host& host) {
         }
 
         const Zone zoneList[] = {
-            {"L1a", "Locuințe individuale, regim mic de înălțime", "Zonă de locuințe", {1.0, 0.88, 0.55},
+            {"ZF11", "Locuințe individuale, regim mic de înălțime", "Zonă de locuințe", {0.969, 0.890, 0.290},
              {{-62, 8}, {68, 8}, {68, 54}, {-62, 54}}, "ZFPropusa", "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c01"},
-            {"CCr", "Căi de comunicație rutieră", "Zonă căi de comunicație", {0.75, 0.75, 0.75},
+            {"ZF06", "Căi de comunicație rutieră", "Zonă căi de comunicație", {0.298, 0.298, 0.298},
              {{-62, -10}, {68, -10}, {68, 8}, {-62, 8}}, "ZFExistenta", "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c02"},
-            {"M2", "Zonă mixtă: instituții, servicii și locuințe", "Zonă mixtă", {0.93, 0.6, 0.45},
+            {"ZF08", "Zonă mixtă: instituții, servicii și locuințe", "Zonă mixtă", {0.93, 0.6, 0.45},
              {{-62, -62}, {-5, -62}, {-5, -10}, {-62, -10}}, "ZFPropusa", "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c03"},
-            {"V1a", "Spații verzi publice", "Zonă spații verzi", {0.55, 0.8, 0.45},
+            {"ZF14", "Spații verzi publice", "Zonă spații verzi", {0.627, 0.729, 0.302},
              {{-5, -62}, {68, -62}, {68, -10}, {-5, -10}}, "ZFPropusa", nullptr},
             {"PUZ", "Limita planului", "Limita planului", {0.9, 0.9, 0.9},
              {{-70, -70}, {76, -70}, {76, 62}, {-70, 62}}, "PlanSpatial", "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c04"},

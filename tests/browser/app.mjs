@@ -274,14 +274,14 @@ await runInTempFolder("qv-app-", async (work) => {
       const dateMessage = await page.locator('.mesaj-camp[data-camp="Data_aprob"]').textContent();
       check(dateMessage.length > 0 && (await page.locator("#qv-camp-Data_aprob").getAttribute("class")) === "gresit",
         "a malformed date is flagged as it is typed", dateMessage);
-      await page.fill("#qv-cod-cauta", "colective");
+      await page.fill("#qv-cod-cauta", "verzi");
       const offered = await page.evaluate(() => [...document.querySelectorAll("#qv-cod option")].map((o) => o.value));
-      check(JSON.stringify(offered) === '["L2"]', "searching the vocabulary by name offers its code", offered.join(","));
-      await page.selectOption("#qv-cod", "L2");
+      check(JSON.stringify(offered) === '["ZF14"]', "searching the vocabulary by name offers its code", offered.join(","));
+      await page.selectOption("#qv-cod", "ZF14");
       await page.click("#qv-aplica-cod");
       const storedCode = () => execFileSync("sqlite3", [store,
-        `SELECT json_extract(attrs, '$.Cod_SZF') FROM qv_features WHERE feature_uuid = '${target.properties.featureUuid}'`], { encoding: "utf8" }).trim();
-      const stored = await until("the new code in work.gpkg", async () => storedCode() === "L2", 20000).catch(() => false);
+        `SELECT json_extract(attrs, '$.Cod_ZF') FROM qv_features WHERE feature_uuid = '${target.properties.featureUuid}'`], { encoding: "utf8" }).trim();
+      const stored = await until("the new code in work.gpkg", async () => storedCode() === "ZF14", 20000).catch(() => false);
       check(Boolean(stored), "the applied zone code reaches the working store (sqlite3)", storedCode());
       await page.fill("#qv-camp-Data_aprob", "2026-03-15");
       await page.fill("#qv-camp-HILUCS_N1", "1_PrimaryProduction");
@@ -459,8 +459,8 @@ await runInTempFolder("qv-app-", async (work) => {
       check((await page.locator("#qv-geometrie-rezultat .verde").count()) === 1 && afterApply === beforeApply - 1,
         "the applied combine leaves one feature where there were two", `${beforeApply} -> ${afterApply}`);
 
-      // Setup lists the installed packs with the pinned one chosen; pinning in this build answers
-      // the route's refusal on screen.
+      // Setup lists the installed packs with the pinned one chosen; pinning, which this build does
+      // not have yet, is said to be not available, never shown as the route's raw refusal.
       await page.evaluate(() => { location.hash = "#/wizard/setup"; });
       const packsShown = await page.evaluate(() => [...document.querySelectorAll("#qv-pachete tbody tr")].map((r) =>
         `${r.dataset.pachet}:${r.querySelector("input").checked}`));
@@ -469,7 +469,8 @@ await runInTempFolder("qv-app-", async (work) => {
       const pinReply = await call("configureProject", { rulepackId: info.data.rulepackId });
       await page.click("#qv-fixeaza");
       const pinShown = pinReply.ok ? await page.locator("#qv-configurare-rezultat .verde").count()
-        : await page.locator(`#qv-configurare-rezultat [data-cod="${pinReply.error.code}"]`).count();
+        : pinReply.error.code === "E_UNAVAILABLE" ? await page.locator("#qv-configurare-rezultat #qv-fixare-indisponibila").count()
+          : await page.locator(`#qv-configurare-rezultat [data-cod="${pinReply.error.code}"]`).count();
       check(pinShown === 1, "pinning shows the route's answer", JSON.stringify(pinReply));
       await shot("setup");
 

@@ -131,7 +131,7 @@ await runInTempFolder("qv-palette-", async (work) => {
         Array.isArray(run.data.validation.packWarnings) && !run.data.validation.packWarnings.some((w) => w.code === "packShadowed"),
         "runValidation runs the shipped demo pack", JSON.stringify(run).slice(0, 300));
       const vocab = JSON.parse(await call("getVocabulary", { layerId: "ZFPropusa", column: "Cod_ZF" }));
-      check(vocab.ok === true && vocab.data.entries.some((e) => e.code === "L1a"), "getVocabulary answers the demo pack's zone codes", JSON.stringify(vocab).slice(0, 200));
+      check(vocab.ok === true && vocab.data.entries.some((e) => e.code === "ZF11"), "getVocabulary answers the official zone codes of the demo pack", JSON.stringify(vocab).slice(0, 200));
       const rows = await call("listRegulationRows", {});
       check(rows === '{"data":{"rlu":[],"rlud":[]},"ok":true}', "listRegulationRows of the demo answers no rows", rows);
       const coverage = JSON.parse(await call("getAcoperire", {}));

@@ -63,12 +63,13 @@ TEST_F(DemoProjectTest, aNewProjectGetsItsSurveyPointParcelsAndZones) {
         if (element->userData) adopted.insert(z.number);
         if (z.number != "PUZ") area += std::abs(signedArea(z.outline.ring(0)));
     }
-    EXPECT_EQ((std::set<std::string>{"CCr", "L1a", "M2", "PUZ", "V1a"}), codes);
+    // The zones are numbered with official functional-zone codes, as the add-on's code list offers them.
+    EXPECT_EQ((std::set<std::string>{"PUZ", "ZF06", "ZF08", "ZF11", "ZF14"}), codes);
     EXPECT_NEAR(130.0 * 116.0, area, 1e-6);
-    EXPECT_EQ("QV · ZFPropusa", layerOf["L1a"]);
-    EXPECT_EQ("QV · ZFExistenta", layerOf["CCr"]);
+    EXPECT_EQ("QV · ZFPropusa", layerOf["ZF11"]);
+    EXPECT_EQ("QV · ZFExistenta", layerOf["ZF06"]);
     EXPECT_EQ("QV · PlanSpatial", layerOf["PUZ"]);
-    EXPECT_EQ((std::set<std::string>{"CCr", "L1a", "M2", "PUZ"}), adopted) << "one zone is left to adopt";
+    EXPECT_EQ((std::set<std::string>{"PUZ", "ZF06", "ZF08", "ZF11"}), adopted) << "one zone is left to adopt";
 
     // Every zone whose code has a solid official fill wears it under the add-on's name for it, as
     // the add-on's map draws that code; the mixed zone (drawn as bands) and the plan's outline

@@ -29,12 +29,12 @@ TEST(DemoPackRules, everyRegisteredTypeHasARecordThatItsExecutorReads) {
     // excepted) and never a complaint about its own parameters.
     Store s;
     s.add("PlanSpatial", {{"SIRUTA", "54975"}, {"Judet", "Cluj"}, {"UAT", "Cluj-Napoca"}, {"Data_aprob", "2024-01-01"},
-                          {"Data_exp", "2034-01-01"}, {"AriePlan", 10000.0}},
+                          {"Data_exp", "2034-01-01"}, {"AriePlan", 1.0}},
           rect(0, 0, 100, 100));
-    s.add("ZFPropusa", {{"Cod_ZF", "L1a"}, {"Tip_ZF", "Zonă de locuinţe individuale"}, {"Cod_SZF", "L1a1"},
+    s.add("ZFPropusa", {{"Cod_ZF", "ZF11"}, {"Tip_ZF", "Zonă locuințe și funcțiuni complementare"}, {"Cod_SZF", "L1a1"},
                         {"HILUCS_N1", "1_PrimaryProduction"}, {"Data_aprob", "2024-01-01"}, {"Arie_ZF", 10000.0}},
           rect(0, 0, 100, 100));
-    s.add("RegulamentLocalUrbanism", {{"Cod_ZF_ZRS", "L1a"}, {"Tip_Zona", "Zonă de locuinţe individuale"}});
+    s.add("RegulamentLocalUrbanism", {{"Cod_ZF_ZRS", "ZF11"}, {"Tip_Zona", "Zonă locuințe și funcțiuni complementare"}});
     const Core::Geom::Geometry anchor = rect(-1000, -1000, 3000, 3000);
     const std::string siruta = "54975", today = "2025-03-10 12:00:00";
     ExecutorRegistry registryForRun;

@@ -106,14 +106,47 @@ TEST(MeasureExecutors, rule44ComparesThePlanAreaWithTheZonesSum) {
     EXPECT_EQ(run(&dashed, in, 44, "Zone-A-Arie", "Zone-B-Arie").status, OutcomeStatus::Pass);
 }
 
+// The plan's calculated area is kept in hectares, the zones' in square metres: rule 44 compares
+// them in the plan's unit, within the hundredth of a hectare the plan's area is rounded to.
+TEST(MeasureExecutors, rule44ComparesHectaresOfThePlanWithSquareMetresOfTheZones) {
+    Inputs in;
+    struct Case {
+        json plan;                 // the plan's AriePlan, hectares
+        std::vector<json> zones;   // the zones' Arie_ZF, square metres
+        std::string expected;      // status and message
+    };
+    const std::vector<Case> cases = {
+        {1.93, {5980.0, 2964.0, 10328.0}, "Pass|"},                      // 19 272 m² rounds to 1.93 ha
+        {1.93, {19250.0}, "Pass|"},                                      // 1.925 ha: the rounding's half step
+        {1.93, {5980.0, 2964.0},
+         "Fail|PlanSpatial.AriePlan=1.930000 ha != sum(ZFPropusa.Arie_ZF)=0.894400 ha"},
+        {1.93, {19150.0}, "Fail|PlanSpatial.AriePlan=1.930000 ha != sum(ZFPropusa.Arie_ZF)=1.915000 ha"},
+        {"1.93", {"19272"}, "Pass|"},
+        {0.0, {}, "Pass|"},
+    };
+    for (const auto& c : cases) {
+        Store s;
+        s.add("PlanSpatial", {{"AriePlan", c.plan}});
+        for (const auto& z : c.zones) s.add("ZFPropusa", {{"Arie_ZF", z}});
+        const auto o = run(&s, in, 44, "PlanSpatial-AriePlan", "ZFPropusa-Arie_ZF");
+        EXPECT_EQ(statusText(o.status) + "|" + o.message, c.expected) << c.plan.dump() << " vs " << json(c.zones).dump();
+    }
+    // Two columns in one unit keep the plain comparison: square metres of both zone layers.
+    Store same;
+    same.add("ZFExistenta", {{"Arie_ZF", 100.0}});
+    same.add("ZFPropusa", {{"Arie_ZF", 100.05}});
+    EXPECT_EQ(run(&same, in, 44, "ZFExistenta-Arie_ZF", "ZFPropusa-Arie_ZF").status, OutcomeStatus::Pass);
+}
+
 }  // namespace
 }  // namespace QV::Rules::ExecTest
 
 namespace QV::Rules::ExecTest {
 namespace {
 
-// Areas shapely measures on the store's own blobs, written back as the stored attributes: rules 42
-// and 44 accept them, and a change of 0.2 m² is found.
+// Areas shapely measures on the store's own blobs, written back as the stored attributes (the
+// plan's in hectares, the zones' in square metres): rules 42 and 44 accept them; rule 42 finds a
+// change of 0.2 m², rule 44 one of 100 m² (a hundredth of a hectare).
 TEST(MeasureExecutors, areasShapelyMeasuresPassRules42And44) {
     Store s;
     const auto plan = s.add("PlanSpatial", json::object(),
@@ -137,12 +170,14 @@ TEST(MeasureExecutors, areasShapelyMeasuresPassRules42And44) {
         s.sql("UPDATE qv_features SET attrs = ?2 WHERE feature_uuid = ?1", z, json{{"Arie_ZF", areas[z]}}.dump());
         sum += areas[z];
     }
-    s.sql("UPDATE qv_features SET attrs = ?2 WHERE feature_uuid = ?1", plan, json{{"AriePlan", sum}}.dump());
+    s.sql("UPDATE qv_features SET attrs = ?2 WHERE feature_uuid = ?1", plan, json{{"AriePlan", sum / 10000}}.dump());
     Inputs in;
     EXPECT_EQ(run(&s, in, 42, "ZFPropusa-m", "Arie_ZF").status, OutcomeStatus::Pass);
     EXPECT_EQ(run(&s, in, 44, "PlanSpatial-AriePlan", "ZFPropusa-Arie_ZF").status, OutcomeStatus::Pass);
     s.sql("UPDATE qv_features SET attrs = ?2 WHERE feature_uuid = ?1", zones[0], json{{"Arie_ZF", areas[zones[0]] + 0.2}}.dump());
     EXPECT_EQ(run(&s, in, 42, "ZFPropusa-m", "Arie_ZF").featureUuids, std::vector<std::string>{zones[0]});
+    EXPECT_EQ(run(&s, in, 44, "PlanSpatial-AriePlan", "ZFPropusa-Arie_ZF").status, OutcomeStatus::Pass);
+    s.sql("UPDATE qv_features SET attrs = ?2 WHERE feature_uuid = ?1", zones[0], json{{"Arie_ZF", areas[zones[0]] + 100}}.dump());
     EXPECT_EQ(run(&s, in, 44, "PlanSpatial-AriePlan", "ZFPropusa-Arie_ZF").featureUuids, std::vector<std::string>{plan});
 }
 

@@ -1,4 +1,5 @@
 import { t } from "./texts";
+import { COD_INDISPONIBIL } from "./client";
 import type { EroareQV } from "./client";
 import { citestePreferinta, scriePreferinta } from "./prefs";
 
@@ -17,9 +18,28 @@ export function el<K extends keyof HTMLElementTagNameMap>(tag: K, atribute?: Rec
   (copii || []).forEach((c) => { if (c !== null && c !== undefined) n.appendChild(typeof c === "string" ? document.createTextNode(c) : c); });
   return n;
 }
-export function panouEroare(raspuns: { error: EroareQV }): HTMLElement {
-  return el("div", { class: "panou eroare", role: "alert", "data-cod": raspuns.error.code },
-    [t("eroareApel") + " " + raspuns.error.code + ": " + raspuns.error.message]);
+// An error as the user reads it: what happened in the interface language (the add-on's own words,
+// after the page's for the kind of error) and its code only as a small detail beside it.
+export function textEroare(e: EroareQV, inainte?: string): string {
+  // The page's own refusal of a missing function already says it in the interface language.
+  if (e.code === COD_INDISPONIBIL && !inainte) return e.message;
+  var fel = t("err_" + e.code);
+  var lead = inainte || (fel === "err_" + e.code ? t("eroareApel") + ":" : fel);
+  return (lead + " " + (e.message || "")).trim();
+}
+export function detaliuCod(cod: string): HTMLElement {
+  return el("small", { class: "cod-eroare", title: t("codEroare"), text: cod });
+}
+export function mesajEroare(e: EroareQV, inainte?: string): Array<Node | string> {
+  return [el("span", { class: "text-eroare", text: textEroare(e, inainte) }), " ", detaliuCod(e.code)];
+}
+// Replaces what `tinta` shows with the error.
+export function arataEroare(tinta: HTMLElement, e: EroareQV, inainte?: string): void {
+  tinta.replaceChildren(...mesajEroare(e, inainte));
+  tinta.setAttribute("data-cod", e.code);
+}
+export function panouEroare(raspuns: { error: EroareQV }, inainte?: string): HTMLElement {
+  return el("div", { class: "panou eroare", role: "alert", "data-cod": raspuns.error.code }, mesajEroare(raspuns.error, inainte));
 }
 export type Pereche = [string, unknown, Record<string, string>?];
 export function lista(perechi: Pereche[]): HTMLElement {

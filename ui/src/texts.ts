@@ -52,7 +52,14 @@ const TEXTE: Record<Limba, Record<string, string>> = {
     opCombine: "Combină zonele alese", opCombineToNew: "Combină într-o zonă nouă", opSplitByLine: "Împarte după linie",
     opExtendToLine: "Extinde până la linie", opSubtractCorridor: "Scade un coridor", opCorridorFromAxis: "Coridor din ax",
     opBandFromArea: "Bandă din suprafață", previzualizare: "Previzualizare",
-    eroareApel: "Eroare", temaOk: "Temă", temaGazda: "Tema gazdei", temaLuminoasa: "Luminoasă", temaIntunecata: "Întunecată", limba: "Limba", eveniment: "Ultimul eveniment", selectie: "Selecția s-a schimbat"
+    eroareApel: "Eroare", temaOk: "Temă", temaGazda: "Tema gazdei", temaLuminoasa: "Luminoasă", temaIntunecata: "Întunecată", limba: "Limba", eveniment: "Ultimul eveniment", selectie: "Selecția s-a schimbat", codEroare: "Codul erorii, pentru cine depanează",
+    err_E_INVALID: "Cererea a fost refuzată:", err_E_NOT_FOUND: "Nu s-a găsit:", err_E_NOT_READY: "Proiectul nu este încă pregătit:",
+    err_E_UNAVAILABLE: "Nu este disponibil acum:", err_E_INTERNAL: "Eroare internă a add-on-ului:",
+    err_E_SAVE_FAILED: "Salvarea nu a reușit:", err_E_CANCELLED: "Anulat:", err_E_CALL: "Apelul nu a reușit:", err_E_BAD_REPLY: "Răspuns de neînțeles:",
+    err_E_TEAMWORK_LOCKED: "Elementele sunt rezervate de alt utilizator:", err_E_TEAMWORK_OFFLINE: "Serverul Teamwork nu răspunde:",
+    err_E_TEAMWORK_FORBIDDEN: "Nu aveți dreptul de a schimba aceste elemente:", err_E_NO_RULEPACK: "Proiectul nu are un pachet de reguli:",
+    err_E_CONFLICT: "Modelul s-a schimbat între timp:", err_E_BUSY: "O altă operație rulează:", err_E_NO_SELECTION: "Nimic selectat:",
+    fixareIndisponibila: "Fixarea altui pachet de reguli nu este încă disponibilă în această versiune: proiectul folosește pachetul fixat mai sus, ales automat la deschidere."
   },
   en: {
     incarcare: "Loading features:", pagina: "Page", inapoi: "‹ Previous", inainte: "Next ›", din: "of",
@@ -103,7 +110,14 @@ const TEXTE: Record<Limba, Record<string, string>> = {
     opCombine: "Combine the chosen zones", opCombineToNew: "Combine into a new zone", opSplitByLine: "Split by a line",
     opExtendToLine: "Extend to a line", opSubtractCorridor: "Subtract a corridor", opCorridorFromAxis: "Corridor from an axis",
     opBandFromArea: "Band from an area", previzualizare: "Preview",
-    eroareApel: "Error", temaOk: "Theme", temaGazda: "Host theme", temaLuminoasa: "Light", temaIntunecata: "Dark", limba: "Language", eveniment: "Last event", selectie: "Selection changed"
+    eroareApel: "Error", temaOk: "Theme", temaGazda: "Host theme", temaLuminoasa: "Light", temaIntunecata: "Dark", limba: "Language", eveniment: "Last event", selectie: "Selection changed", codEroare: "The error's code, for troubleshooting",
+    err_E_INVALID: "The request was refused:", err_E_NOT_FOUND: "Not found:", err_E_NOT_READY: "The project is not ready yet:",
+    err_E_UNAVAILABLE: "Not available right now:", err_E_INTERNAL: "Internal error of the add-on:",
+    err_E_SAVE_FAILED: "Saving failed:", err_E_CANCELLED: "Cancelled:", err_E_CALL: "The call failed:", err_E_BAD_REPLY: "An answer that cannot be read:",
+    err_E_TEAMWORK_LOCKED: "Another user has reserved the elements:", err_E_TEAMWORK_OFFLINE: "The Teamwork server does not answer:",
+    err_E_TEAMWORK_FORBIDDEN: "You may not change these elements:", err_E_NO_RULEPACK: "The project has no rule pack:",
+    err_E_CONFLICT: "The model changed in the meantime:", err_E_BUSY: "Another operation is running:", err_E_NO_SELECTION: "Nothing selected:",
+    fixareIndisponibila: "Pinning another rule pack is not available in this build yet: the project uses the pack pinned above, chosen automatically when it opened."
   }
 };
 let limba: Limba = /^en\b/i.test(navigator.language || "") ? "en" : "ro";

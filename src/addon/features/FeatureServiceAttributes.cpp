@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "acbridge/common/IAcHost.hpp"
+#include "core/Siruta.hpp"
 #include "addon/features/FeatureService.hpp"
 #include "addon/features/detail/FeatureServiceDetail.hpp"
 #include "store/Calc.hpp"
@@ -62,6 +63,29 @@ std::optional<Core::Error> readOnlyColumn(const Group& g) {
     return std::nullopt;
 }
 
+// A SIRUTA code is its digits (a number, or a text of them); an empty text or a null clears the
+// column and is accepted.
+bool isSirutaValue(const Core::Model::AttributeValue& value) {
+    if (std::holds_alternative<std::monostate>(value)) return true;
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return *number >= 0 && *number <= 999999;
+    const auto* text = std::get_if<std::string>(&value);
+    return text && (text->empty() || Core::EsteCodSiruta(*text));
+}
+
+std::string shownValue(const Core::Model::AttributeValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
+    if (const auto* real = std::get_if<double>(&value)) return std::to_string(*real);
+    return "?";
+}
+
+// The SIRUTA column refuses anything that is not a SIRUTA code, in the interface language.
+std::optional<Core::Error> malformedSiruta(const Group& g) {
+    const auto* value = g.values.find("SIRUTA");
+    if (!value || isSirutaValue(*value)) return std::nullopt;
+    return detail::invalid(Core::MesajSirutaGresita(shownValue(*value)), kSetAttributes);
+}
+
 }  // namespace
 
 Core::Result<FeatureService::AttributeWritePlan> FeatureService::prepareAttributes(
@@ -98,6 +122,7 @@ Core::Result<FeatureService::AttributeWritePlan> FeatureService::prepareAttribut
     for (const auto& g : groups) {
         if (g.elements.empty()) return Core::fail(FeatureNotFound(g.feature, kSetAttributes));
         if (auto refused = readOnlyColumn(g)) return Core::fail(std::move(*refused));
+        if (auto refused = malformedSiruta(g)) return Core::fail(std::move(*refused));
 
         AttributeMap updated = g.current;
         for (const auto& [column, value] : g.values) updated.set(column, value);

@@ -8,6 +8,7 @@
 
 #include "addon/features/ValidationService.hpp"
 #include "addon/svc/ProjectService.hpp"
+#include "addon/validation/TextVerificare.hpp"
 #include "core/Dosare.hpp"
 #include "rules/ReportModel.hpp"
 #include "rules/ReportSink.hpp"
@@ -206,7 +207,7 @@ json ValidationService::runResultJson(const Tier1Summary& s) {
     json rows = json::array();
     for (const auto& r : s.rows) {
         json o = {{"nr", r.nr},           {"status", r.status}, {"alerta", r.alerta},
-                  {"regula", r.regula},   {"mesaj", r.mesaj},   {"verifica", r.verifica},
+                  {"regula", r.regula},   {"mesaj", r.mesaj},   {"verifica", Validare::VerificareInLimba(r.verifica)},
                   {"stale", r.stale},     {"neevaluat", unevaluatedKind(r)}};
         if (!r.featureUuids.empty()) o["featureUuids"] = r.featureUuids;
         if (r.tip != 0) {
@@ -266,7 +267,7 @@ json ValidationService::statusRowsJson(const Tier1Summary* result, bool valid) {
                                {"tip", r.tip},
                                {"strat", r.strat},
                                {"mesaj", r.mesaj},
-                               {"verifica", r.verifica},
+                               {"verifica", Validare::VerificareInLimba(r.verifica)},
                                {"featureUuids", r.featureUuids}});
         }
     }

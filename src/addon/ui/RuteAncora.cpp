@@ -14,6 +14,7 @@
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "addon/ui/Replies.hpp"
 #include "addon/ui/detail/Parametri.hpp"
+#include "core/Siruta.hpp"
 #include "store/ProjectRecords.hpp"
 
 namespace QV::Addon::Ui {
@@ -37,6 +38,8 @@ json JsBridgeRouter::handleSetComplianceAnchor(const json& request) {
     anchor.functiunePropusa = detail::stringParam(request, "functiunePropusa");
     anchor.codZf = detail::stringParam(request, "codZf");
     anchor.siruta = detail::stringParam(request, "siruta");
+    if (!anchor.siruta.empty() && !Core::EsteCodSiruta(anchor.siruta))
+        return errorReply("E_INVALID", Core::MesajSirutaGresita(anchor.siruta));
     if (auto s = in_.project.saveComplianceAnchor(anchor); !s) return errorReply("E_WRITE_FAILED", s.error().message);
     return okReply(json{{"saved", true}});
 }

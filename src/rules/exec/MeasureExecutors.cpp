@@ -7,6 +7,7 @@
 
 #include "rules/exec/DataValues.hpp"
 #include "rules/exec/GeometrySupport.hpp"
+#include "store/Calc.hpp"
 
 namespace QV::Rules::Exec::Data {
 
@@ -51,6 +52,17 @@ ExecResult measurePass(RunContext& context, const std::string& layer, const std:
                                 items,
                             uuids.take());
 }
+
+// When `column` is the layer's calculated area, the factor from square metres to the unit it is
+// stored in (1 for square metres, 0.0001 for hectares); nothing for any other column.
+std::optional<double> storedAreaFactor(std::string_view layer, std::string_view column) {
+    const auto field = Calc::fieldForLayer(layer);
+    if (!field || field->second || field->first != column) return std::nullopt;
+    static const Calc::UnitGroups groups;
+    return Calc::areaFactor(groups, layer);
+}
+
+std::string unitName(double factor) { return factor == 1.0 ? "m2" : "ha"; }
 
 // Split at the last '-'; both parts non-empty.
 std::optional<std::pair<std::string, std::string>> splitLayerColumn(std::string_view text) {
@@ -109,9 +121,21 @@ ExecResult AreaEqualPlanSpatialExec::execute(const RuleRecord& rule, RunContext&
     if (lacking > 0)
         return failWithFeatures(std::to_string(lacking) + " " + layerB + " feature(s) lack " + columnB + ": " + items,
                                 uuids.take());
-    if (std::abs(*target - sum) > 0.1)
-        return failWithFeatures(layerA + "." + columnA + "=" + formatFixed(*target) + " != sum(" + layerB + "." + columnB +
-                                    ")=" + formatFixed(sum),
+    // The plan's area is kept in hectares and the zones' in square metres: the sum is compared in
+    // the plan column's unit, within half of the hundredth that column is rounded to.
+    double compared = sum;
+    double tolerance = 0.1;
+    std::string unit;
+    const auto factorA = storedAreaFactor(layerA, columnA);
+    const auto factorB = storedAreaFactor(layerB, columnB);
+    if (factorA && factorB && *factorA != *factorB) {
+        compared = sum / *factorB * *factorA;
+        tolerance = 0.005 + 0.1 * *factorA;
+        unit = " " + unitName(*factorA);
+    }
+    if (std::abs(*target - compared) > tolerance)
+        return failWithFeatures(layerA + "." + columnA + "=" + formatFixed(*target) + unit + " != sum(" + layerB + "." +
+                                    columnB + ")=" + formatFixed(compared) + unit,
                                 {plan.featureUuid});
     return passOutcome();
 }

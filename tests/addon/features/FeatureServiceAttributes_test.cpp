@@ -4,6 +4,7 @@
 
 #include "acbridge/common/AcGuid.hpp"
 #include "addon/features/FeatureServiceFixture.hpp"
+#include "core/Limba.hpp"
 #include "zoning/PotrivireSimbologie.hpp"
 
 namespace QV::Addon::Svc::FeatureTest {
@@ -49,6 +50,47 @@ TEST_F(FeatureAttributes, readOnlyColumnsAreRefusedWholeAndNamed) {
     EXPECT_TRUE(reported.empty());
 
     EXPECT_TRUE(service.setAttributes(official, attrs({{"Cod_SZF", "S1"}})));
+}
+
+TEST_F(FeatureAttributes, sirutaTakesOnlyALocalityCodeAndSaysWhyInTheInterfaceLanguage) {
+    const auto plan = Core::Uuid::random();
+    const auto g = make("PlanSpatial", rect(0, 0, 10, 10), identity("PlanSpatial", plan));
+    struct Case {
+        Core::Model::AttributeValue value;
+        bool accepted;
+    } cases[] = {
+        {std::string("179132"), true},  {std::string(" 40198\n"), true}, {std::int64_t{54975}, true},
+        {std::string("1"), true},       {std::string(""), true},          {std::monostate{}, true},
+        {std::string("abc"), false},    {std::string("12a4"), false},     {std::string("1234567"), false},
+        {std::string("-12"), false},    {std::string("12 34"), false},    {std::string("   "), false},
+        {std::int64_t{-5}, false},      {std::int64_t{1234567}, false},   {17.5, false},
+        {true, false},
+    };
+    for (const auto& c : cases) {
+        AttributeMap values;
+        values.set("SIRUTA", c.value);
+        const auto steps = host.undo().history().size();
+        auto r = service.setAttributes(plan, values);
+        EXPECT_EQ(r.has_value(), c.accepted) << "case " << (&c - cases);
+        if (c.accepted) continue;
+        EXPECT_EQ(host.undo().history().size(), steps) << "a refused SIRUTA changes nothing";
+        EXPECT_EQ(r.error().code, ErrorCode::Invalid);
+        EXPECT_EQ(r.error().where, "FeatureService::setAttributes");
+    }
+    ASSERT_TRUE(service.setAttributes(plan, attrs({{"SIRUTA", "179132"}})));
+
+    Limba::Seteaza(Limba::kRomana);
+    auto ro = service.setAttributes(plan, attrs({{"SIRUTA", "abc"}}));
+    ASSERT_FALSE(ro);
+    EXPECT_EQ(ro.error().message,
+              "SIRUTA „abc” nu este un cod SIRUTA: scrieți codul localității, 1–6 cifre (de exemplu 179132)");
+    Limba::Seteaza(Limba::kEngleza);
+    auto en = service.setAttributes(plan, attrs({{"SIRUTA", "abc"}}));
+    Limba::Seteaza(Limba::kRomana);
+    ASSERT_FALSE(en);
+    EXPECT_EQ(en.error().message,
+              "SIRUTA 'abc' is not a SIRUTA code: write the locality's code, 1 to 6 digits (for example 179132)");
+    EXPECT_EQ(userAttr(g, "SIRUTA"), "179132") << "the refused value left the code as it was";
 }
 
 TEST_F(FeatureAttributes, valuesGoToEveryPartSecondaryColumnsAlsoAsProperties) {

@@ -138,6 +138,15 @@ TEST_F(HostRoutes, complianceAnchorRoundTrip) {
               call("setComplianceAnchor", R"({"siruta":"54975","codZf":"ZF03","functiunePropusa":"locuințe","x":1})"));
     EXPECT_EQ(R"({"data":{"codZf":"ZF03","functiunePropusa":"locuințe","siruta":"54975"},"ok":true})",
               call("getComplianceAnchor"));
+    // A SIRUTA that is not a locality code is refused in the interface language; the anchor stays.
+    for (const char* bad : {"abc", "1234567", "12 34", " "}) {
+        const json refused = callJson("setComplianceAnchor", json{{"siruta", bad}, {"codZf", "ZF04"}});
+        EXPECT_EQ("E_INVALID", refused["error"]["code"]) << bad;
+        EXPECT_EQ(std::string("SIRUTA „") + bad + "” nu este un cod SIRUTA: scrieți codul localității, 1–6 cifre (de exemplu 179132)",
+                  refused["error"]["message"]);
+    }
+    EXPECT_EQ(R"({"data":{"codZf":"ZF03","functiunePropusa":"locuințe","siruta":"54975"},"ok":true})",
+              call("getComplianceAnchor"));
     EXPECT_EQ(R"({"data":{"saved":true},"ok":true})", call("setComplianceAnchor", "[]"));
     EXPECT_EQ(R"({"data":{"codZf":"","functiunePropusa":"","siruta":""},"ok":true})", call("getComplianceAnchor"));
     // A router built without a coverage service answers for the missing service.

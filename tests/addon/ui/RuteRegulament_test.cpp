@@ -43,16 +43,16 @@ TEST_F(RegulationRoutes, createListUpdateAndRemoveRowsOfBothKinds) {
 
     // An RLU row of a code the pinned pack knows gets the descriptive defaults; an RLUD row none.
     app->validation().setNeedFullRun(false);
-    const json rlu = callJson("createRegulationRow", json{{"cod", "L1a"}, {"pot", 37.9}, {"attrs", {{"CUT", 1}}}});
+    const json rlu = callJson("createRegulationRow", json{{"cod", "ZF11"}, {"pot", 37.9}, {"attrs", {{"CUT", 1}}}});
     ASSERT_EQ(true, rlu["ok"]) << rlu.dump();
     EXPECT_TRUE(app->validation().needFullRun()) << "the next background run covers the whole plan";
-    EXPECT_EQ(json::parse(R"({"cod":"L1a","detailed":false,"pot":37,"cut":1.0,"attrs":{
-        "CUT":1.0,"Cod_ZF_ZRS":"L1a","Desc_ZF_ZRS":"Zonă de locuinţe individuale","POT":37,
-        "Tip_ZF_ZRS":"Zonă de locuinţe individuale","Tip_zona":"Zonă funcțională"}})"),
+    EXPECT_EQ(json::parse(R"({"cod":"ZF11","detailed":false,"pot":37,"cut":1.0,"attrs":{
+        "CUT":1.0,"Cod_ZF_ZRS":"ZF11","Desc_ZF_ZRS":"Zonă locuințe și funcțiuni complementare","POT":37,
+        "Tip_ZF_ZRS":"Zonă locuințe și funcțiuni complementare","Tip_zona":"Zonă funcțională"}})"),
               rlu["data"]);
-    const json rlud = callJson("createRegulationRow", json{{"cod", "L1a"}, {"detailed", true}});
+    const json rlud = callJson("createRegulationRow", json{{"cod", "ZF11"}, {"detailed", true}});
     ASSERT_EQ(true, rlud["ok"]) << rlud.dump();
-    EXPECT_EQ(json::parse(R"({"Cod_SZF_ZRS_D":"L1a"})"), rlud["data"]["attrs"]);
+    EXPECT_EQ(json::parse(R"({"Cod_SZF_ZRS_D":"ZF11"})"), rlud["data"]["attrs"]);
     const json text = callJson("createRegulationRow", json{{"cod", "X9"}, {"detailed", "true"}});
     EXPECT_EQ(false, text["data"]["detailed"]) << "only the boolean true selects the detailed rows";
 
@@ -67,18 +67,18 @@ TEST_F(RegulationRoutes, createListUpdateAndRemoveRowsOfBothKinds) {
     EXPECT_EQ(list["data"], ghid["data"]["randuri"]);
     EXPECT_TRUE(ghid["data"]["coduri"].is_array());
 
-    const json up = callJson("upsertRegulationRow", json{{"cod", "L1a"}, {"attrs", {{"POT", 37.5}, {"Nota", "ok"}}}});
+    const json up = callJson("upsertRegulationRow", json{{"cod", "ZF11"}, {"attrs", {{"POT", 37.5}, {"Nota", "ok"}}}});
     ASSERT_EQ(true, up["ok"]) << up.dump();
     EXPECT_EQ(38, up["data"]["pot"]);
     EXPECT_EQ(38, up["data"]["attrs"]["POT"]);
     EXPECT_EQ("ok", up["data"]["attrs"]["Nota"]);
     EXPECT_EQ("Zonă funcțională", up["data"]["attrs"]["Tip_zona"]) << "the other columns stay";
 
-    EXPECT_EQ(R"({"data":{"cod":"L1a","detailed":true,"removed":true},"ok":true})",
-              call("removeRegulationRow", R"({"cod":"L1a","detailed":true})"));
+    EXPECT_EQ(R"({"data":{"cod":"ZF11","detailed":true,"removed":true},"ok":true})",
+              call("removeRegulationRow", R"({"cod":"ZF11","detailed":true})"));
     EXPECT_EQ(0u, callJson("listRegulationRows")["data"]["rlud"].size());
     EXPECT_EQ(2u, callJson("listRegulationRows")["data"]["rlu"].size()) << "the RLU row of the code stays";
-    expectRefused("removeRegulationRow", json{{"cod", "L1a"}, {"detailed", true}}, "E_NOT_FOUND",
+    expectRefused("removeRegulationRow", json{{"cod", "ZF11"}, {"detailed", true}}, "E_NOT_FOUND",
                   "no regulation row carries the given cod");
 }
 

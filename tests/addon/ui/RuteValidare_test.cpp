@@ -160,3 +160,56 @@ TEST_F(ValidationRoutes, aCopyInTheUsersPackFolderWinsAndTheRunSaysSo) {
 
 }  // namespace
 }  // namespace QV::Addon::Ui::RouterTest
+
+namespace QV::Addon::Ui::RouterTest {
+namespace {
+
+// What the page's code chooser offers is what the pack's own checks accept: every functional-zone
+// code of the list that feeds the chooser, given to a zone through the page's route, passes the
+// code check (rule 23's check_cod) and the code/type check (rule 39) of the same pack.
+TEST_F(ValidationRoutes, everyZoneCodeTheChooserOffersPassesThePacksVocabularyRules) {
+    installDemoPack();
+    pin("quorvia-demo-puz");
+    const json list = callJson("getVocabulary", json{{"layerId", "ZFPropusa"}, {"column", "Cod_ZF"}});
+    ASSERT_EQ(true, list["ok"]) << list.dump();
+    std::vector<std::string> codes;
+    for (const auto& e : list["data"]["entries"])
+        if (e["code"].get<std::string>().starts_with("ZF")) codes.push_back(e["code"]);
+    ASSERT_EQ(18u, codes.size()) << "the official functional-zone codes ZF01 to ZF18";
+
+    const std::int32_t zones = ownLayer("ZFPropusa");
+    std::vector<Core::Uuid> features;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        features.push_back(Core::Uuid::random());
+        (void)zone(zones, rect(20.0 * i, 0, 20.0 * i + 10, 10), features.back(), "ZFPropusa", "L1");
+    }
+    syncModel();
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const json set = callJson("setZoneCode", json{{"featureUuid", features[i].toString()}, {"cod", codes[i]}});
+        ASSERT_EQ(true, set["ok"]) << codes[i] << " " << set.dump();
+    }
+    host.loop().runPending();
+    app->sync().setForceFlush();
+    (void)app->sync().flushNow();
+
+    const json run = callJson("runValidation");
+    ASSERT_EQ(true, run["ok"]) << run.dump().substr(0, 400);
+    bool saw23 = false, saw39 = false;
+    for (const auto& row : run["data"]["validation"]["rows"]) {
+        const std::string verify = row.value("verifica", "");
+        SCOPED_TRACE(row.dump());
+        if (row["tip"] == 23) {
+            saw23 = true;
+            EXPECT_EQ(std::string::npos, verify.find("Cod_ZF [check_cod]"));
+            EXPECT_EQ(std::string::npos, verify.find("Tip_ZF [check_tipcod]"));
+        }
+        if (row["tip"] == 39) {
+            saw39 = true;
+            EXPECT_EQ("Pass", row["status"]);
+        }
+    }
+    EXPECT_TRUE(saw23 && saw39);
+}
+
+}  // namespace
+}  // namespace QV::Addon::Ui::RouterTest

@@ -259,9 +259,10 @@ TEST_F(ValidationTier1, vocabulariesAndZoneTypesComeFromThePinnedPack) {
     auto codes = service->vocabularyFor("ZFPropusa", "Cod_ZF");
     ASSERT_TRUE(codes.has_value()) << codes.error().message;
     ASSERT_FALSE(codes->empty());
-    EXPECT_EQ("L1a", codes->front().code);
-    EXPECT_EQ("Zonă de locuinţe individuale", codes->front().label);
-    EXPECT_EQ("Zonă de locuințe individuale", codes->front().shortLabel);
+    EXPECT_EQ("ZF01", codes->front().code);
+    EXPECT_EQ("Zonă aflată permanent sub ape", codes->front().label);
+    EXPECT_EQ("", codes->front().shortLabel);
+    EXPECT_EQ("ZRS33", codes->back().code) << "one list for the functional and the supplementary zones";
     auto unknown = service->vocabularyFor("ZFPropusa", "Nimic");
     ASSERT_TRUE(unknown.has_value());
     EXPECT_TRUE(unknown->empty());
@@ -278,13 +279,13 @@ TEST_F(ValidationTier1, vocabulariesAndZoneTypesComeFromThePinnedPack) {
         return Core::Model::Feature(Store::TestUtil::uuidOf(n), "RegulamentLocalUrbanism", std::move(empty),
                                     std::move(attrs), 1, hash);
     };
-    ASSERT_TRUE(store.upsertFeature(regRow(1, "L1a", " Zonă de locuinţe individuale\t")).has_value());
-    ASSERT_TRUE(store.upsertFeature(regRow(2, "L2", "Locuinte colective")).has_value());
+    ASSERT_TRUE(store.upsertFeature(regRow(1, "ZF11", " Zonă locuințe și funcțiuni complementare\t")).has_value());
+    ASSERT_TRUE(store.upsertFeature(regRow(2, "ZF14", "Spatii verzi")).has_value());
     ASSERT_TRUE(store.upsertFeature(regRow(3, "XYZ", "Zona necunoscuta")).has_value());
     const auto resolve = service->zoneTypeResolver();
     ASSERT_TRUE(resolve);
-    EXPECT_EQ(" Zonă de locuinţe individuale\t", resolve("L1a"));
-    EXPECT_EQ("Zonă de locuinţe colective", resolve("L2"));
+    EXPECT_EQ(" Zonă locuințe și funcțiuni complementare\t", resolve("ZF11"));
+    EXPECT_EQ("Zonă spații verzi, sport și agrement", resolve("ZF14"));
     EXPECT_EQ(std::nullopt, resolve("XYZ"));
 }
 

@@ -1,7 +1,7 @@
 import { t } from "../texts";
 import { cheama } from "../client";
 import { asculta } from "../events";
-import { el, panouEroare, lista } from "../dom";
+import { el, panouEroare, lista, arataEroare } from "../dom";
 import { comun } from "../state";
 
 // ---- Attributes: the selected features' zone code and regulation fields ---------------------
@@ -26,8 +26,14 @@ export function vedereAtribute() {
   parti.push(lista([[t("selectie2"), uuids.length === 1 ? uuids[0] : uuids.length + " (" + uuids[0].slice(0, 8) + "…)"], [t("strat"), d.layer]]));
 
   // The zone code from the pack's vocabulary, searchable by code and by name.
-  var voc = cheama("getVocabulary", { layerId: d.layer, column: d.codeColumn || "Cod_ZF" });
-  var cuvinte = voc.ok && voc.data ? voc.data.entries || [] : [];
+  // One list holds the functional-zone (ZFnn) and the supplementary-zone (ZRSnn) codes: a zone is
+  // offered the codes of its own kind, as the pack's checks accept them for its column.
+  var coloanaCod = d.codeColumn || "Cod_ZF";
+  var voc = cheama("getVocabulary", { layerId: d.layer, column: coloanaCod });
+  var toate = voc.ok && voc.data ? voc.data.entries || [] : [];
+  var familie = coloanaCod === "Cod_ZF" ? /^ZF\d\d$/ : coloanaCod === "Cod_ZRS" ? /^ZRS\d\d$/ : null;
+  var aleFamiliei = familie ? toate.filter(function (e: any) { return familie!.test(String(e.code)); }) : [];
+  var cuvinte = aleFamiliei.length ? aleFamiliei : toate;
   var mesajCod = el("div", { class: "mesaj-camp", id: "qv-cod-mesaj", role: "alert" });
   if (cuvinte.length) {
     var cautare = el("input", { type: "search", id: "qv-cod-cauta", placeholder: t("cauta") });
@@ -45,13 +51,18 @@ export function vedereAtribute() {
     filtreaza();
     var aplica = el("button", { class: "principal", id: "qv-aplica-cod", text: t("aplicaCod"), onclick: function () {
       var cod = alegere.value;
-      if (!cuvinte.some(function (e: any) { return e.code === cod; })) { mesajCod.textContent = t("codNecunoscut"); return; }
+      var intrare = cuvinte.filter(function (e: any) { return e.code === cod; })[0];
+      if (!intrare) { mesajCod.textContent = t("codNecunoscut"); return; }
+      // The zone takes the code's name with it, so that its label on the plan names the new code.
+      var denumire = String(intrare.shortLabel || intrare.label || "").trim();
       for (var i = 0; i < uuids.length; i++) {
-        const r = cheama("setZoneCode", { featureUuid: uuids[i], cod: cod });
-        if (!r.ok) { mesajCod.textContent = r.error.code + ": " + r.error.message; return; }
+        const r = cheama("setZoneCode", denumire ? { featureUuid: uuids[i], cod: cod, denumire: denumire } : { featureUuid: uuids[i], cod: cod });
+        if (!r.ok) { arataEroare(mesajCod, r.error); return; }
       }
       mesajCod.textContent = "";
+      mesajCod.removeAttribute("data-cod");
       actual = cod;
+      stare.removeAttribute("data-cod");
       stare.textContent = t("salvat");
     } });
     parti.push(el("h2", { text: t("codZona") }), el("div", { class: "camp" }, [el("label", { for: "qv-cod-cauta", text: t("cauta") }), cautare,
@@ -91,11 +102,12 @@ export function vedereAtribute() {
       if (!r.ok) {
         // The server's refusal goes on the field it names, else under the form.
         var tinta = intrari.filter(function (x) { return r.error.message.indexOf(x.coloana.name) >= 0; })[0];
-        (tinta ? tinta.mesaj : stare).textContent = r.error.code + ": " + r.error.message;
+        arataEroare(tinta ? tinta.mesaj : stare, r.error);
         return;
       }
     }
-    intrari.forEach(function (x) { if (x.coloana.name in schimbate) x.initial = x.intrare.value.trim(); });
+    intrari.forEach(function (x) { if (x.coloana.name in schimbate) { x.initial = x.intrare.value.trim(); x.mesaj.textContent = ""; x.mesaj.removeAttribute("data-cod"); } });
+    stare.removeAttribute("data-cod");
     stare.textContent = t("salvat");
   } });
   if (intrari.length) parti.push(el("h2", { text: t("campuri") }), formular, el("div", { class: "actiuni" }, [salveaza]));

@@ -112,7 +112,7 @@ export function vedereGeometrie() {
     return c;
   }
   function refuz(r: any) {
-    return el("div", { class: "panou eroare", role: "alert", "data-cod": r.error.code }, [t("refuzata") + r.error.message + " (" + r.error.code + ")"]);
+    return panouEroare(r, t("refuzata").trim());
   }
   var aplica = el("button", { id: "qv-geometrie-aplica", text: t("aplicaOp"), disabled: "disabled", onclick: function () {
     var c = cerere();

@@ -1,7 +1,7 @@
 import { t } from "../texts";
 import { cheama } from "../client";
 import { asculta } from "../events";
-import { el, panouEroare } from "../dom";
+import { el, panouEroare, arataEroare } from "../dom";
 import { comun } from "../state";
 import { aspect, mostra, type Aspect } from "../simbol";
 import { creeazaHarta, areDeDesenat, type IntrareHarta } from "../harta-ol";
@@ -27,7 +27,8 @@ export function vedereHarta() {
     id: "qv-harta", coordonate: coordonate, scara: scara, inspectie: true,
     laClic: function (uuid) {
       var sel = cheama("selectFeature", { featureUuid: uuid });
-      mesaj.textContent = sel.ok ? t("selectata") + uuid : t("eroareApel") + " " + sel.error.code + ": " + sel.error.message;
+      if (sel.ok) { mesaj.removeAttribute("data-cod"); mesaj.textContent = t("selectata") + uuid; }
+      else arataEroare(mesaj, sel.error);
       arataSelectia();
     },
   });

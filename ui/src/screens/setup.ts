@@ -1,5 +1,5 @@
 import { t } from "../texts";
-import { cheama } from "../client";
+import { cheama, COD_INDISPONIBIL } from "../client";
 import { el, panouEroare, lista, daNu, saunestiut } from "../dom";
 
 // ---- Setup: the project's state and the rule pack it is pinned to ---------------------------
@@ -25,12 +25,21 @@ export function vedereConfigurare() {
   var rezultat = el("div", { id: "qv-configurare-rezultat" });
   parti.push(el("table", { id: "qv-pachete" }, [el("thead", {}, [el("tr", {}, [el("th"), el("th", { text: t("pachetRulat") }),
     el("th", { text: t("tipPlan") }), el("th", { text: t("sablon") })])]), corp]));
-  parti.push(el("div", { class: "actiuni" }, [el("button", { class: "principal", id: "qv-fixeaza", text: t("fixeaza"), onclick: function () {
+  // Pinning another pack comes with the project set-up route; a build that only holds its place
+  // answers that it is not there, and the screen then says so plainly.
+  var nuSePoate = el("p", { class: "slab", id: "qv-fixare-indisponibila", role: "note", text: t("fixareIndisponibila") });
+  var fixeaza = el("button", { class: "principal", id: "qv-fixeaza", text: t("fixeaza"), onclick: function () {
     rezultat.textContent = "";
     if (!ales) return;
     const r = cheama("configureProject", { rulepackId: ales });
+    if (!r.ok && (r.error.code === COD_INDISPONIBIL || r.error.code === "E_UNAVAILABLE")) {
+      fixeaza.disabled = true;
+      rezultat.appendChild(nuSePoate);
+      return;
+    }
     rezultat.appendChild(r.ok ? el("p", { class: "verde", text: t("fixatAcum") }) : panouEroare(r));
-  } })]), rezultat);
+  } });
+  parti.push(el("div", { class: "actiuni" }, [fixeaza]), rezultat);
   return parti;
 }
 

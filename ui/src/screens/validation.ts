@@ -1,6 +1,6 @@
 import { t } from "../texts";
 import { cheama } from "../client";
-import { el, panouEroare, lista, saunestiut, paginare } from "../dom";
+import { el, panouEroare, lista, saunestiut, paginare, arataEroare } from "../dom";
 import { comun } from "../state";
 import { asculta } from "../events";
 
@@ -153,9 +153,10 @@ function selecteazaRand(rand: any, mesaj: any) {
   var uuid = (rand.featureUuids || [])[0];
   if (!uuid) { mesaj.textContent = t("nuAreEntitate"); return; }
   var zoom = cheama("zoomTo", { featureUuid: uuid });
-  if (!zoom.ok) { mesaj.textContent = t("eroareApel") + " " + zoom.error.code + ": " + zoom.error.message; return; }
+  if (!zoom.ok) { arataEroare(mesaj, zoom.error); return; }
   var sel = cheama("selectFeature", { featureUuid: uuid });
-  if (!sel.ok) { mesaj.textContent = t("eroareApel") + " " + sel.error.code + ": " + sel.error.message; return; }
+  if (!sel.ok) { arataEroare(mesaj, sel.error); return; }
+  mesaj.removeAttribute("data-cod");
   mesaj.textContent = t("selectata") + uuid;
   mesaj.setAttribute("data-uuid", uuid);
 }
@@ -207,8 +208,7 @@ function reparatiiAcoperire(a: any): HTMLElement {
     const r = cheama("reparaAcoperirea", { comanda: comanda, cursor: a.cursor });
     if (!r.ok) {
       mesaj.textContent = "";
-      mesaj.appendChild(el("div", { class: "panou eroare", role: "alert", "data-cod": r.error.code },
-        [t("reparatieRefuzata") + r.error.message + " (" + r.error.code + ")"]));
+      mesaj.appendChild(panouEroare(r, t("reparatieRefuzata").trim()));
       return;
     }
     comun.reparatieFacuta = t("reparatieFacuta") + String(r.data && r.data.zone);
