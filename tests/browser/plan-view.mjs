@@ -152,7 +152,7 @@ async function run(work) {
     let compared = 0;
     for (const f of (map.data && map.data.features) || []) {
       const symbol = f.symbology;
-      const code = f.properties.Cod_SZF;
+      const code = f.properties.Cod_ZF;
       if (!symbol || symbol.stil !== "umplere" || !symbol.culoare || !code) continue;
       const zone = zoneFills.find((z) => z.label.startsWith(`${code} `));
       if (!zone) continue;
@@ -164,7 +164,7 @@ async function run(work) {
     // And on screen: the housing zone's yellow shows between the parcels.
     const planShot = decodePng(await shell.screenshot());
     const [hx, hy] = await screenPoint(shell, 0, 52.5);
-    const housing = zoneFills.find((z) => z.label.startsWith("L1a "));
+    const housing = zoneFills.find((z) => z.label.startsWith("ZF11 "));
     check(housing && sameColour(planShot.rgb(hx, hy), hexRgb(housing.fill), 50), "the housing zone shows its yellow",
       `${planShot.rgb(hx, hy)} against ${housing && housing.fill}`);
 

@@ -85,12 +85,12 @@ TEST_F(DemoProjectTest, aNewProjectGetsItsSurveyPointParcelsAndZones) {
         const auto fill = Zonare::UmplereOficiala(z.number, z.name);
         if (!fill) continue;
         official.insert(z.number);
-        if (z.number == "L1a") housing = data.colour;
+        if (z.number == "ZF11") housing = data.colour;
         EXPECT_EQ(fill->nume, category->name) << z.number;
         const Colour expected{fill->culoare.r / 255.0, fill->culoare.g / 255.0, fill->culoare.b / 255.0};
         EXPECT_EQ(expected, data.colour) << z.number;
     }
-    EXPECT_EQ((std::set<std::string>{"CCr", "L1a", "V1a"}), official);
+    EXPECT_EQ((std::set<std::string>{"ZF06", "ZF11", "ZF14"}), official);
     // The plan's outline came first: it lies under the zones it holds.
     EXPECT_EQ("PUZ", std::get<ZoneData>(host.elements().get(zones->front())->body).number);
     // The housing zone is the order's yellow of individual housing, as on the add-on's map.
