@@ -284,6 +284,7 @@ void AdaugaDocumentul(PredareDialog& paleta) {
     const json ales = cheamaPredare("pickFile", {{"options", {{"kind", "pdf"}}}});
     if (!RaspunsulEBun(ales)) {
         s.mesaj = MesajAtasare(codulDin(ales));
+        if (s.mesaj.empty()) s.mesaj = TextNimicAtasat();
         Afiseaza(paleta);
         return;
     }

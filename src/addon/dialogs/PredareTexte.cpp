@@ -96,6 +96,8 @@ std::string TextNimicScrisFaraDosar() {
     return "Nu am scris nimic: n-ai ales folderul. Apasă Alege... și predă din nou.";
 }
 
+std::string TextNimicAtasat() { return "Nu am atașat nimic: n-ai ales fișierul."; }
+
 std::string TextNimicScrisFaraLocalitate() {
     return "Nu am scris nimic: planul n-are localitate.";
 }

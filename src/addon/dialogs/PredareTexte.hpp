@@ -37,6 +37,8 @@ std::string TextUnde(std::string_view dosar);
 std::string TextDosarNeales(bool areDosar);
 // The hand-over stopped because no folder was chosen.
 std::string TextNimicScrisFaraDosar();
+// The file chooser of "Adaugă..." closed without a choice.
+std::string TextNimicAtasat();
 // The plan's locality was not set and its window gave no reason.
 std::string TextNimicScrisFaraLocalitate();
 std::string TextGata(std::string_view arhiva, std::uint64_t documente, std::string_view nota, bool cuDerogare);

@@ -300,6 +300,14 @@ TEST_F(PredareControllerTest, attachingRefusesTheThirtyFirstAvizBeforeTheChooser
               Cereri("attachDocument")[0]);
     EXPECT_EQ("Adăugat în 2. Piese scrise: Aviz nou", PredareController::Starea().mesaj);
     EXPECT_EQ("", item(D::kTitlu).value);
+
+    // A cancelled choice attaches nothing and says so; the title stays for the next try.
+    ASSERT_TRUE(win().fire({ref(), D::kTitlu, "change", "Aviz ISU"}));
+    Ruta("pickFile", Esec("E_CANCELLED"));
+    click(D::kAdauga);
+    EXPECT_EQ(1u, Apeluri("attachDocument"));
+    EXPECT_EQ("Nu am atașat nimic: n-ai ales fișierul.", text(D::kMesaj1));
+    EXPECT_EQ("Aviz ISU", item(D::kTitlu).value);
 }
 
 TEST_F(PredareControllerTest, removingNeedsASelectedRowThatMayGo) {
