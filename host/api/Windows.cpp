@@ -40,7 +40,8 @@ Code Windows::registerWindow(UiWindow window, UiEventHandler onEvent, PaletteHan
     if (call.refusal) return call.refusal;
     if (s_.win.windows.count(window.refId)) return call.done(kErrNameUsed);
     const std::int32_t id = window.refId;
-    s_.win.windows[id] = {std::move(window), std::move(onEvent), std::move(onMessage)};
+    std::string title = window.title;
+    s_.win.windows[id] = {std::move(window), std::move(onEvent), std::move(onMessage), std::move(title)};
     s_.win.order.push_back(id);
     return call.done(kOk);
 }
@@ -359,6 +360,33 @@ Answer<UiReply> Windows::sendPaletteMessage(std::int32_t refId, std::int32_t mes
         if (Code c = h(message, reply)) return std::unexpected(c);
     }
     return reply;
+}
+
+std::vector<WindowMenuEntry> Windows::windowMenu() const {
+    std::vector<WindowMenuEntry> out;
+    for (std::int32_t ref : s_.win.order) {
+        const auto& e = s_.win.windows.at(ref);
+        const UiWindow& w = e.window;
+        if (w.type != WindowType::Palette || e.registeredTitle.empty()) continue;
+        out.push_back({ref, w.title.empty() ? e.registeredTitle : w.title, w.created && w.visible});
+    }
+    return out;
+}
+
+Answer<bool> Windows::openFromWindowMenu(std::int32_t refId) {
+    auto it = s_.win.windows.find(refId);
+    if (it == s_.win.windows.end() || it->second.window.type != WindowType::Palette || it->second.registeredTitle.empty())
+        return std::unexpected(kErrBadIndex);
+    // The menu bar waits while a modal dialog runs.
+    if (!s_.win.modals.empty()) return std::unexpected(kErrRefused);
+    auto taken = fire(UiEvent{refId, 0, "open", "#/home"});
+    if (!taken || !taken->flag) {
+        auto answered = sendPaletteMessage(refId, PaletteMessage::Open);
+        if (!answered) return std::unexpected(answered.error());
+    }
+    // The owner may have dropped the registration while it answered.
+    auto now = window(refId);
+    return now && now->created && now->visible;
 }
 
 Code Windows::registerMenu(std::int32_t resourceId, std::vector<std::string> texts, MenuHandler handler) {

@@ -201,6 +201,13 @@ struct CommandTableEntry {
     std::optional<CommandDescriptor> descriptor;
 };
 
+// One palette of the host's Window menu.
+struct WindowMenuEntry {
+    std::int32_t refId = 0;
+    std::string title;
+    bool visible = false;               // made and shown
+};
+
 using MenuHandler = std::function<Code(std::int32_t resourceId, std::int32_t item)>;
 using JsFunction = std::function<std::string(const std::string& argument)>;
 
@@ -320,6 +327,18 @@ public:
     Answer<UiReply> fire(const UiEvent& event);
     // A palette control message as the host sends it.
     Answer<UiReply> sendPaletteMessage(std::int32_t refId, std::int32_t message);
+
+    // The host's Window menu: the palettes registered under a title, in registration order, each
+    // by the title its window shows (the registration's while the window has none, as a toolbar's
+    // frame has none). A palette registered without a title is not listed: its add-on has no way
+    // to open it.
+    std::vector<WindowMenuEntry> windowMenu() const;
+    // The user chooses a palette of the Window menu: its owner is asked to open it, first by
+    // "open" on the window with the start route "#/home" (how a palette that shows pages opens at
+    // a route), and when it does not take that, by the palette's open message. Answers whether the
+    // palette shows afterwards; kErrBadIndex for a window the menu does not list, kErrRefused while
+    // a modal dialog runs.
+    Answer<bool> openFromWindowMenu(std::int32_t refId);
 
     // Add-on menus: a resource id with its texts (menu name, then item texts).
     Code registerMenu(std::int32_t resourceId, std::vector<std::string> texts, MenuHandler handler);

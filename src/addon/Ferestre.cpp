@@ -22,7 +22,7 @@ Host::Code InregistreazaFereastra(const IdentitateFereastra& fereastra) {
     Host::UiWindow w;
     w.guid = GuidFereastra(fereastra.guid);
     w.refId = Host::refIdOf(w.guid);
-    w.title = std::string(fereastra.nume);
+    // No title: the window has nothing to show yet, so the host's Window menu does not offer it.
     w.type = Host::WindowType::Palette;
     w.flags = fereastra.flags;
     const std::int32_t ref = w.refId;

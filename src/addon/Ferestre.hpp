@@ -45,8 +45,9 @@ inline constexpr IdentitateFereastra ZoneLiniiDialog{"ZoneLiniiDialog", "711dd86
 inline constexpr IdentitateFereastra SemnareDialog{"SemnareDialog", "82ba9080-1a4b-4132-977e-92ed45b0ac96", 499};
 }  // namespace Fereastra
 
-// Registers a window that has no behaviour of its own yet: hidden, answering the host's
-// control messages (close hides it, the visibility query answers its state). Answers the host's code.
+// Registers a window that has no behaviour of its own yet: hidden, without a title (so the host's
+// Window menu does not list it), answering the host's control messages (close hides it, the
+// visibility query answers its state). Answers the host's code.
 Host::Code InregistreazaFereastra(const IdentitateFereastra& fereastra);
 // Tells the host to drop the window; the answer is not checked.
 void DesfiinteazaFereastra(const IdentitateFereastra& fereastra);

@@ -10,6 +10,7 @@
 #include "addon/dialogs/ImportDialog.hpp"
 #include "addon/dialogs/RaportController.hpp"
 #include "addon/dialogs/IndicatoriDialog.hpp"
+#include "addon/dialogs/PredareFluxuri.hpp"
 #include "api/Host.hpp"
 #include "core/Limba.hpp"
 #include "core/Setari.hpp"
@@ -83,6 +84,7 @@ void SchimbaLimba() {
 std::int32_t MenuCommandHandler(std::int32_t meniu) {
     switch (meniu) {
         case 32500: AcBridge::QVToolbarPalette::Toggle(); break;
+        case 32501: AcBridge::PredareController::Run(); break;
         case 32506: AcBridge::QVPalette::OpenAt("#/wizard/setup"); break;
         case 32508: AcBridge::QVPalette::OpenAt("#/atribute"); break;
         case 32509: AcBridge::QVPalette::OpenAt("#/geometrie"); break;

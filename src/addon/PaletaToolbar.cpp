@@ -12,12 +12,14 @@
 
 #include "addon/Ferestre.hpp"
 #include "addon/Gazda.hpp"
+#include "addon/Meniuri.hpp"
 #include "addon/Palete.hpp"
 #include "addon/TabelUnelte.hpp"
 #include "addon/TextLimba.hpp"
 #include "addon/ToolbarTinte.hpp"
 #include "addon/dialogs/DialogModal.hpp"
 #include "api/Host.hpp"
+#include "core/Limba.hpp"
 
 namespace QV::AcBridge {
 
@@ -412,8 +414,10 @@ Host::Code LaMesaj(std::int32_t mesaj, Host::UiReply& raspuns) {
 
 Host::Code QVToolbarPalette::Register() {
     const auto& identitate = Addon::Fereastra::QVToolbarPalette;
-    return InregistreazaPaleta({.guid = identitate.guid, .flags = identitate.flags, .titlu = std::string(identitate.nume)},
-                               LaEveniment, LaMesaj);
+    // The frame has no title: the host's Window menu lists it under the menu item that shows it.
+    return InregistreazaPaleta(
+        {.guid = identitate.guid, .flags = identitate.flags, .titlu = Addon::TextMeniu(32500, Limba::Curenta())},
+        LaEveniment, LaMesaj);
 }
 
 void QVToolbarPalette::Unregister() {

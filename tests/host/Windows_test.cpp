@@ -5,6 +5,7 @@
 namespace QV::Host {
 namespace {
 
+using TestHelpers::codeOf;
 using TestHelpers::HostTest;
 
 class WindowsTest : public HostTest {
@@ -76,6 +77,119 @@ TEST_F(WindowsTest, paletteMessagesAreAnswered) {
     EXPECT_EQ((std::vector<std::int32_t>{7, 2}), messages);
     ASSERT_EQ(kOk, host.windows().unregisterWindow(ref));
     EXPECT_EQ(kErrBadIndex, host.windows().sendPaletteMessage(ref, 1).error());
+}
+
+// The Window menu as a user meets it: which palettes it lists, under which name, and what choosing
+// one does, for owners that open on the "open" event, on the open message, or not at all.
+TEST(WindowMenuTest, listsThePalettesRegisteredUnderATitleAndOpensThemThroughTheirOwner) {
+    Host host;
+    enum class Opens { OnEvent, OnMessage, Never };
+    struct Palette {
+        std::int32_t ref;
+        const char* registered;     // the title given at registration
+        const char* shown;          // the window's title once made; nullptr: never made before
+        WindowType type;
+        Opens opens;
+    };
+    const Palette palettes[] = {
+        {11, "Atribute Quorvia", nullptr, WindowType::Palette, Opens::OnEvent},
+        {12, "Unelte Quorvia", "", WindowType::Palette, Opens::OnMessage},       // a frame without a title
+        {13, "", nullptr, WindowType::Palette, Opens::Never},                     // internal: never listed
+        {14, "Pachetul de predare", nullptr, WindowType::Palette, Opens::OnMessage},
+        {15, "Import fișier", "Import file", WindowType::Palette, Opens::OnMessage},  // titled anew in English
+        {16, "Nimic", nullptr, WindowType::Palette, Opens::Never},
+        {17, "Dialog", nullptr, WindowType::ModelessDialog, Opens::OnMessage},
+    };
+    std::vector<std::pair<std::int32_t, std::string>> heard;   // (window, "open #/home" or the message)
+    for (const Palette& p : palettes) {
+        UiWindow w;
+        w.refId = p.ref;
+        w.title = p.registered;
+        w.type = p.type;
+        const std::int32_t ref = p.ref;
+        const Opens opens = p.opens;
+        auto make = [&host, ref, title = std::string(p.registered)] {
+            if (!host.windows().window(ref)->created) (void)host.windows().createWindow(ref, title, 100, 100, {});
+            (void)host.windows().show(ref, true);
+        };
+        ASSERT_EQ(kOk, host.windows().registerWindow(
+                           w,
+                           [&heard, ref, opens, make](const UiEvent& e, UiReply& r) {
+                               if (e.kind != "open") return kOk;
+                               heard.emplace_back(ref, "open " + e.value);
+                               if (opens == Opens::OnEvent) {
+                                   make();
+                                   r.flag = true;
+                               }
+                               return kOk;
+                           },
+                           [&heard, ref, opens, make](std::int32_t m, UiReply&) {
+                               heard.emplace_back(ref, std::to_string(m));
+                               if (opens == Opens::OnMessage && m == PaletteMessage::Open) make();
+                               return kOk;
+                           }));
+        if (p.shown) {
+            ASSERT_EQ(kOk, host.windows().createWindow(p.ref, p.shown, 100, 100, {}));
+        }
+    }
+
+    auto listed = [&host] {
+        std::vector<std::pair<std::int32_t, std::string>> out;
+        for (const WindowMenuEntry& e : host.windows().windowMenu()) out.emplace_back(e.refId, e.title);
+        return out;
+    };
+    const std::vector<std::pair<std::int32_t, std::string>> menu = {
+        {11, "Atribute Quorvia"}, {12, "Unelte Quorvia"}, {14, "Pachetul de predare"}, {15, "Import file"}, {16, "Nimic"}};
+    EXPECT_EQ(menu, listed());
+    for (const WindowMenuEntry& e : host.windows().windowMenu()) {
+        EXPECT_FALSE(e.visible) << e.title;
+    }
+
+    const struct {
+        std::int32_t ref;
+        Answer<bool> opened;
+        std::vector<std::pair<std::int32_t, std::string>> heard;
+    } choices[] = {
+        // The page palette opens at its start page and gets no message.
+        {11, true, {{11, "open #/home"}}},
+        // The others are asked by the open message once they did not take the event.
+        {12, true, {{12, "open #/home"}, {12, "6"}}},
+        {14, true, {{14, "open #/home"}, {14, "6"}}},
+        {15, true, {{15, "open #/home"}, {15, "6"}}},
+        // An owner that does not answer leaves it shut, and the menu says so.
+        {16, false, {{16, "open #/home"}, {16, "6"}}},
+        // What the menu does not list, it does not open.
+        {13, std::unexpected(kErrBadIndex), {}},
+        {17, std::unexpected(kErrBadIndex), {}},
+        {99, std::unexpected(kErrBadIndex), {}},
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.ref);
+        heard.clear();
+        EXPECT_EQ(c.opened, host.windows().openFromWindowMenu(c.ref));
+        EXPECT_EQ(c.heard, heard);
+    }
+    // The menu ticks what shows, still under the same names.
+    EXPECT_EQ(menu, listed());
+    std::vector<std::int32_t> ticked;
+    for (const WindowMenuEntry& e : host.windows().windowMenu())
+        if (e.visible) ticked.push_back(e.refId);
+    EXPECT_EQ((std::vector<std::int32_t>{11, 12, 14, 15}), ticked);
+
+    // While a modal dialog runs the menu opens nothing.
+    (void)host.windows().show(14, false);
+    auto dialog = host.windows().createModal("Predare cu derogare", 200, 100, {}, [&](const UiEvent& e, UiReply&) {
+        if (e.kind == "opened") {
+            heard.clear();
+            EXPECT_EQ(kErrRefused, codeOf(host.windows().openFromWindowMenu(14)));
+            EXPECT_TRUE(heard.empty());
+            (void)host.windows().closeModal(*host.windows().openModals().rbegin(), ModalResult::Cancelled);
+        }
+        return kOk;
+    });
+    ASSERT_TRUE(dialog.has_value());
+    ASSERT_TRUE(host.windows().runModal(*dialog).has_value());
+    EXPECT_FALSE(host.windows().window(14)->visible);
 }
 
 TEST_F(WindowsTest, browserControlRecordsScriptsAndServesPublishedObjects) {

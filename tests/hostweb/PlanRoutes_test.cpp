@@ -395,6 +395,8 @@ TEST_F(PlanTest, windowMenuOpensARegisteredPaletteThroughItsOwner) {
                                                  [&](const UiEvent& e, UiReply& answer) {
                                                      if (e.kind == "open") {
                                                          routes.push_back(e.value);
+                                                         (void)host.windows().createWindow(778, "Atribute Quorvia", 340, 520, {});
+                                                         (void)host.windows().show(778, true);
                                                          answer.flag = true;
                                                      }
                                                      return kOk;
@@ -407,6 +409,17 @@ TEST_F(PlanTest, windowMenuOpensARegisteredPaletteThroughItsOwner) {
     EXPECT_TRUE(reply["opened"].get<bool>()) << reply.dump();
     EXPECT_EQ((std::vector<std::string>{"#/home"}), routes);
     EXPECT_EQ(1u, messages.size());
+
+    // A palette registered without a title is not in the menu and cannot be chosen.
+    UiWindow hidden;
+    hidden.refId = 779;
+    ASSERT_EQ(kOk, host.windows().registerWindow(hidden, [](const UiEvent&, UiReply&) { return kOk; }));
+    std::vector<std::int32_t> listedRefs;
+    state = getJson("state");
+    for (const auto& x : state["palettes"]) listedRefs.push_back(x["refId"]);
+    EXPECT_NE(listedRefs.end(), std::find(listedRefs.begin(), listedRefs.end(), 778));
+    EXPECT_EQ(listedRefs.end(), std::find(listedRefs.begin(), listedRefs.end(), 779)) << state["palettes"].dump();
+    EXPECT_EQ(404, post(at("palette/779/open"), "").status);
 }
 
 TEST_F(PlanTest, tooltipIsTheOwnersAnswer) {

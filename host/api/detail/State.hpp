@@ -177,6 +177,7 @@ struct WindowsState {
         UiWindow window;
         UiEventHandler onEvent;
         PaletteHandler onMessage;
+        std::string registeredTitle;   // the title given at registration; the Window menu's fallback
     };
     struct Menu {
         std::vector<std::string> texts;

@@ -143,13 +143,10 @@ json stateJson(Host& host, std::string_view secret) {
         addServedParts(w, secret, ref, j["items"]);
         windows.push_back(std::move(j));
     }
-    // The host's Window menu: every palette the add-on registered, made or not.
+    // The host's Window menu: the palettes the add-on can open, made or not, by their titles.
     json palettes = json::array();
-    for (std::int32_t ref : w.windows()) {
-        auto win = w.window(ref);
-        if (!win || win->type != WindowType::Palette) continue;
-        palettes.push_back({{"refId", ref}, {"title", win->title}, {"visible", win->created && win->visible}});
-    }
+    for (const WindowMenuEntry& p : w.windowMenu())
+        palettes.push_back({{"refId", p.refId}, {"title", p.title}, {"visible", p.visible}});
     return {{"menus", std::move(menus)}, {"windows", std::move(windows)}, {"palettes", std::move(palettes)},
             {"dark", isDarkMode()}};
 }
@@ -181,18 +178,15 @@ WebReply icon(Host& host, std::string_view id) {
     return WebReply{200, found->mediaType, std::string(found->bytes.begin(), found->bytes.end()), {}, {}};
 }
 
-// The Window menu's choice: the host asks the palette's owner to open it at its start page, the
-// way the add-on's own commands open it ("open" on the window, made on first use); an owner that
-// does not take that event gets the host's palette message instead.
+// The Window menu's choice: the host asks the palette's owner to open it; "opened" says whether
+// it shows afterwards.
 WebReply openPalette(Host& host, std::string_view ref) {
     auto r = number<std::int32_t>(ref);
     if (!r) return notFound();
-    auto win = host.windows().window(*r);
-    if (!win || win->type != WindowType::Palette) return notFound();
-    auto opened = host.windows().fire(UiEvent{*r, 0, "open", "#/home"});
-    if (opened && opened->flag) return jsonReply({{"ok", true}, {"code", codeName(kOk)}, {"opened", true}});
-    auto reply = host.windows().sendPaletteMessage(*r, PaletteMessage::Open);
-    return jsonReply({{"ok", reply.has_value()}, {"code", codeName(reply ? kOk : reply.error())}, {"opened", false}});
+    auto opened = host.windows().openFromWindowMenu(*r);
+    if (!opened && opened.error() == kErrBadIndex) return notFound();
+    return jsonReply({{"ok", opened.has_value()}, {"code", codeName(opened ? kOk : opened.error())},
+                      {"opened", opened.value_or(false)}});
 }
 
 WebReply answerAlert(ShellContext& shell, std::string_view id, const std::string& body) {

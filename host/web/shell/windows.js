@@ -355,10 +355,11 @@ QVShell.windows = (function () {
     const win = document.getElementById("menu-window");
     win.replaceChildren();
     for (const p of state.palettes) {
-      const b = el("button", (p.visible ? "✓ " : "") + (p.title || "Paleta " + p.refId));
+      const b = el("button", (p.visible ? "✓ " : "") + p.title);
       b.dataset.ref = String(p.refId);
       b.onclick = () => post("palette/" + p.refId + "/open").then(r => r.json()).then(r => {
-        if (!r.ok) QVShell.say("Paleta nu se deschide (" + r.code + ")");
+        if (!r.ok) QVShell.say("Paleta „" + p.title + "” nu se deschide (" + r.code + ")");
+        else if (!r.opened) QVShell.say("Paleta „" + p.title + "” nu s-a deschis.");
       });
       win.appendChild(b);
     }

@@ -18,7 +18,12 @@ IntrebareLocalitate& intrebareaLocalitatii() {
 
 RezultatLocalitate CereLocalitatea(std::string_view motiv) {
     if (const auto& intrebare = intrebareaLocalitatii()) return intrebare(motiv);
-    return {false, false, TextBilingv("", {"Alegerea localității nu e în acest build.", "Choosing the locality is not in this build."})};
+    // Without the window, the way that is there: the plan limit's own attributes.
+    return {false, false,
+            TextBilingv("", {"Planul n-are localitate: completează județul, UAT-ul și SIRUTA în atributele limitei "
+                             "planului, apoi reia.",
+                             "The plan has no locality: fill in the county, the UAT and the SIRUTA code in the "
+                             "attributes of the plan limit, then try again."})};
 }
 
 IntrebareLocalitate PuneIntrebareaLocalitatii(IntrebareLocalitate intrebare) {

@@ -1,8 +1,9 @@
 #pragma once
 // Asking the user for the plan's locality before a hand-over, an export or an import.
 //
-// The locality window comes with the geodetic tools; until then the question answers that it is
-// not in this build. Tests put a scripted answer in its place.
+// The locality window comes with the geodetic tools; until then the question answers where the
+// user sets the locality instead (the plan limit's attributes). Tests put a scripted answer in its
+// place.
 
 #include <functional>
 #include <string>

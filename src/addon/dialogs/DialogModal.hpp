@@ -46,8 +46,14 @@ Host::Code InregistreazaPaleta(PaletaDeInregistrat paleta, Host::UiEventHandler 
 
 // The host's palette messages for a palette that only shows and hides itself: a close request and the
 // host's hiding hide it; asked whether it shows, it says so, and a palette not made yet does not show.
+// The open message (the user chose the palette in the host's Window menu) runs `deschide`, the
+// palette's own way to open (made on first use), when it has one.
 template <class Paleta>
-Host::Code RaspundePaletei(Paleta* paleta, std::int32_t mesaj, Host::UiReply& raspuns) {
+Host::Code RaspundePaletei(Paleta* paleta, std::int32_t mesaj, Host::UiReply& raspuns, void (*deschide)() = nullptr) {
+    if (mesaj == Host::PaletteMessage::Open && deschide) {
+        deschide();
+        return Host::kOk;
+    }
     if (!paleta) {
         if (mesaj == Host::PaletteMessage::IsVisible) raspuns.flag = false;
         return Host::kOk;

@@ -38,6 +38,9 @@ const Bilingv kExpSelecteazaIntai{"Selectează ceva pe planșă întâi.", "Sele
 const Bilingv kExpProiectGol{"Proiectul e gol. Adu parcela sau importă un fișier întâi.",
                              "The project is empty. Bring the parcel or import a file first."};
 const Bilingv kExpMotivLocalitate{"ca să poți exporta", "so you can export"};
+const Bilingv kExpFaraDosar{"Nu am scris nimic: n-ai ales folderul.", "Nothing was written: no folder was chosen."};
+const Bilingv kExpFaraLocalitate{"Nu am scris nimic: planul n-are localitate.",
+                                 "Nothing was written: the plan has no locality."};
 
 std::unique_ptr<ExportDialog>& ExpSingleton() {
     static std::unique_ptr<ExportDialog> paleta;
@@ -122,7 +125,7 @@ void ExportDialog::Desfiinteaza() {
 }
 
 Host::Code ExportDialog::ApelPaleta(std::int32_t message, Host::UiReply& raspuns) {
-    return RaspundePaletei(Existenta(), message, raspuns);
+    return RaspundePaletei(Existenta(), message, raspuns, &ExportController::Run);
 }
 
 Host::Code ExportDialog::LaEveniment(const Host::UiEvent& e, Host::UiReply& raspuns) {
@@ -225,7 +228,7 @@ std::string ExportController::MesajSalvat(std::string_view path, std::int64_t fe
 }
 
 std::string ExportController::MesajEroare(std::string_view code, ExportScope scope) {
-    if (code == "E_CANCELLED") return {};
+    if (code == "E_CANCELLED") return ExpText(kExpFaraDosar);
     if (code == "E_NO_SELECTION") return ExpText(scope == ExportScope::All ? kExpProiectGol : kExpSelecteazaIntai);
     return TextBilingv("", {"Ceva nu a mers (", "Something went wrong ("}) + (code.empty() ? "?" : std::string(code)) +
            ").";
@@ -237,6 +240,8 @@ void ExportController::Exporta(EndpointPane& pane, ExportDialog& paleta, ExportS
     if (!RaspunsulEBun(info) || CitesteInfoProiect(info["data"]).siruta.empty()) {
         const RezultatLocalitate loc = CereLocalitatea(ExpText(kExpMotivLocalitate));
         if (!loc.message.empty()) paleta.SeteazaStarea(loc.message);
+        // A window that gives no reason still leaves the status line saying why nothing was written.
+        else if (!loc.ok) paleta.SeteazaStarea(ExpText(kExpFaraLocalitate));
         if (!loc.ok) return;
     }
     const nlohmann::json reply = pane.call(

@@ -43,6 +43,8 @@ public:
     static ExportDialog* Existenta();
     static Host::Code Inregistreaza();
     static void Desfiinteaza();
+    // Close and hide-begin hide it, is-visible answers, open (the host's Window menu) runs
+    // ExportController::Run.
     static Host::Code ApelPaleta(std::int32_t message, Host::UiReply& raspuns);
     static std::int32_t RefId();
 
@@ -89,7 +91,7 @@ public:
 
     // "Salvat în <path>  (N elemente)"; the count only when above 0.
     static std::string MesajSalvat(std::string_view path, std::int64_t features);
-    // The status line of a failed export; empty for a cancelled choice of folder.
+    // The status line of a failed export, a cancelled choice of folder included.
     static std::string MesajEroare(std::string_view code, ExportScope scope);
 };
 

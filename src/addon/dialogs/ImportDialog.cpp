@@ -184,7 +184,7 @@ ImportDialog* ImportDialog::Instanta(Callbacks callbacks) {
 
 Host::Code ImportDialog::Inregistreaza() {
     return InregistreazaPaleta({Addon::Fereastra::ImportDialog.guid, Addon::Fereastra::ImportDialog.flags,
-                                std::string(Addon::Fereastra::ImportDialog.nume)},
+                                ImpText(kImpTitlu)},
                                LaEveniment, [](std::int32_t m, Host::UiReply& r) { return ApelPaleta(m, r); });
 }
 
@@ -194,7 +194,7 @@ void ImportDialog::Desfiinteaza() {
 }
 
 Host::Code ImportDialog::ApelPaleta(std::int32_t message, Host::UiReply& raspuns) {
-    return RaspundePaletei(Existenta(), message, raspuns);
+    return RaspundePaletei(Existenta(), message, raspuns, +[] { DeschideCuFisier(""); });
 }
 
 Host::Code ImportDialog::LaEveniment(const Host::UiEvent& e, Host::UiReply& raspuns) {

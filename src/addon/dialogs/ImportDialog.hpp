@@ -46,6 +46,8 @@ public:
     static ImportDialog* Existenta();
     static Host::Code Inregistreaza();
     static void Desfiinteaza();
+    // Close and hide-begin hide it, is-visible answers, open (the host's Window menu) opens it
+    // without a file, as the menu command does.
     static Host::Code ApelPaleta(std::int32_t message, Host::UiReply& raspuns);
     static std::int32_t RefId();
 

@@ -139,7 +139,9 @@ IndicatoriDialog* IndicatoriDialog::Instanta(Callbacks callbacks) {
     if (!gazda) return nullptr;
     const std::int32_t ref = RefId();
     if (!gazda->windows().window(ref)) {
-        auto laMesaj = [](std::int32_t mesaj, Host::UiReply& r) { return RaspundePaletei(Existenta(), mesaj, r); };
+        auto laMesaj = [](std::int32_t mesaj, Host::UiReply& r) {
+            return RaspundePaletei(Existenta(), mesaj, r, &IndicatoriController::Run);
+        };
         if (InregistreazaPaleta({Addon::Fereastra::IndicatoriDialog.guid, Addon::Fereastra::IndicatoriDialog.flags,
                                  IndText(kIndTitlu)},
                                 LaEveniment, laMesaj) != Host::kOk)

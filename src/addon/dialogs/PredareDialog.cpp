@@ -6,6 +6,7 @@
 #include "addon/Ferestre.hpp"
 #include "addon/Gazda.hpp"
 #include "addon/dialogs/DialogModal.hpp"
+#include "addon/dialogs/PredareFluxuri.hpp"
 #include "addon/dialogs/TexteAjutatoare.hpp"
 #include "addon/dialogs/TexteComune.hpp"
 #include "api/Host.hpp"
@@ -164,7 +165,8 @@ void PredareDialog::Desfiinteaza() {
 }
 
 std::int32_t PredareDialog::ApelPaleta(std::int32_t mesaj, Host::UiReply& raspuns) {
-    return RaspundePaletei(Instanta(), mesaj, raspuns);
+    // Opening from the host's Window menu is the menu command's: the controller makes and fills it.
+    return RaspundePaletei(Instanta(), mesaj, raspuns, &PredareController::Run);
 }
 
 void PredareDialog::Afiseaza() { ArataFereastra(RefId(), true); }

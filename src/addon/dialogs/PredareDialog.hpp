@@ -68,7 +68,7 @@ public:
     static std::int32_t Inregistreaza();
     static void Desfiinteaza();
     // The host's palette messages: close hides, hide-begin hides a visible palette, is-visible
-    // answers; the rest is ignored.
+    // answers, open (the host's Window menu) opens it as the menu command does; the rest is ignored.
     static std::int32_t ApelPaleta(std::int32_t mesaj, Host::UiReply& raspuns);
 
     void Arata(const Vedere& vedere);

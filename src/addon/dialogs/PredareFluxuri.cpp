@@ -176,6 +176,8 @@ void Preda(PredareDialog& paleta) {
             if (localitateCeruta) break;
             const RezultatLocalitate r = CereLocalitatea(motivLocalitate());
             if (!r.message.empty()) s.mesaj = r.message;
+            // A window that gives no reason still leaves the palette saying why nothing was written.
+            else if (!r.ok) s.mesaj = TextNimicScrisFaraLocalitate();
             Reimprospateaza(paleta);
             if (!r.ok) return;
             localitateCeruta = true;
@@ -211,7 +213,12 @@ bool ScriePachetul(PredareDialog& paleta, const std::optional<Derogare>& derogar
     StarePredare& s = Starea();
     if (s.dosarIesire.empty()) {
         AlegeDosarul(paleta);
-        if (s.dosarIesire.empty()) return false;
+        if (s.dosarIesire.empty()) {
+            // A refused choice keeps its own reason; a cancelled one says that nothing was written.
+            if (s.mesaj.empty() || s.mesaj == TextDosarNeales(false)) s.mesaj = TextNimicScrisFaraDosar();
+            Afiseaza(paleta);
+            return false;
+        }
     }
     s.mesaj = derogare ? "Scriu pachetul cu derogare..." : "Scriu pachetul...";
     s.ocupat = true;
@@ -277,6 +284,7 @@ void AdaugaDocumentul(PredareDialog& paleta) {
     const json ales = cheamaPredare("pickFile", {{"options", {{"kind", "pdf"}}}});
     if (!RaspunsulEBun(ales)) {
         s.mesaj = MesajAtasare(codulDin(ales));
+        if (s.mesaj.empty()) s.mesaj = TextNimicAtasat();
         Afiseaza(paleta);
         return;
     }
@@ -312,6 +320,9 @@ void AlegeDosarul(PredareDialog& paleta) {
     if (RaspunsulEBun(r)) {
         s.dosarIesire = TextDinJson(dateleDin(r), "outputDir");
         s.mesaj.clear();
+        if (s.dosarIesire.empty()) s.mesaj = TextDosarNeales(false);
+    } else if (codulDin(r) == "E_CANCELLED") {
+        s.mesaj = TextDosarNeales(!s.dosarIesire.empty());
     } else {
         s.mesaj = MesajEroarePredare(codulDin(r), "");
     }

@@ -88,6 +88,20 @@ std::string TextUnde(std::string_view dosar) {
     return dosar.empty() ? std::string("Unde: alege folderul în care se scrie arhiva.") : "Unde: " + textPredare(dosar);
 }
 
+std::string TextDosarNeales(bool areDosar) {
+    return areDosar ? "N-ai ales alt folder: arhiva se scrie tot acolo." : "N-ai ales niciun folder.";
+}
+
+std::string TextNimicScrisFaraDosar() {
+    return "Nu am scris nimic: n-ai ales folderul. Apasă Alege... și predă din nou.";
+}
+
+std::string TextNimicAtasat() { return "Nu am atașat nimic: n-ai ales fișierul."; }
+
+std::string TextNimicScrisFaraLocalitate() {
+    return "Nu am scris nimic: planul n-are localitate.";
+}
+
 std::string TextAdaugat(std::string_view titlu, std::string_view dosar) { return "Adăugat în " + textPredare(dosar) + ": " + textPredare(titlu); }
 
 std::string TextScos(std::string_view dosar, std::string_view titlu) { return "Scos din " + textPredare(dosar) + ": " + textPredare(titlu); }

@@ -33,6 +33,14 @@ std::string TextPoateDerogare(std::uint64_t blocante);
 std::string TextNimicScris(std::uint64_t blocante, bool verificat, bool verde);
 std::string TextDocumente(std::uint64_t obligatoriiPline, std::uint64_t obligatorii);
 std::string TextUnde(std::string_view dosar);
+// The folder chooser closed without a choice: the folder stays (`areDosar`), or there is none.
+std::string TextDosarNeales(bool areDosar);
+// The hand-over stopped because no folder was chosen.
+std::string TextNimicScrisFaraDosar();
+// The file chooser of "Adaugă..." closed without a choice.
+std::string TextNimicAtasat();
+// The plan's locality was not set and its window gave no reason.
+std::string TextNimicScrisFaraLocalitate();
 std::string TextGata(std::string_view arhiva, std::uint64_t documente, std::string_view nota, bool cuDerogare);
 std::string UnesteCuVirgula(std::string_view primul, std::string_view alDoilea);
 std::string TextRosturi(std::uint64_t gasite, std::uint64_t inchise);

@@ -85,7 +85,7 @@ std::shared_ptr<RaportDialog> RaportDialog::Instanta(Trimitere trimite, Confiden
 
 Host::Code RaportDialog::Inregistreaza() {
     return InregistreazaPaleta({Addon::Fereastra::RaportDialog.guid, Addon::Fereastra::RaportDialog.flags,
-                                std::string(Addon::Fereastra::RaportDialog.nume)},
+                                RapTextDialog(kRapTitlu)},
                                LaEveniment, [](std::int32_t m, Host::UiReply& r) { return ApelPaleta(m, r); });
 }
 
@@ -97,7 +97,7 @@ void RaportDialog::Desfiinteaza() {
 }
 
 Host::Code RaportDialog::ApelPaleta(std::int32_t message, Host::UiReply& raspuns) {
-    return RaspundePaletei(InstantaExistenta().get(), message, raspuns);
+    return RaspundePaletei(InstantaExistenta().get(), message, raspuns, &RaportController::Run);
 }
 
 Host::Code RaportDialog::LaEveniment(const Host::UiEvent& e, Host::UiReply& raspuns) {

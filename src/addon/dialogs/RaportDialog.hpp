@@ -43,6 +43,8 @@ public:
     // flight (RaportController), so nothing of it runs once the add-on is unloaded.
     static Host::Code Inregistreaza();
     static void Desfiinteaza();
+    // Close and hide-begin hide it, is-visible answers, open (the host's Window menu) runs
+    // RaportController::Run.
     static Host::Code ApelPaleta(std::int32_t message, Host::UiReply& raspuns);
     static std::int32_t RefId();
 

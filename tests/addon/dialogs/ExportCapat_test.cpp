@@ -74,10 +74,10 @@ TEST_F(ExportCapat, theWholePlanIsWrittenInBothFormats) {
                                         &audit));
     EXPECT_EQ("0 True\n", audit);
 
-    // A cancelled chooser writes nothing more and leaves an empty line.
+    // A cancelled chooser writes nothing more and says so.
     host.test().scriptFolderPick(std::nullopt);
     ASSERT_TRUE(host.windows().fire({ExportDialog::RefId(), ExportDialog::kDxf, "click", {}}).has_value());
-    EXPECT_EQ("", stare());
+    EXPECT_EQ("Nu am scris nimic: n-ai ales folderul.", stare());
     std::size_t fisiere = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(out.path())) ++fisiere;
     EXPECT_EQ(2u, fisiere);

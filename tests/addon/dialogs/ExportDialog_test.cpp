@@ -175,7 +175,7 @@ TEST_F(ExportDialogTest, ResultLinesOfTheExport) {
         {"no count", ExpTestOk({{"path", "/iesire/x.dxf"}}), false, ExportDialog::kDxf,
          {{"format", "dxf"}, {"scope", "all"}}, "Salvat în /iesire/x.dxf"},
         {"cancelled folder", ExpTestEroare("E_CANCELLED"), false, ExportDialog::kGpkg,
-         {{"format", "gpkg"}, {"scope", "all"}}, ""},
+         {{"format", "gpkg"}, {"scope", "all"}}, "Nu am scris nimic: n-ai ales folderul."},
         {"empty project", ExpTestEroare("E_NO_SELECTION"), false, ExportDialog::kGpkg,
          {{"format", "gpkg"}, {"scope", "all"}}, "Proiectul e gol. Adu parcela sau importă un fișier întâi."},
         {"selection gone", ExpTestEroare("E_NO_SELECTION"), true, ExportDialog::kGpkg,
@@ -230,7 +230,7 @@ TEST(ExportMesajeTest, SavedLineAndErrorsInBothLanguages) {
         EXPECT_EQ(ExportController::MesajSalvat("/a.gpkg", c.n), c.text);
     }
     Limba::Seteaza(Limba::kEngleza);
-    EXPECT_EQ(ExportController::MesajEroare("E_CANCELLED", ExportScope::All), "");
+    EXPECT_EQ(ExportController::MesajEroare("E_CANCELLED", ExportScope::All), "Nothing was written: no folder was chosen.");
     EXPECT_EQ(ExportController::MesajEroare("E_NO_SELECTION", ExportScope::All),
               "The project is empty. Bring the parcel or import a file first.");
     EXPECT_EQ(ExportController::MesajEroare("E_NO_SELECTION", ExportScope::Selection),
@@ -252,9 +252,11 @@ TEST_F(ExportDialogTest, LocalityIsAskedWhenSirutaIsMissing) {
     };
     const std::vector<Caz> cazuri = {
         {"locality known", ExpTestOk({{"siruta", "54975"}}), {}, false, true, "Salvat în /o.dxf"},
-        {"locality but no code", ExpTestOk({{"uat", "Cluj-Napoca"}, {"siruta", ""}}), {false, true, ""}, true, false, ""},
-        {"declined with a message", ExpTestOk(json::object()), {false, false, "Alegerea localității nu e în acest build."},
-         true, false, "Alegerea localității nu e în acest build."},
+        // A window that gives no reason still leaves one.
+        {"locality but no code, cancelled", ExpTestOk({{"uat", "Cluj-Napoca"}, {"siruta", ""}}), {false, true, ""}, true,
+         false, "Nu am scris nimic: planul n-are localitate."},
+        {"declined with a message", ExpTestOk(json::object()), {false, false, "Completează localitatea."}, true, false,
+         "Completează localitatea."},
         {"info failed, chosen", ExpTestEroare("E_NOT_READY"), {true, false, "Localitatea e pusă."}, true, true,
          "Salvat în /o.dxf"},
     };

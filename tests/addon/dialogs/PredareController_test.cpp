@@ -110,7 +110,7 @@ TEST_F(PredareControllerTest, blockersOfferTheDerogationWhichTheExportRequestCar
     EXPECT_EQ(1u, Apeluri("runValidation"));
 }
 
-TEST_F(PredareControllerTest, withoutAFolderTheChooserIsAskedAndItsCancelEndsSilently) {
+TEST_F(PredareControllerTest, withoutAFolderTheChooserIsAskedAndItsCancelSaysNothingWasWritten) {
     ProiectCuTip();
     ExportBun();
     Ruta("pickFolder", Esec("E_CANCELLED"));
@@ -118,8 +118,39 @@ TEST_F(PredareControllerTest, withoutAFolderTheChooserIsAskedAndItsCancelEndsSil
     click(D::kPreda);
     EXPECT_EQ(1u, Apeluri("pickFolder"));
     EXPECT_EQ(0u, Apeluri("exportPackage"));
-    EXPECT_EQ("", PredareController::Starea().mesaj);
+    EXPECT_EQ("Nu am scris nimic: n-ai ales folderul. Apasă Alege... și predă din nou.", PredareController::Starea().mesaj);
     EXPECT_EQ("Unde: alege folderul în care se scrie arhiva.", text(D::kTextDosar));
+    EXPECT_EQ(PredareController::Starea().mesaj, text(D::kMesaj1));
+}
+
+// "Alege..." says what came of the choice in every case; only a chosen folder changes where the
+// archive goes.
+TEST_F(PredareControllerTest, choosingTheFolderAlwaysEndsWithAMessageOrTheFolder) {
+    ProiectCuTip();
+    const struct {
+        const char* caz;
+        std::string inainte;   // the folder before the choice
+        json raspuns;
+        std::string dosar;     // after
+        std::string mesaj;
+    } cazuri[] = {
+        {"chosen", "", Bun({{"outputDir", "/tmp/a"}}), "/tmp/a", ""},
+        {"cancelled, none before", "", Esec("E_CANCELLED"), "", "N-ai ales niciun folder."},
+        {"cancelled, one before", "/tmp/a", Esec("E_CANCELLED"), "/tmp/a", "N-ai ales alt folder: arhiva se scrie tot acolo."},
+        {"an answer without a folder", "", Bun(json::object()), "", "N-ai ales niciun folder."},
+        {"the chooser failed", "/tmp/a", Esec("E_NO_ENDPOINT"), "/tmp/a", "Ceva nu a mers (E_NO_ENDPOINT)."},
+    };
+    PredareController::Run();
+    for (const auto& c : cazuri) {
+        SCOPED_TRACE(c.caz);
+        PredareController::Starea().dosarIesire = c.inainte;
+        PredareController::Starea().mesaj = "vechi";
+        Ruta("pickFolder", c.raspuns);
+        click(D::kAlegeDosarul);
+        EXPECT_EQ(c.dosar, PredareController::Starea().dosarIesire);
+        EXPECT_EQ(c.mesaj, PredareController::Starea().mesaj);
+        EXPECT_EQ(c.mesaj, text(D::kMesaj1));
+    }
 }
 
 TEST_F(PredareControllerTest, exportFailuresShowTheirTexts) {
@@ -228,6 +259,8 @@ TEST_F(PredareControllerTest, aPlanWithoutLocalityAsksOnceAndStopsWhenCancelled)
     click(D::kPreda);
     EXPECT_EQ(1, cereri);
     EXPECT_EQ(0u, Apeluri("runValidation"));
+    // The window gave no reason: the palette still says why nothing was written.
+    EXPECT_EQ("Nu am scris nimic: planul n-are localitate.", text(D::kMesaj1));
 
     // Chosen: the flow goes on with the validation.
     Ruta("runValidation", [this](const json&) { return Validare(false, 1, cursor); });
@@ -267,6 +300,14 @@ TEST_F(PredareControllerTest, attachingRefusesTheThirtyFirstAvizBeforeTheChooser
               Cereri("attachDocument")[0]);
     EXPECT_EQ("Adăugat în 2. Piese scrise: Aviz nou", PredareController::Starea().mesaj);
     EXPECT_EQ("", item(D::kTitlu).value);
+
+    // A cancelled choice attaches nothing and says so; the title stays for the next try.
+    ASSERT_TRUE(win().fire({ref(), D::kTitlu, "change", "Aviz ISU"}));
+    Ruta("pickFile", Esec("E_CANCELLED"));
+    click(D::kAdauga);
+    EXPECT_EQ(1u, Apeluri("attachDocument"));
+    EXPECT_EQ("Nu am atașat nimic: n-ai ales fișierul.", text(D::kMesaj1));
+    EXPECT_EQ("Aviz ISU", item(D::kTitlu).value);
 }
 
 TEST_F(PredareControllerTest, removingNeedsASelectedRowThatMayGo) {

@@ -212,13 +212,15 @@ TEST(PredareStare, outputFolderBelongsToTheValidatedProject) {
     EXPECT_EQ(DosarulPentru(s, "p2"), "");
 }
 
-TEST(CereLocalitatea, answersNotInThisBuildUntilScripted) {
+// Until the locality window is built, the question says where the user sets the locality instead.
+TEST(CereLocalitatea, answersWhereToSetTheLocalityUntilScripted) {
     Limba::Seteaza(Limba::kRomana);
     RezultatLocalitate r = CereLocalitatea("ca să poți preda");
     EXPECT_FALSE(r.ok || r.cancelled);
-    EXPECT_EQ(r.message, "Alegerea localității nu e în acest build.");
+    EXPECT_EQ(r.message, "Planul n-are localitate: completează județul, UAT-ul și SIRUTA în atributele limitei planului, apoi reia.");
     Limba::Seteaza(Limba::kEngleza);
-    EXPECT_EQ(CereLocalitatea("so you can export").message, "Choosing the locality is not in this build.");
+    EXPECT_EQ(CereLocalitatea("so you can export").message,
+              "The plan has no locality: fill in the county, the UAT and the SIRUTA code in the attributes of the plan limit, then try again.");
     Limba::Seteaza(Limba::kRomana);
 
     std::string intrebat;
@@ -230,7 +232,7 @@ TEST(CereLocalitatea, answersNotInThisBuildUntilScripted) {
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(intrebat, "ca să poți importa");
     PuneIntrebareaLocalitatii({});
-    EXPECT_EQ(CereLocalitatea("x").message, "Alegerea localității nu e în acest build.");
+    EXPECT_EQ(CereLocalitatea("x").message, "Planul n-are localitate: completează județul, UAT-ul și SIRUTA în atributele limitei planului, apoi reia.");
 }
 
 }  // namespace
