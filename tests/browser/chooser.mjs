@@ -1,0 +1,155 @@
+// The host's file chooser in the shell, in Debian's headless chromium, as a planner meets it (no
+// test hook answers it): the import palette opened from its menu item, "Alege fișierul..." clicked,
+// the chooser shown over the shell at the user's home folder; its filter hides the text file until
+// "Toate fișierele" is chosen; a click on the folder and one on the GeoPackage (made by ogr2ogr),
+// OK, and the palette reads the file chosen. Then the chooser opens again where the last choice
+// was and Renunță leaves the palette as it was. Last, the page's import screen: its "Alege
+// fișierul..." button opens the same chooser while the page waits, and the chosen path lands in
+// the typed-path field and is read. Screenshots of the chooser go to the output folder.
+//
+// node chooser.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
+// Exit codes: 0 passed, 1 failed (also when chromium or a tool it needs is missing).
+
+import { execFileSync } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
+import path from "node:path";
+
+import { check, loadChromium, needTools, runInTempFolder, startHost, stopHost, until } from "./harness.mjs";
+
+const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
+if (!hostProgram || !addOnLibrary || !outDir) {
+  console.error("usage: node chooser.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER");
+  process.exit(2);
+}
+const { chromium, chromiumPath } = loadChromium();
+needTools([["ogr2ogr", "gdal-bin"]]);
+
+// A GeoPackage of one zone layer near the demo plan's survey point (Stereo 70).
+function makeGeoPackage(folder) {
+  const [E, N] = [588000, 326000];
+  const geojson = path.join(folder, "zone.geojson");
+  writeFileSync(geojson, JSON.stringify({ type: "FeatureCollection", features: [{ type: "Feature", properties: { Cod_ZF: "ALS1" },
+    geometry: { type: "Polygon", coordinates: [[[E, N], [E + 20, N], [E + 20, N + 20], [E, N + 20], [E, N]]] } }] }));
+  const gpkg = path.join(folder, "zone-alese.gpkg");
+  execFileSync("ogr2ogr", ["-f", "GPKG", "-a_srs", "EPSG:3844", "-nln", "ZFAleasa", gpkg, geojson]);
+  return gpkg;
+}
+
+mkdirSync(outDir, { recursive: true });
+await runInTempFolder("qv-chooser-", async (work) => {
+  // The user's home folder, where the chooser first opens: a folder of plans and an unrelated file.
+  const home = path.join(work, "acasa");
+  const plans = path.join(home, "Planuri");
+  mkdirSync(path.join(plans, "vechi"), { recursive: true });
+  const gpkg = makeGeoPackage(plans);
+  writeFileSync(path.join(plans, "note.txt"), "nu e un plan\n");
+  const { child, ui } = await startHost(hostProgram, addOnLibrary, path.join(work, "data"), { HOME: home });
+  try {
+    const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ["--no-sandbox", "--headless=new"] });
+    try {
+      const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+      page.on("pageerror", (e) => console.log(`# page error: ${e.message}`));
+      await page.goto(ui);
+      const chooser = page.locator("#chooser .dialog.chooser");
+      const rows = chooser.locator(".tree .row");
+      const row = (name) => chooser.locator(".tree .row", { has: page.locator(`span:text-is("${name}")`) });
+      const names = async () => (await rows.allTextContents()).map((t) => t.trim());
+      const pathField = chooser.locator(".pathrow input");
+      const shown = async () => (await chooser.count()) === 1 && chooser.isVisible();
+
+      // ---- the import palette ----
+      await until("the add-on's menus", async () => (await page.locator("#menus button", { hasText: "Import fisier..." }).count()) === 1);
+      await page.locator("#menus button", { hasText: "Import fisier..." }).click();
+      const palette = page.locator("section.win", { has: page.locator("h2", { hasText: "Import fișier" }) });
+      await until("the import palette", async () => (await palette.count()) === 1 && palette.isVisible());
+      await palette.locator("button", { hasText: "Alege fișierul..." }).click();
+      await until("the chooser over the shell", shown);
+      check((await chooser.locator("h2").textContent()) === "Alege un fișier", "the chooser says what it asks for");
+      await until("the home folder listed", async () => (await pathField.inputValue()) === home && (await names()).includes("Planuri"));
+      check(true, "the chooser opens at the user's home folder");
+      const tree = await names();
+      check(tree.indexOf("acasa") > tree.indexOf(path.basename(work)) && tree[0] === "/",
+        "the folder tree shows the home folder under its parents from the root", JSON.stringify(tree));
+
+      await row("Planuri").click();
+      await until("the plans folder listed", async () => (await pathField.inputValue()) === plans && (await names()).includes("vechi"));
+      const filtered = await names();
+      check(filtered.includes("zone-alese.gpkg") && !filtered.includes("note.txt"),
+        "the import filter shows the GeoPackage and hides the text file", JSON.stringify(filtered));
+      const filter = chooser.locator("select");
+      const options = await filter.locator("option").allTextContents();
+      check(options[0] === "Planuri si parcele (*.gpkg, *.dxf)" && options[options.length - 1] === "Toate fișierele (*)",
+        "the filters are the import's, then all files", JSON.stringify(options));
+      await filter.selectOption({ label: "Toate fișierele (*)" });
+      check((await names()).includes("note.txt"), "all files shows the text file too");
+      await filter.selectOption({ index: 0 });
+      await row("zone-alese.gpkg").click();
+      check((await pathField.inputValue()) === gpkg, "a click on the file puts its path in the field");
+      await chooser.screenshot({ path: path.join(outDir, "chooser-fisier.png") });
+      await page.screenshot({ path: path.join(outDir, "chooser-fereastra.png") });
+      await chooser.locator("button", { hasText: /^OK$/ }).click();
+      await until("the chooser gone", async () => !(await shown()));
+      await until("the chosen file in the palette", async () => (await palette.textContent()).includes(gpkg));
+      check(true, "the palette shows the chosen file");
+      await until("the file's layer in the palette", async () => (await palette.textContent()).includes("ZFAleasa"));
+      check(true, "the palette read the chosen file's layer");
+
+      // ---- Cancel: the chooser opens at the last choice and leaves the palette as it was ----
+      await palette.locator("button", { hasText: "Alege fișierul..." }).click();
+      await until("the chooser again", shown);
+      await until("the last folder listed", async () => (await pathField.inputValue()) === plans && (await names()).includes("vechi"));
+      check(true, "the chooser opens again in the folder of the last choice");
+      await chooser.locator("button", { hasText: "Renunță" }).click();
+      await until("the chooser gone after Renunță", async () => !(await shown()));
+      check((await palette.textContent()).includes(gpkg) && (await palette.textContent()).includes("ZFAleasa"),
+        "after Renunță the palette keeps the file it had");
+
+      // A typed path that is no file is refused in the chooser, which stays open; Esc cancels.
+      await palette.locator("button", { hasText: "Alege fișierul..." }).click();
+      await until("the chooser a third time", shown);
+      await pathField.fill(path.join(plans, "lipsa.gpkg"));
+      await chooser.locator("button", { hasText: /^OK$/ }).click();
+      await until("the chooser's message", async () => (await chooser.locator(".message").textContent()).includes("Nu există fișierul"));
+      check(await shown(), "a missing file leaves the chooser open and says so");
+      await pathField.press("Escape");
+      await until("the chooser gone after Esc", async () => !(await shown()));
+
+      // ---- the page's import screen ----
+      await page.locator("#menutitle-window").click();
+      await page.locator("#menu-window button", { hasText: "Atribute Quorvia" }).click();
+      const frameOf = () => page.frames().find((f) => f.url().includes("/pane/") && f.url().includes("surface=attributes"));
+      await until("the add-on's page", async () => {
+        const f = frameOf();
+        return f && (await f.locator("#qv-nav a").count().catch(() => 0)) > 0;
+      }, 30000);
+      const frame = frameOf();
+      await frame.locator("#qv-nav a", { hasText: /^Import$/ }).click();
+      await until("the import screen", async () => (await frame.locator("#qv-import-alege").count()) === 1);
+      check((await frame.locator("#qv-import-cale").count()) === 1, "the typed path stays beside the choose button");
+      await frame.locator("#qv-import-alege").click();
+      await until("the chooser over the page", shown);
+      await until("the last folder listed for the page", async () => (await pathField.inputValue()) === plans);
+      await row("zone-alese.gpkg").click();
+      await chooser.screenshot({ path: path.join(outDir, "chooser-pagina.png") });
+      await chooser.locator("button", { hasText: /^OK$/ }).click();
+      await until("the chooser gone for the page", async () => !(await shown()));
+      await until("the chosen path in the page's field", async () => (await frame.locator("#qv-import-cale").inputValue()) === gpkg);
+      check(true, "the page's field holds the chosen path");
+      await until("the page read the file", async () => (await frame.locator("#qv-import-zona").textContent()).includes("ZFAleasa"));
+      check(true, "the page read the chosen file's layer");
+      await page.screenshot({ path: path.join(outDir, "chooser-pagina-import.png") });
+      // Renunță from the page: nothing changes there.
+      await frame.locator("#qv-import-alege").click();
+      await until("the chooser over the page again", shown);
+      await chooser.locator("button", { hasText: "Renunță" }).click();
+      await until("the chooser gone", async () => !(await shown()));
+      await until("the page's button back", async () => frame.locator("#qv-import-alege").isEnabled());
+      check((await frame.locator("#qv-import-cale").inputValue()) === gpkg &&
+        (await frame.locator("#qv-import-zona .eroare").count()) === 0, "after Renunță the page keeps its path and shows no error");
+    } finally {
+      await browser.close();
+    }
+  } finally {
+    await stopHost(child);
+  }
+});
