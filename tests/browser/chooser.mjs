@@ -5,16 +5,18 @@
 // OK, and the palette reads the file chosen. Then the chooser opens again where the last choice
 // was and Renunță leaves the palette as it was. Last, the page's import screen: its "Alege
 // fișierul..." button opens the same chooser while the page waits, and the chosen path lands in
-// the typed-path field and is read. Screenshots of the chooser go to the output folder.
+// the typed-path field and is read. The folder chooser of the export palette's DXF button lists
+// folders only, and the export writes where it was pointed (the demo plan named after its locality
+// first, as the export needs, through the shared set-up of the other tests). Screenshots of the chooser go to the output folder.
 //
 // node chooser.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
 // Exit codes: 0 passed, 1 failed (also when chromium or a tool it needs is missing).
 
 import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 
-import { check, loadChromium, needTools, runInTempFolder, startHost, stopHost, until } from "./harness.mjs";
+import { check, loadChromium, nameDemoPlan, needTools, runInTempFolder, startHost, stopHost, until } from "./harness.mjs";
 
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
 if (!hostProgram || !addOnLibrary || !outDir) {
@@ -45,6 +47,8 @@ await runInTempFolder("qv-chooser-", async (work) => {
   writeFileSync(path.join(plans, "note.txt"), "nu e un plan\n");
   const { child, ui } = await startHost(hostProgram, addOnLibrary, path.join(work, "data"), { HOME: home });
   try {
+    // The export writes a plan placed in its locality.
+    await nameDemoPlan(ui, child, { Judet: "CJ", UAT: "Cluj-Napoca", SIRUTA: "54975", Data_aprob: "2024-05-01" });
     const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ["--no-sandbox", "--headless=new"] });
     try {
       const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
@@ -114,6 +118,32 @@ await runInTempFolder("qv-chooser-", async (work) => {
       await pathField.press("Escape");
       await until("the chooser gone after Esc", async () => !(await shown()));
 
+      // ---- the folder chooser: the export palette's DXF button ----
+      await page.locator("#menus button", { hasText: "Export..." }).click();
+      const exportPalette = page.locator("section.win", { has: page.locator("h2", { hasText: /^Export$/ }) });
+      await until("the export palette", async () => (await exportPalette.count()) === 1 && exportPalette.isVisible());
+      await exportPalette.getByText("Tot planul", { exact: true }).click();
+      await exportPalette.locator("button", { hasText: /^DXF$/ }).click();
+      await until("the folder chooser", shown).catch(async (e) => {
+        console.log(`# the export palette: ${await exportPalette.textContent()}`);
+        throw e;
+      });
+      check((await chooser.locator("h2").textContent()) === "Alege un dosar", "the folder chooser says what it asks for");
+      await until("the last folder listed for the export", async () => (await pathField.inputValue()) === plans);
+      check(!(await names()).includes("zone-alese.gpkg") && !(await chooser.locator("select").isVisible()),
+        "the folder chooser lists folders only and has no filter");
+      await row("vechi").click();
+      await until("the output folder open", async () => (await pathField.inputValue()) === path.join(plans, "vechi"));
+      await chooser.screenshot({ path: path.join(outDir, "chooser-dosar.png") });
+      await chooser.locator("button", { hasText: /^OK$/ }).click();
+      await until("the folder chooser gone", async () => !(await shown()));
+      const saved = await until("the export's message", async () => {
+        const m = /Salvat în (\S+\.dxf)/.exec(await exportPalette.textContent());
+        return m && m[1];
+      }, 60000).catch(() => "");
+      check(path.dirname(saved) === path.join(plans, "vechi") && existsSync(saved),
+        "the export writes its DXF in the chosen folder and says where", saved);
+
       // ---- the page's import screen ----
       await page.locator("#menutitle-window").click();
       await page.locator("#menu-window button", { hasText: "Atribute Quorvia" }).click();
@@ -128,7 +158,9 @@ await runInTempFolder("qv-chooser-", async (work) => {
       check((await frame.locator("#qv-import-cale").count()) === 1, "the typed path stays beside the choose button");
       await frame.locator("#qv-import-alege").click();
       await until("the chooser over the page", shown);
-      await until("the last folder listed for the page", async () => (await pathField.inputValue()) === plans);
+      await row("Planuri").click();
+      await until("the plans folder listed for the page", async () => (await pathField.inputValue()) === plans &&
+        (await names()).includes("zone-alese.gpkg"));
       await row("zone-alese.gpkg").click();
       await chooser.screenshot({ path: path.join(outDir, "chooser-pagina.png") });
       await chooser.locator("button", { hasText: /^OK$/ }).click();
