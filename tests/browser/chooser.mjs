@@ -108,15 +108,27 @@ await runInTempFolder("qv-chooser-", async (work) => {
       check((await palette.textContent()).includes(gpkg) && (await palette.textContent()).includes("ZFAleasa"),
         "after Renunță the palette keeps the file it had");
 
-      // A typed path that is no file is refused in the chooser, which stays open; Esc cancels.
+      // Keys: a typed folder and Enter opens it; a typed path that is no file is refused and the
+      // chooser stays open; Delete does not reach the plan's selection behind it; Esc cancels.
+      const model = async () => (await fetch(ui + "plan/model")).json();
+      const before = await model();
+      await fetch(ui + "plan/select", { method: "POST", body: JSON.stringify({ guids: [before.elements[0].g], add: false }) });
       await palette.locator("button", { hasText: "Alege fișierul..." }).click();
       await until("the chooser a third time", shown);
+      await pathField.fill(path.join(plans, "vechi"));
+      await pathField.press("Enter");
+      await until("the typed folder open", async () => (await names()).includes("vechi") &&
+        (await chooser.locator(".tree .row.current").textContent()).trim() === "vechi");
+      check(true, "a typed folder and Enter opens it in the tree");
       await pathField.fill(path.join(plans, "lipsa.gpkg"));
       await chooser.locator("button", { hasText: /^OK$/ }).click();
       await until("the chooser's message", async () => (await chooser.locator(".message").textContent()).includes("Nu există fișierul"));
       check(await shown(), "a missing file leaves the chooser open and says so");
+      await row("vechi").click();
+      await page.keyboard.press("Delete");
       await pathField.press("Escape");
       await until("the chooser gone after Esc", async () => !(await shown()));
+      check((await model()).elements.length === before.elements.length, "Delete in the chooser deletes nothing in the plan");
 
       // ---- the folder chooser: the export palette's DXF button ----
       await page.locator("#menus button", { hasText: "Export..." }).click();

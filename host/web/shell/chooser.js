@@ -124,7 +124,6 @@ QVShell.chooser = (function () {
                filters: ch.kind === "file" ? ch.filters.concat([null]) : []};
     const pathRow = el("label"); pathRow.className = "pathrow";
     s.path = el("input"); s.path.type = "text"; s.path.spellcheck = false; s.path.setAttribute("aria-label", "Cale");
-    s.path.addEventListener("keydown", ev => { if (ev.key === "Enter") { ev.preventDefault(); typed(); } });
     pathRow.append(el("span", "Cale"), s.path);
     s.tree = el("div"); s.tree.className = "tree"; s.tree.setAttribute("role", "tree");
     s.note = el("div"); s.note.className = "note";
@@ -142,10 +141,19 @@ QVShell.chooser = (function () {
     const no = el("button", "Renunță"); no.onclick = () => cancel();
     buttons.append(ok, no);
     d.append(el("h2", title), body, buttons);
-    d.addEventListener("keydown", ev => { if (ev.key === "Escape") { ev.preventDefault(); cancel(); } });
     s.box = d;
     return s;
   }
+
+  // Keys belong to the chooser while it is open: Esc cancels, Enter in the path goes there; the
+  // shell's own keys (Delete, Ctrl+Z …) never reach the plan behind it.
+  window.addEventListener("keydown", ev => {
+    if (!shown) return;
+    if (ev.key === "Escape") { ev.preventDefault(); cancel(); }
+    else if (ev.key === "Enter" && ev.target === shown.path) { ev.preventDefault(); typed(); }
+    else if ((ev.ctrlKey || ev.metaKey) && /^[szy]$/i.test(ev.key)) ev.preventDefault();
+    ev.stopPropagation();
+  }, true);
 
   // The choosers the host has open, innermost last: the innermost shows.
   c.show = function (choosers) {
