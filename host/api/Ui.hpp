@@ -1,7 +1,6 @@
 #pragma once
 // The user-facing pieces the add-on reaches: choosers and alerts (answered by script in tests, else
-// by the host program's windows when it sets them),
-// the report window and the progress window.
+// by the host program's windows when it sets them), the report window and the progress window.
 
 #include <cstdint>
 #include <functional>
