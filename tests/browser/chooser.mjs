@@ -6,7 +6,8 @@
 // was and Renunță leaves the palette as it was. Last, the page's import screen: its "Alege
 // fișierul..." button opens the same chooser while the page waits, and the chosen path lands in
 // the typed-path field and is read. The folder chooser of the export palette's DXF button lists
-// folders only, and the export writes where it was pointed (the demo plan named after its locality
+// folders only, and the export writes where it was pointed; the hand-over attaches a PDF chosen
+// through its PDF filter and shows the output folder chosen (the demo plan named after its locality
 // first, as the export needs, through the shared set-up of the other tests). Screenshots of the chooser go to the output folder.
 //
 // node chooser.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
@@ -16,7 +17,8 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 
-import { check, loadChromium, nameDemoPlan, needTools, runInTempFolder, startHost, stopHost, until } from "./harness.mjs";
+import { addOnCommandWithCurl, check, jsonCommandAddress, loadChromium, nameDemoPlan, needTools, runInTempFolder, startHost, state,
+  stopHost, until } from "./harness.mjs";
 
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
 if (!hostProgram || !addOnLibrary || !outDir) {
@@ -45,6 +47,8 @@ await runInTempFolder("qv-chooser-", async (work) => {
   mkdirSync(path.join(plans, "vechi"), { recursive: true });
   const gpkg = makeGeoPackage(plans);
   writeFileSync(path.join(plans, "note.txt"), "nu e un plan\n");
+  writeFileSync(path.join(home, "note.txt"), "nici asta\n");
+  writeFileSync(path.join(home, "aviz.pdf"), "%PDF-1.4\n%%EOF\n");
   const { child, ui } = await startHost(hostProgram, addOnLibrary, path.join(work, "data"), { HOME: home });
   try {
     // The export writes a plan placed in its locality.
@@ -156,17 +160,52 @@ await runInTempFolder("qv-chooser-", async (work) => {
       check(path.dirname(saved) === path.join(plans, "vechi") && existsSync(saved),
         "the export writes its DXF in the chosen folder and says where", saved);
 
+      // ---- the hand-over: a PDF attached, then the output folder ----
+      const blocked = addOnCommandWithCurl(jsonCommandAddress(), "PredarePachet");
+      check(blocked.ok === false && blocked.error.code === "E_BLOCKED", "the hand-over opens for the demo plan", JSON.stringify(blocked));
+      const handOver = page.locator("section.win", { has: page.locator("h2", { hasText: "Pachetul de predare" }) });
+      await until("the hand-over palette", async () => (await handOver.count()) === 1 && handOver.isVisible());
+      const title = handOver.locator("input[type=text], input:not([type])").first();
+      await title.fill("Aviz de mediu");
+      await title.press("Tab");
+      await until("the typed title in the host", async () => (await state(ui)).windows.some((w) =>
+        w.title === "Pachetul de predare" && JSON.stringify(w.items).includes("Aviz de mediu")));
+      await handOver.locator("button", { hasText: "Adaugă..." }).click();
+      await until("the chooser for the attachment", shown);
+      check((await chooser.locator("select option").allTextContents())[0] === "PDF (*.pdf)", "the attachment's chooser takes PDF files");
+      await row("acasa").click();
+      await until("the home folder for the attachment", async () => (await names()).includes("aviz.pdf"));
+      check(!(await names()).includes("note.txt"), "the PDF filter hides the text file");
+      await row("aviz.pdf").click();
+      await chooser.locator("button", { hasText: /^OK$/ }).click();
+      await until("the chooser gone after the attachment", async () => !(await shown()));
+      await until("the attachment's message", async () => (await handOver.textContent()).includes("Adăugat în 2. Piese scrise: Aviz de mediu"));
+      check(true, "the hand-over attaches the chosen PDF and says so");
+      await handOver.locator("button", { hasText: /^Alege\.\.\.$/ }).click();
+      await until("the folder chooser of the hand-over", shown);
+      await until("the attachment's folder listed", async () => (await pathField.inputValue()) === home && (await names()).includes("Planuri"));
+      await row("Planuri").click();
+      await until("the plans folder for the hand-over", async () => (await names()).includes("vechi"));
+      await row("vechi").click();
+      await until("the hand-over's folder open", async () => (await pathField.inputValue()) === path.join(plans, "vechi"));
+      await chooser.locator("button", { hasText: /^OK$/ }).click();
+      await until("the chooser gone after the hand-over's folder", async () => !(await shown()));
+      await until("the hand-over's folder shown", async () => (await handOver.textContent()).includes(`Unde: ${path.join(plans, "vechi")}`));
+      check(true, "the hand-over shows the folder chosen");
+
       // ---- the page's import screen ----
       await page.locator("#menutitle-window").click();
       await page.locator("#menu-window button", { hasText: "Atribute Quorvia" }).click();
       const frameOf = () => page.frames().find((f) => f.url().includes("/pane/") && f.url().includes("surface=attributes"));
-      await until("the add-on's page", async () => {
+      // The palette's page loads again when the palette opens: the click on Import is made on the
+      // page that stays (again, as a user would, when a reload swallowed it).
+      const frame = await until("the import screen", async () => {
         const f = frameOf();
-        return f && (await f.locator("#qv-nav a").count().catch(() => 0)) > 0;
+        if (!f) return false;
+        if ((await f.locator("#qv-import-alege").count().catch(() => 0)) === 1) return f;
+        await f.locator("#qv-nav a", { hasText: /^Import$/ }).click({ timeout: 2000 }).catch(() => {});
+        return false;
       }, 30000);
-      const frame = frameOf();
-      await frame.locator("#qv-nav a", { hasText: /^Import$/ }).click();
-      await until("the import screen", async () => (await frame.locator("#qv-import-alege").count()) === 1);
       check((await frame.locator("#qv-import-cale").count()) === 1, "the typed path stays beside the choose button");
       await frame.locator("#qv-import-alege").click();
       await until("the chooser over the page", shown);
