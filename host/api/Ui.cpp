@@ -1,30 +1,51 @@
 #include "api/Ui.hpp"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "api/detail/State.hpp"
 
 namespace QV::Host {
 
+namespace {
+
+// A scripted answer when there is one; else the presenter's; the folder of what was chosen is
+// where the next chooser opens.
+Answer<std::string> choose(detail::State& s, std::deque<std::optional<std::string>>& script, ChooserRequest request) {
+    std::optional<std::string> picked;
+    if (!script.empty()) {
+        picked = std::move(script.front());
+        script.pop_front();
+    } else if (s.ui.chooserPresenter) {
+        request.lastFolder = s.ui.lastFolder;
+        // A copy: the presenter may run the loop, and whatever runs there may replace it.
+        ChooserPresenter presenter = s.ui.chooserPresenter;
+        picked = presenter(request);
+        if (picked && picked->empty()) picked.reset();
+    }
+    if (!picked) return std::unexpected(kErrCancelled);
+    const std::filesystem::path chosen(*picked);
+    s.ui.lastFolder = (request.kind == ChooserRequest::Kind::File ? chosen.parent_path() : chosen).string();
+    return std::move(*picked);
+}
+
+}  // namespace
+
 Answer<std::string> Ui::pickFolder(std::string title) {
     auto call = s_.enter("ui.pickFolder", title);
     if (call.refusal) return std::unexpected(call.refusal);
-    if (s_.ui.folderAnswers.empty()) return std::unexpected(call.done(kErrCancelled));
-    auto a = std::move(s_.ui.folderAnswers.front());
-    s_.ui.folderAnswers.pop_front();
-    if (!a) return std::unexpected(call.done(kErrCancelled));
-    return *a;
+    auto picked = choose(s_, s_.ui.folderAnswers, ChooserRequest{ChooserRequest::Kind::Folder, std::move(title), {}, {}});
+    if (!picked) return std::unexpected(call.done(picked.error()));
+    return picked;
 }
 
 Answer<std::string> Ui::pickFile(std::string title, std::vector<FileFilter> filters) {
     auto call = s_.enter("ui.pickFile", title);
     if (call.refusal) return std::unexpected(call.refusal);
-    s_.ui.filtersShown.push_back(std::move(filters));
-    if (s_.ui.fileAnswers.empty()) return std::unexpected(call.done(kErrCancelled));
-    auto a = std::move(s_.ui.fileAnswers.front());
-    s_.ui.fileAnswers.pop_front();
-    if (!a) return std::unexpected(call.done(kErrCancelled));
-    return *a;
+    s_.ui.filtersShown.push_back(filters);
+    auto picked = choose(s_, s_.ui.fileAnswers, ChooserRequest{ChooserRequest::Kind::File, std::move(title), std::move(filters), {}});
+    if (!picked) return std::unexpected(call.done(picked.error()));
+    return picked;
 }
 
 const std::vector<std::vector<FileFilter>>& Ui::filtersShown() const { return s_.ui.filtersShown; }
@@ -44,6 +65,8 @@ std::int32_t Ui::alert(std::string heading, std::string text, std::string button
 }
 
 void Ui::setAlertPresenter(AlertPresenter presenter) { s_.ui.presenter = std::move(presenter); }
+
+void Ui::setChooserPresenter(ChooserPresenter presenter) { s_.ui.chooserPresenter = std::move(presenter); }
 
 const std::vector<std::string>& Ui::alerts() const { return s_.ui.alerts; }
 

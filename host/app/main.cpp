@@ -186,7 +186,7 @@ private:
         } else if (line.starts_with(openSurface)) {
             done = this->openPalette(kSurfacePaletteTitle, line.substr(openSurface.size()));
         } else if (line.starts_with(pickFolder) && line.size() > pickFolder.size()) {
-            // The stand-in has no chooser window of its own: the answer waits for the next one.
+            // The answer waits for the next chooser, which then takes it without showing its window.
             host_.test().scriptFolderPick(line.substr(pickFolder.size()));
             done = true;
         } else if (line.starts_with(pickFile) && line.size() > pickFile.size()) {

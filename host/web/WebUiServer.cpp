@@ -23,6 +23,7 @@
 
 #include "api/Host.hpp"
 #include "server/detail/ConnectionSlots.hpp"
+#include "web/detail/ChooserRoutes.hpp"
 #include "web/detail/PlanRoutes.hpp"
 #include "web/detail/WebUiRoutes.hpp"
 
@@ -380,6 +381,7 @@ WebUiServer::~WebUiServer() {
     stop();
     if (impl_->presenting) {
         impl_->host.ui().setAlertPresenter({});
+        impl_->host.ui().setChooserPresenter({});
         impl_->host.windows().setModalWaiter({});
     }
 }
@@ -423,6 +425,11 @@ std::expected<std::uint16_t, std::string> WebUiServer::start() {
         s.host.ui().setAlertPresenter([core = &s](const AlertRequest& alert) {
             if (core->stopping) return std::int32_t{1};
             return detail::presentAlert(core->host, core->shell, alert, [core] { return core->stopping.load(); });
+        });
+        // So do the folder and file choosers; while the server stops, they answer a cancel.
+        s.host.ui().setChooserPresenter([core = &s](const ChooserRequest& request) -> std::optional<std::string> {
+            if (core->stopping) return std::nullopt;
+            return detail::presentChooser(core->host, core->shell, request, [core] { return core->stopping.load(); });
         });
         // A modal dialog of the add-on waits for the user in the shell.
         s.host.windows().setModalWaiter([core = &s] {

@@ -15,7 +15,8 @@
 // The shell is the host's window: the floor plan of the open project, the add-on's toolbar and
 // palettes, the Window and File menus. "/events" is one Server-Sent Event stream per shell page
 // with what changed in the model and in the windows. While it runs, the server shows the add-on's
-// alerts in the shell as modal windows (a nested run of the host's loop until the user answers).
+// alerts and the host's folder and file choosers in the shell as modal windows (a nested run of
+// the host's loop until the user answers).
 //
 // How many connections it keeps open and how long it waits for a client: ConnectionLimits (an
 // event stream is never closed to make room).

@@ -85,11 +85,11 @@ export async function until(what, probe, timeoutMs = 20000) {
 // What the host printed so far, on each stream.
 export const hostOutput = { out: "", err: "" };
 
-// Starts quorvia-host with the add-on and its test hooks on `dataRoot`; resolves with the process
-// and the user interface's address.
-export function startHost(hostProgram, addOnLibrary, dataRoot) {
+// Starts quorvia-host with the add-on and its test hooks on `dataRoot` (and `env` added to its
+// environment); resolves with the process and the user interface's address.
+export function startHost(hostProgram, addOnLibrary, dataRoot, env = {}) {
   const child = spawn(hostProgram, [], {
-    env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
+    env: { ...process.env, ...env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
     stdio: ["pipe", "pipe", "pipe"],
   });
   child.stderr.on("data", (d) => { hostOutput.err += d; });

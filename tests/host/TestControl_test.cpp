@@ -1,5 +1,8 @@
 #include "api/TestControl.hpp"
 
+#include <deque>
+#include <optional>
+
 #include "HostFixture.hpp"
 
 namespace QV::Host {
@@ -72,6 +75,45 @@ TEST_F(TestControlTest, pickersAndAlertsAnswerByScript) {
     host.test().scriptAlertButton(2);
     EXPECT_EQ(2, host.ui().alert("Quorvia", "text", "OK"));
     EXPECT_EQ(1, host.ui().alert("Quorvia", "text", "OK"));
+}
+
+// The host program's chooser window: asked only when no scripted answer waits, told what to show
+// and where the last choice was; its cancel is the host's cancel.
+TEST_F(TestControlTest, choosersAskThePresenterWhenNothingIsScripted) {
+    const std::vector<FileFilter> filters{{"GeoPackage (*.gpkg)", "gpkg", 0}};
+    std::vector<ChooserRequest> asked;
+    std::deque<std::optional<std::string>> answers{"/data/plan/zone.gpkg", "/data/iesire", std::nullopt, "",
+                                                   "/data/plan/b.dxf"};
+    host.ui().setChooserPresenter([&](const ChooserRequest& r) {
+        asked.push_back(r);
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    });
+    host.test().scriptFilePick("/scripted/a.gpkg");
+    EXPECT_EQ("/scripted/a.gpkg", *host.ui().pickFile("Import", filters));  // the script wins
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ("/data/plan/zone.gpkg", *host.ui().pickFile("Import", filters));
+    EXPECT_EQ("/data/iesire", *host.ui().pickFolder("Ieșire"));
+    EXPECT_EQ(kErrCancelled, host.ui().pickFolder("").error());  // the user cancelled
+    EXPECT_EQ(kErrCancelled, host.ui().pickFile("", filters).error());  // nothing chosen is a cancel too
+    EXPECT_EQ("/data/plan/b.dxf", *host.ui().pickFile("", {}));
+    ASSERT_EQ(5u, asked.size());
+    EXPECT_EQ(ChooserRequest::Kind::File, asked[0].kind);
+    EXPECT_EQ("Import", asked[0].title);
+    EXPECT_EQ(filters, asked[0].filters);
+    // Where each opens: the folder of the scripted file, then of each path chosen; a cancel
+    // leaves it where it was.
+    EXPECT_EQ("/scripted", asked[0].lastFolder);
+    EXPECT_EQ(ChooserRequest::Kind::Folder, asked[1].kind);
+    EXPECT_TRUE(asked[1].filters.empty());
+    EXPECT_EQ("/data/plan", asked[1].lastFolder);
+    EXPECT_EQ("/data/iesire", asked[2].lastFolder);
+    EXPECT_EQ("/data/iesire", asked[4].lastFolder);
+    EXPECT_EQ(4u, host.ui().filtersShown().size());
+    // Without a presenter (the program's user interface stopped), a cancel as before.
+    host.ui().setChooserPresenter({});
+    EXPECT_EQ(kErrCancelled, host.ui().pickFolder("").error());
 }
 
 TEST_F(TestControlTest, progressWindowAndReport) {

@@ -9,7 +9,7 @@ type FunctieQV = (argument: string) => string;
 export interface QVHost { [nume: string]: unknown; emit?: (nume: string, date: unknown) => void }
 
 declare global {
-  interface Window { QV?: QVHost }
+  interface Window { QV?: QVHost; QVAsync?: (nume: string, argument: string) => Promise<string> }
 }
 
 // The host publishes window.QV before the page runs; opened on its own, the page still works.
@@ -33,6 +33,21 @@ export function cheama<T = any>(nume: string, argument?: unknown): Raspuns<T> {
   } catch (e) {
     return { ok: false, error: { code: "E_CALL", message: nume + ": " + String((e as Error)?.message || e) } };
   }
+  return citesteRaspuns<T>(nume, text);
+}
+
+// A call that waits for the user in a window of the host (a file or folder chooser). Where the
+// host's page offers the call's asynchronous form (window.QVAsync), the page and the window around
+// it stay live while the user chooses; elsewhere it is the plain call.
+export function cheamaAsteptand<T = any>(nume: string, argument?: unknown): Promise<Raspuns<T>> {
+  const asincron = window.QVAsync;
+  if (typeof asincron !== "function" || !areRuta(nume)) return Promise.resolve(cheama<T>(nume, argument));
+  return asincron(nume, JSON.stringify(argument === undefined ? {} : argument)).then(
+    (text) => citesteRaspuns<T>(nume, text),
+    (e) => ({ ok: false, error: { code: "E_CALL", message: nume + ": " + String((e as Error)?.message || e) } }));
+}
+
+function citesteRaspuns<T>(nume: string, text: unknown): Raspuns<T> {
   try {
     const plic = JSON.parse(String(text));
     if (plic && plic.ok === true) return { ok: true, data: (plic.data === undefined ? null : plic.data) as T };

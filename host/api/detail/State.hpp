@@ -160,6 +160,8 @@ struct UiState {
     ProgressState progress;
     bool progressCancel = false;
     AlertPresenter presenter;
+    ChooserPresenter chooserPresenter;
+    std::string lastFolder;
 };
 
 struct View3DState {

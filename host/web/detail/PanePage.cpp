@@ -111,6 +111,12 @@ if(names){names.forEach(function(n){qv[n]=function(a){return call(n,a);};});}
 else{qv=new Proxy(qv,{get:function(t,k,r){if(k in t||typeof k!=="string"||k==="emit"||k==="then"||k==="toJSON")return Reflect.get(t,k,r);
 return function(a){return call(k,a);};}});}
 window.QV=qv;
+)JS";
+    // The same call without blocking the page, for a call that waits for the user in a window of
+    // the host (a chooser): the shell around a page that waits in a synchronous request is blocked
+    // with it and could never show that window. Resolves with the reply text.
+    s += R"JS(window.QVAsync=function(name,arg){return fetch(base+"call/"+encodeURIComponent(name),{method:"POST",cache:"no-store",
+headers:{"Content-Type":"text/plain;charset=UTF-8"},body:typeof arg==="string"?arg:""}).then(function(r){return r.text();});};
 var next=0;
 function run(s){try{(0,eval)(s);}catch(e){console.error(e);}}
 function poll(){fetch(base+"scripts?from="+next+"&page="+token,{cache:"no-store"}).then(function(r){if(!r.ok)throw new Error(String(r.status));return r.json();})

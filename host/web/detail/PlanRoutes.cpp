@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/Host.hpp"
+#include "web/detail/ChooserRoutes.hpp"
 
 namespace QV::Host::detail {
 
@@ -487,6 +488,7 @@ WebReply planFeed(Host& host, const ShellContext& shell, const FeedCursor& curso
     for (const ShellContext::Alert* a : shell.alerts)
         alerts.push_back({{"id", a->id}, {"heading", a->heading}, {"text", a->text}, {"button", a->button}});
     document["alerts"] = std::move(alerts);
+    document["choosers"] = json::parse(choosersJson(shell), nullptr, false);
     const std::string documentText = dump(document);
     next.document = hashText(documentText);
     if (next.document != cursor.document) out["document"] = std::move(document);

@@ -15,6 +15,7 @@
 
 #include "api/Drawing.hpp"
 #include "api/Host.hpp"
+#include "web/detail/ChooserRoutes.hpp"
 #include "web/detail/PanePage.hpp"
 #include "web/detail/PlanRoutes.hpp"
 
@@ -357,6 +358,7 @@ WebReply answerWebRequest(Host& host, std::string_view secret, ShellContext& she
         return planFeed(host, shell, *cursor, dump(stateJson(host, secret)));
     }
     if (auto plan = answerPlanRequest(host, shell, request, p)) return std::move(*plan);
+    if (auto chooser = answerChooserRequest(shell, request, p)) return std::move(*chooser);
     if (p.size() == 2 && p[0] == "shell") {
         if (!get) return wrongMethod("GET");
         auto asset = shellAsset(p[1]);

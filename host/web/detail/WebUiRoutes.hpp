@@ -19,6 +19,8 @@ struct AlertRequest;
 
 namespace QV::Host::detail {
 
+struct Chooser;  // web/detail/ChooserRoutes.hpp
+
 struct WebRequest {
     std::string method;  // "GET", "POST" …
     std::string path;    // after "/<secret>": "/", "/state", "/pane/<ref>/<item>/index.html",
@@ -48,6 +50,8 @@ struct ShellContext {
     std::function<bool()> stopRequested;    // the program is ending: open alerts give up
     std::vector<Alert*> alerts;             // the alerts on the screen, innermost last
     std::uint64_t nextAlert = 1;
+    std::vector<Chooser*> choosers;         // the folder and file choosers open, innermost last
+    std::uint64_t nextChooser = 1;
 };
 
 // Files larger than this are not served as pages.

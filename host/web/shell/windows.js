@@ -391,6 +391,7 @@ QVShell.windows = (function () {
     document.getElementById("cmd-undo").firstChild.textContent = d.undo ? "Anulează: " + d.undo + " " : "Anulează ";
     document.getElementById("cmd-redo").firstChild.textContent = d.redo ? "Refă: " + d.redo + " " : "Refă ";
     w.showAlerts(d.alerts || []);
+    if (QVShell.chooser && d.choosers) QVShell.chooser.show(d.choosers);
   };
   return w;
 })();

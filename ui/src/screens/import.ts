@@ -1,5 +1,5 @@
 import { t } from "../texts";
-import { cheama } from "../client";
+import { cheama, cheamaAsteptand } from "../client";
 import { el, panouEroare, lista } from "../dom";
 import { numaraPeStraturi } from "./home";
 import { citesteInPagini } from "../pagini";
@@ -50,10 +50,20 @@ export function vedereImport() {
     if (importCurent && crs !== null && crs !== importCurent.sourceCrs) citeste();
   });
   var citesteButon = el("button", { class: "principal", id: "qv-import-citeste", text: t("inspecteaza"), onclick: citeste });
+  // The host's file chooser; the typed path stays for a file the user knows. A chosen file is read
+  // at once; a cancel changes nothing.
+  var alegeButon = el("button", { id: "qv-import-alege", text: t("alegeFisierul"), onclick: function () {
+    alegeButon.disabled = true;
+    cheamaAsteptand("pickFile", {}).then(function (r) {
+      alegeButon.disabled = false;
+      if (r.ok && r.data && typeof r.data.path === "string" && r.data.path) { cale.value = r.data.path; citeste(); return; }
+      if (!r.ok && r.error.code !== "E_CANCELLED") { zona.textContent = ""; zona.appendChild(panouEroare(r)); }
+    });
+  } });
   if (importCurent) arataStraturiImport(zona);
   return [el("h2", { text: t("importa") }), el("div", { class: "camp" }, [el("label", { for: "qv-import-cale", text: t("sursa") }), cale,
     el("label", { for: "qv-import-sistem", text: t("sistemSursa") }), el("span", {}, [sistem, sisteme]), mesajSistem]),
-    el("div", { class: "actiuni" }, [citesteButon]), zona];
+    el("div", { class: "actiuni" }, [alegeButon, citesteButon]), zona];
 }
 
 function arataStraturiImport(zona: any) {
