@@ -85,10 +85,14 @@ export async function until(what, probe, timeoutMs = 20000) {
 // What the host printed so far, on each stream.
 export const hostOutput = { out: "", err: "" };
 
+// How a program that drives quorvia-host has it quit without asking about unsaved changes
+// (quorvia-host --help): every test starts it so, unless it tests that question.
+export const kNoSavePrompt = "--no-save-prompt";
+
 // Starts quorvia-host with the add-on and its test hooks on `dataRoot`; resolves with the process
-// and the user interface's address.
-export function startHost(hostProgram, addOnLibrary, dataRoot) {
-  const child = spawn(hostProgram, [], {
+// and the user interface's address. `savePrompt`: quitting asks about unsaved changes, as for a user.
+export function startHost(hostProgram, addOnLibrary, dataRoot, { savePrompt = false } = {}) {
+  const child = spawn(hostProgram, savePrompt ? [] : [kNoSavePrompt], {
     env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
     stdio: ["pipe", "pipe", "pipe"],
   });

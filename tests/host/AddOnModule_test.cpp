@@ -199,7 +199,7 @@ TEST_F(HostProgramTest, theDemoIsSyncedOnceAndASecondStartAddsNoJournalRow) {
         std::string out;
         const std::string cmd = "(sleep 5; " + hooks + "sleep 2) | QV_HOST_TEST_HOOKS=1 QV_DATA_ROOT='" +
                                 (root.empty() ? data.path() : root).string() + "' timeout -s TERM 10 '" +
-                                program.string() + "' " + arguments + " 2>&1";
+                                program.string() + "' --no-save-prompt " + arguments + " 2>&1";
         ::QV::Test::runCommand(cmd, &out);
         return out;
     };
@@ -266,7 +266,7 @@ TEST_F(HostProgramTest, theDemoOpensPinnedToTheDemoPack) {
 
     std::string out;
     ::QV::Test::runCommand("(sleep 5; echo save; sleep 2) | QV_HOST_TEST_HOOKS=1 QV_DATA_ROOT='" + data.path().string() +
-                               "' timeout -s TERM 10 '" + program.string() + "' 2>&1",
+                               "' timeout -s TERM 10 '" + program.string() + "' --no-save-prompt 2>&1",
                            &out);
     ASSERT_NE(std::string::npos, out.find("hook: save")) << out;
     std::string pins;
