@@ -154,7 +154,7 @@ public:
             return stop_ = true;
         }
         if (shell_) {
-            if (host_.project().modified()) leaving();
+            if (modified) leaving();
             return stop_ = true;
         }
         const int interrupts = gInterrupts.exchange(0);
@@ -389,6 +389,8 @@ int main(int argc, char** argv) {
         std::error_code ec;
         fs::create_directories(projectFile.parent_path(), ec);
     }
+    // Checked before the lock, which would leave its file beside a project that is not there.
+    if (project && !readable(*project)) return fail("cannot read the project file '" + project->string() + "'");
     auto lock = ProjectLock::take(projectFile);
     if (!lock) return fail(lock.error());
 
@@ -396,7 +398,6 @@ int main(int argc, char** argv) {
         Host host;
         // The call log is for tests that drive a host in their own process; here it would only grow.
         host.test().setLogging(false);
-        if (project && !readable(*project)) return fail("cannot read the project file '" + project->string() + "'");
 
         // The add-on first, so that the project's open event reaches it.
         AddOnModule addOn(host);

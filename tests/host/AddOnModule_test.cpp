@@ -188,6 +188,9 @@ TEST_F(HostProgramTest, badArgumentsExitWithTwoAndAMessage) {
     std::string out;
     EXPECT_EQ(2, run("'" + (data.path() / "broken.qvp").string() + "'", &out));
     EXPECT_NE(std::string::npos, out.find("cannot open the project")) << out;
+    // A project that is not there gets no lock file beside it.
+    EXPECT_EQ(2, run("'" + (data.path() / "gone.qvp").string() + "'", &out));
+    EXPECT_FALSE(fs::exists(data.path() / "gone.qvp.lock"));
 }
 
 // The demo on an empty data root: the add-on adopts every element that carries an identity into
