@@ -41,13 +41,16 @@ protected:
         for (auto it = fs::directory_iterator(projects(), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
         return n;
     }
-    // Waits, as long as the program runs, for the add-on to open the project's working store.
-    static bool storeOpened(HostProgram& host, const fs::path& projects) {
+    // Waits, as long as the program runs, for the add-on to open the project's working store:
+    // until `stores` folders hold one.
+    static bool storeOpened(HostProgram& host, const fs::path& projects, std::size_t stores = 1) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < end && host.running()) {
             std::error_code ec;
+            std::size_t n = 0;
             for (auto it = fs::directory_iterator(projects, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-                if (fs::exists(it->path() / "work.gpkg")) return true;
+                n += fs::exists(it->path() / "work.gpkg") ? 1 : 0;
+            if (n >= stores) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
@@ -178,24 +181,66 @@ TEST_F(HostQuitTest, terminationAndTheNoPromptOptionQuitAtOnceLeavingTheChanges)
 // identity the add-on gave it, so nothing is unsaved and both meet one working store. A demo file
 // an older run left without that identity gets one more store once, then keeps it.
 TEST_F(HostQuitTest, runsOfTheDemoMeetOneWorkingStore) {
-    const auto run = [&] {
+    if (::QV::Test::runCommand("command -v sqlite3 >/dev/null") != 0) FAIL() << "sqlite3 is a set-up fault";
+    const std::string demo = (data.path() / "Quorvia" / "demo.qvp").string();
+    const auto identity = [&] {
+        std::string out;
+        EXPECT_EQ(0, ::QV::Test::runCommand("sqlite3 '" + demo + "' \"SELECT hex(content) FROM addon_objects WHERE name = "
+                                            "'Quorvia.Project'\"", &out));
+        return out;
+    };
+    const auto run = [&](std::size_t stores) {
         HostProgram host(data.path(), {}, {}, true);
         ASSERT_EQ("", host.problem());
-        ASSERT_TRUE(storeOpened(host, projects())) << host.output();
+        ASSERT_TRUE(storeOpened(host, projects(), stores)) << host.output();
         EXPECT_EQ(0, host.interrupt());
         EXPECT_EQ(std::string::npos, host.output().find(kNotice)) << host.output();
     };
-    ASSERT_NO_FATAL_FAILURE(run());
-    ASSERT_NO_FATAL_FAILURE(run());
+    ASSERT_NO_FATAL_FAILURE(run(1));
+    const std::string first = identity();
+    EXPECT_NE("", first);
+    ASSERT_NO_FATAL_FAILURE(run(1));
+    EXPECT_EQ(first, identity());
     EXPECT_EQ(1u, projectFolders());
 
+    ASSERT_EQ(0, ::QV::Test::runCommand("sqlite3 '" + demo + "' \"DELETE FROM addon_objects WHERE name = 'Quorvia.Project'\""));
+    ASSERT_NO_FATAL_FAILURE(run(2));
+    const std::string second = identity();
+    EXPECT_NE("", second);
+    EXPECT_NE(first, second);
+    ASSERT_NO_FATAL_FAILURE(run(2));
+    EXPECT_EQ(second, identity());
+    EXPECT_EQ(2u, projectFolders());
+}
+
+// A project of the user's that had no identity yet gets one from the add-on when it opens, with a
+// working store of its own: that is a change of the project, so quitting asks about it instead of
+// leaving the store to be orphaned without a word.
+TEST_F(HostQuitTest, anIdentityGivenOnOpeningIsAnUnsavedChange) {
     if (::QV::Test::runCommand("command -v sqlite3 >/dev/null") != 0) FAIL() << "sqlite3 is a set-up fault";
-    ASSERT_EQ(0, ::QV::Test::runCommand("sqlite3 '" + (data.path() / "Quorvia" / "demo.qvp").string() +
-                                        "' \"DELETE FROM addon_objects WHERE name = 'Quorvia.Project'\""));
-    ASSERT_NO_FATAL_FAILURE(run());
-    EXPECT_EQ(2u, projectFolders());
-    ASSERT_NO_FATAL_FAILURE(run());
-    EXPECT_EQ(2u, projectFolders());
+    {
+        HostProgram demo(data.path(), {}, {}, true);
+        ASSERT_EQ("", demo.problem());
+        ASSERT_TRUE(storeOpened(demo, projects())) << demo.output();
+        ASSERT_EQ(0, demo.interrupt());
+    }
+    const fs::path mine = data.path() / "mine.qvp";
+    fs::copy_file(data.path() / "Quorvia" / "demo.qvp", mine);
+    ASSERT_EQ(0, ::QV::Test::runCommand("sqlite3 '" + mine.string() + "' \"DELETE FROM addon_objects WHERE name = 'Quorvia.Project'\""));
+    HostProgram host(data.path(), {}, mine, true);
+    ASSERT_EQ("", host.problem());
+    ASSERT_TRUE(storeOpened(host, projects(), 2)) << host.output();
+    EXPECT_TRUE(seen(host).first);
+    host.signal(SIGINT);
+    ASSERT_TRUE(host.printed(kNotice)) << host.problem();
+    ASSERT_NE(std::string::npos, web(host, "POST", "plan/save", "{}").body.find("\"ok\":true"));
+    EXPECT_EQ(0, host.interrupt());
+    const std::size_t folders = projectFolders();
+    HostProgram again(data.path(), {}, mine, true);
+    ASSERT_EQ("", again.problem());
+    EXPECT_FALSE(seen(again).first);
+    EXPECT_EQ(0, again.interrupt());
+    EXPECT_EQ(folders, projectFolders());
 }
 
 }  // namespace
