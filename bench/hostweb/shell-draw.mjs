@@ -21,7 +21,7 @@ const work = mkdtempSync(path.join(tmpdir(), "qv-shell-bench-"));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function start(project) {
-  const child = spawn(path.join(build, "host", "app", "quorvia-host"), [project], {
+  const child = spawn(path.join(build, "host", "app", "quorvia-host"), ["--no-save-prompt", project], {
     env: { ...process.env, QV_DATA_ROOT: path.join(work, "data"), QV_ADDON_PATH: path.join(build, "src", "addon", "libquorvia.so") },
     stdio: ["ignore", "pipe", "inherit"],
   });

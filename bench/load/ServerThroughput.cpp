@@ -300,7 +300,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         std::string path = program.string();
-        char* argv[] = {path.data(), nullptr};
+        std::string noPrompt = "--no-save-prompt";
+        char* argv[] = {path.data(), noPrompt.data(), nullptr};
         if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);

@@ -1,5 +1,7 @@
 #include "api/AddOnObjects.hpp"
 
+#include <algorithm>
+
 #include "api/detail/State.hpp"
 
 namespace QV::Host {
@@ -18,6 +20,12 @@ Code guardObject(const detail::State& s, const AddOnObject& o) {
     auto it = s.tw.objectOwners.find(o.id);
     if (it == s.tw.objectOwners.end() || it->second != s.tw.me) return kErrNotReserved;
     return kOk;
+}
+
+// A change outside an undo step is a change of the project all the same: it is unsaved until the
+// next save (inside a step, the step counts it).
+void countChange(detail::State& s) {
+    if (s.journal.depth() == 0) ++s.edits;
 }
 
 }  // namespace
@@ -63,6 +71,7 @@ Answer<Guid> AddOnObjects::create(std::string_view name, std::span<const std::ui
     o.content.assign(content.begin(), content.end());
     const Guid id = o.id;
     s_.addOnObjects.put(static_cast<std::uint64_t>(s_.nextCounter(detail::kNextSeq)), std::move(o));
+    countChange(s_);
     call.done(kOk);
     return id;
 }
@@ -78,6 +87,7 @@ Answer<Guid> AddOnObjects::createUnique(std::string_view name) {
     o.unique = true;
     const Guid id = o.id;
     s_.addOnObjects.put(static_cast<std::uint64_t>(s_.nextCounter(detail::kNextSeq)), std::move(o));
+    countChange(s_);
     call.done(kOk);
     return id;
 }
@@ -88,7 +98,9 @@ Code AddOnObjects::setContent(const Guid& id, std::span<const std::uint8_t> cont
     const AddOnObject* o = s_.addOnObjects.find(id);
     if (!o) return call.done(kErrNoSuchObject);
     if (Code c = guardObject(s_, *o)) return call.done(c);
+    if (std::equal(o->content.begin(), o->content.end(), content.begin(), content.end())) return call.done(kOk);
     s_.addOnObjects.edit(id)->content.assign(content.begin(), content.end());
+    countChange(s_);
     return call.done(kOk);
 }
 
@@ -102,6 +114,7 @@ Code AddOnObjects::remove(const Guid& id) {
         if (it != s_.tw.objectOwners.end() && it->second != s_.tw.me) return call.done(kErrNotReserved);
     }
     s_.addOnObjects.erase(id);
+    countChange(s_);
     return call.done(kOk);
 }
 

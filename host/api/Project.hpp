@@ -30,8 +30,8 @@ public:
     Code saveAs(const std::filesystem::path& file);
     Code save();                                  // kErrNoLocation when untitled
     bool untitled() const;
-    // Whether an undo step, an undo or a redo changed the model since it was last saved, opened
-    // or made.
+    // Whether an undo step, an undo, a redo or an add-on object's change changed the model since
+    // it was last saved, opened or made.
     bool modified() const;
     std::optional<std::filesystem::path> location() const;
     // Every persistent part of the model as canonical JSON text (sorted keys, fixed order), the

@@ -1,8 +1,9 @@
 // quorvia-host [PROJECT]: opens a project in the stand-in host, loads the add-on, serves the JSON
 // command interface and the user interface on 127.0.0.1 and runs the main thread's event loop
-// until SIGINT or SIGTERM.
+// until the user quits (File > Quit in the shell, Ctrl-C) or SIGTERM ends it.
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
@@ -36,20 +37,35 @@ using namespace QV::Host;
 
 namespace {
 
-volatile std::sig_atomic_t gStop = 0;
+// Set by the signal handlers, read and cleared on the main thread (lock-free, so signal-safe).
+std::atomic<int> gInterrupts{0};
+std::atomic<bool> gTerminate{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-void onSignal(int) { gStop = 1; }
+void onInterrupt(int) { gInterrupts.fetch_add(1); }
+void onTerminate(int) { gTerminate.store(true); }
 
 constexpr const char* kUsage =
     "Usage: quorvia-host [OPTION] [PROJECT]\n"
     "Loads the Quorvia add-on into the stand-in host, opens PROJECT (a stand-in project file) and\n"
-    "serves its JSON command interface and its user interface on 127.0.0.1 until interrupted\n"
-    "(Ctrl+C). The user interface's address holds a secret made for this run: open it as printed.\n"
+    "serves its JSON command interface and its user interface on 127.0.0.1 until it is quit (below).\n"
+    "The user interface's address holds a secret made for this run: open it as printed.\n"
     "Without PROJECT it opens, or first creates, the demo project \"demo.qvp\" in the data root\n"
     "(Quorvia in $QV_DATA_ROOT, else in $XDG_DATA_HOME, else in ~/.local/share).\n"
     "\n"
+    "Quitting: the shell's File > Quit (Fișier > Ieșire) asks first when the project has unsaved\n"
+    "changes: save them, leave them, or stay. On the terminal the first Ctrl-C then only says so:\n"
+    "save in the shell (Fișier > Salvează, or Ctrl+S) and press Ctrl-C again, or press Ctrl-C again\n"
+    "to quit without saving.\n"
+    "Without unsaved changes either quits at once. SIGTERM (a service manager or the system ending\n"
+    "the program) quits at once and never saves; it says on standard error when changes were left.\n"
+    "Closing the shell's pages does not quit. The demo project is saved as soon as it is set up.\n"
+    "\n"
     "Options:\n"
-    "  -h, --help   show this help and exit\n"
+    "  -h, --help        show this help and exit\n"
+    "  --no-save-prompt  quit at once on Ctrl-C and File > Quit too, leaving unsaved changes\n"
+    "                    unsaved (it says so): the one way programs that drive quorvia-host, such\n"
+    "                    as its tests, end it\n"
     "\n"
     "Environment:\n"
     "  QV_ADDON_PATH   the add-on library to load (else libquorvia.so beside this program)\n"
@@ -108,14 +124,63 @@ bool readable(const fs::path& p) {
     return in.is_open();
 }
 
-// A new project with the demo's survey point, layers, parcels and zones, saved at `file`.
+// A new project with the demo's survey point, layers, parcels and zones, saved at `file` once the
+// add-on has done what it does for a new project (its identity and rule pack, kept in the
+// project), so that the file holds them from the start.
 Code makeDemo(Host& host, const fs::path& file) {
     if (Code c = host.project().newProject()) return c;
     if (Code c = fillDemoProject(host)) return c;
+    host.loop().runPending();
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     return host.project().saveAs(file);
 }
+
+// When the program ends: Ctrl-C, SIGTERM and File > Quit in the shell, with what each does to
+// unsaved changes. Main thread only, apart from the signal handlers' flags.
+class Quitting {
+public:
+    Quitting(Host& host, bool askToSave) : host_(host), askToSave_(askToSave) {}
+
+    // File > Quit in the shell, once the shell has asked what the user wants.
+    void quitFromShell() { shell_ = true; }
+
+    // Whether to stop now; tells the terminal what happens to unsaved changes.
+    bool stop() {
+        if (stop_) return true;
+        const bool modified = host_.project().modified();
+        if (gTerminate.load()) {
+            if (modified) std::cerr << "quorvia-host: terminated; the unsaved changes of the project were not saved" << std::endl;
+            return stop_ = true;
+        }
+        if (shell_) {
+            if (modified) leaving();
+            return stop_ = true;
+        }
+        const int interrupts = gInterrupts.exchange(0);
+        if (warned_ && !modified) warned_ = false;  // saved since: the next Ctrl-C asks again
+        if (interrupts == 0) return false;
+        if (!modified) return stop_ = true;
+        if (!askToSave_ || warned_ || interrupts > 1) {
+            leaving();
+            return stop_ = true;
+        }
+        warned_ = true;
+        std::cout << "quorvia-host: the project has unsaved changes. Save them in the shell (Fișier > Salvează, or\n"
+                     "Ctrl+S), then press Ctrl-C again; or press Ctrl-C again now to quit without saving."
+                  << std::endl;
+        return false;
+    }
+
+private:
+    static void leaving() { std::cout << "quorvia-host: quitting without saving the unsaved changes" << std::endl; }
+
+    Host& host_;
+    bool askToSave_;
+    bool shell_ = false;
+    bool warned_ = false;
+    bool stop_ = false;
+};
 
 // Test hooks: what a test cannot make the host do through its interfaces. Standard input is
 // read without waiting, on the main thread, so that a hook runs like any other host event.
@@ -296,11 +361,16 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     std::optional<fs::path> project;
+    bool askToSave = true;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "-h" || a == "--help") {
             std::cout << kUsage;
             return 0;
+        }
+        if (a == "--no-save-prompt") {
+            askToSave = false;
+            continue;
         }
         if (a == "--") {
             if (i + 1 < argc && !project) project = argv[++i];
@@ -319,6 +389,8 @@ int main(int argc, char** argv) {
         std::error_code ec;
         fs::create_directories(projectFile.parent_path(), ec);
     }
+    // Checked before the lock, which would leave its file beside a project that is not there.
+    if (project && !readable(*project)) return fail("cannot read the project file '" + project->string() + "'");
     auto lock = ProjectLock::take(projectFile);
     if (!lock) return fail(lock.error());
 
@@ -326,7 +398,6 @@ int main(int argc, char** argv) {
         Host host;
         // The call log is for tests that drive a host in their own process; here it would only grow.
         host.test().setLogging(false);
-        if (project && !readable(*project)) return fail("cannot read the project file '" + project->string() + "'");
 
         // The add-on first, so that the project's open event reaches it.
         AddOnModule addOn(host);
@@ -359,6 +430,13 @@ int main(int argc, char** argv) {
             Code c = fs::exists(demo, ec) ? host.project().open(demo) : makeDemo(host, demo);
             // A demo made by an older version lacks the layers the add-on works on: made again.
             if (c == kOk && !host.attributes().byName(AttributeType::Layer, kParcelLayer)) c = makeDemo(host, demo);
+            // A demo saved before the add-on gave it its identity (every run would give it another,
+            // with another working store) keeps the one it gets now.
+            if (c == kOk) {
+                host.loop().runPending();
+                if (Code saved = host.project().modified() ? host.project().save() : kOk)
+                    std::cerr << "quorvia-host: cannot save the demo project: " << codeName(saved) << std::endl;
+            }
             if (c) {
                 addOn.unload();
                 return fail("cannot prepare the demo project '" + demo.string() + "': " + codeName(c));
@@ -367,8 +445,9 @@ int main(int argc, char** argv) {
         }
         std::cout << "project: " << fs::absolute(*project).string() << "\n";
 
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
+        Quitting quitting(host, askToSave);
+        std::signal(SIGINT, onInterrupt);
+        std::signal(SIGTERM, onTerminate);
 
 #ifdef QV_HOST_WITH_SERVER
         JsonCommandServer server(host);
@@ -381,7 +460,7 @@ int main(int argc, char** argv) {
 #endif
 #ifdef QV_HOST_WITH_WEBUI
         WebUiServer webUi(host);
-        webUi.setProgramHooks([] { gStop = 1; }, [] { return gStop != 0; });
+        webUi.setProgramHooks([&quitting] { quitting.quitFromShell(); }, [&quitting] { return quitting.stop(); }, askToSave);
         if (auto uiPort = webUi.start(); !uiPort) {
 #ifdef QV_HOST_WITH_SERVER
             server.stop();
@@ -394,7 +473,7 @@ int main(int argc, char** argv) {
 #endif
         TestHooks hooks(host);
 
-        while (!gStop) {
+        while (!quitting.stop()) {
             hooks.poll();
             if (host.loop().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

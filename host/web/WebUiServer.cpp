@@ -386,9 +386,10 @@ WebUiServer::~WebUiServer() {
     }
 }
 
-void WebUiServer::setProgramHooks(std::function<void()> quit, std::function<bool()> stopRequested) {
+void WebUiServer::setProgramHooks(std::function<void()> quit, std::function<bool()> stopRequested, bool askToSave) {
     impl_->shell.quit = std::move(quit);
     impl_->shell.stopRequested = std::move(stopRequested);
+    impl_->shell.askToSave = askToSave;
 }
 
 std::expected<std::uint16_t, std::string> WebUiServer::start() {

@@ -46,8 +46,9 @@ public:
     WebUiServer& operator=(const WebUiServer&) = delete;
 
     // What the shell's File > Quit does, and how an alert shown in the shell learns that the
-    // program is ending. Set before `start`, on the main thread.
-    void setProgramHooks(std::function<void()> quit, std::function<bool()> stopRequested);
+    // program is ending; with `askToSave` false, File > Quit leaves unsaved changes without asking.
+    // Set before `start`, on the main thread.
+    void setProgramHooks(std::function<void()> quit, std::function<bool()> stopRequested, bool askToSave = true);
 
     // Binds the first free port of the range and starts serving; answers the port, or why no
     // port could be bound. A running server answers its port again.

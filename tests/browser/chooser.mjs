@@ -49,7 +49,7 @@ await runInTempFolder("qv-chooser-", async (work) => {
   writeFileSync(path.join(plans, "note.txt"), "nu e un plan\n");
   writeFileSync(path.join(home, "note.txt"), "nici asta\n");
   writeFileSync(path.join(home, "aviz.pdf"), "%PDF-1.4\n%%EOF\n");
-  const { child, ui } = await startHost(hostProgram, addOnLibrary, path.join(work, "data"), { HOME: home });
+  const { child, ui } = await startHost(hostProgram, addOnLibrary, path.join(work, "data"), { env: { HOME: home } });
   try {
     // The export writes a plan placed in its locality.
     await nameDemoPlan(ui, child, { Judet: "CJ", UAT: "Cluj-Napoca", SIRUTA: "54975", Data_aprob: "2024-05-01" });

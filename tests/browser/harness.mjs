@@ -85,22 +85,32 @@ export async function until(what, probe, timeoutMs = 20000) {
 // What the host printed so far, on each stream.
 export const hostOutput = { out: "", err: "" };
 
-// Starts quorvia-host with the add-on and its test hooks on `dataRoot` (and `env` added to its
-// environment); resolves with the process and the user interface's address.
-export function startHost(hostProgram, addOnLibrary, dataRoot, env = {}) {
-  const child = spawn(hostProgram, [], {
+// How a program that drives quorvia-host has it quit without asking about unsaved changes
+// (quorvia-host --help): every test starts it so, unless it tests that question.
+export const kNoSavePrompt = "--no-save-prompt";
+
+// Starts quorvia-host with the add-on and its test hooks on `dataRoot`; resolves with the process
+// and the user interface's address. `savePrompt`: quitting asks about unsaved changes, as for a
+// user; `env`: added to the host's environment.
+export function startHost(hostProgram, addOnLibrary, dataRoot, { savePrompt = false, env = {} } = {}) {
+  const child = spawn(hostProgram, savePrompt ? [] : [kNoSavePrompt], {
     env: { ...process.env, ...env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
     stdio: ["pipe", "pipe", "pipe"],
   });
   child.stderr.on("data", (d) => { hostOutput.err += d; });
   const output = () => `${hostOutput.out}\n${hostOutput.err}`;
+  // This start's own output: a host started before it printed its address too.
+  const from = hostOutput.out.length;
   return new Promise((resolve, reject) => {
+    let started = false;
     const timer = setTimeout(() => reject(new Error(`no user interface address; output:\n${output()}`)), 60000);
-    child.on("exit", (code) => { clearTimeout(timer); reject(new Error(`quorvia-host exited (${code}):\n${output()}`)); });
+    const early = (code) => { clearTimeout(timer); reject(new Error(`quorvia-host exited (${code}):\n${output()}`)); };
+    child.on("exit", early);
     child.stdout.on("data", (d) => {
       hostOutput.out += d;
-      const m = /user interface: (http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/)/.exec(hostOutput.out);
-      if (m) { clearTimeout(timer); child.removeAllListeners("exit"); resolve({ child, ui: m[1] }); }
+      if (started) return;
+      const m = /user interface: (http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/)/.exec(hostOutput.out.slice(from));
+      if (m) { started = true; clearTimeout(timer); child.off("exit", early); resolve({ child, ui: m[1] }); }
     });
   });
 }
@@ -150,11 +160,11 @@ export async function state(ui) {
   return getJson(ui + "state");
 }
 
-// The JSON command interface's address, as the host printed it.
+// The JSON command interface's address, as the host started last printed it.
 export function jsonCommandAddress() {
-  const m = /JSON commands: (http:\/\/127\.0\.0\.1:\d+\/)/.exec(hostOutput.out);
-  if (!m) throw new Error(`the host printed no JSON command address:\n${hostOutput.out}`);
-  return m[1];
+  const all = [...hostOutput.out.matchAll(/JSON commands: (http:\/\/127\.0\.0\.1:\d+\/)/g)];
+  if (!all.length) throw new Error(`the host printed no JSON command address:\n${hostOutput.out}`);
+  return all[all.length - 1][1];
 }
 
 // A command of the JSON command interface sent with curl, as a user's script does; answers its result.

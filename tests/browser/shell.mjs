@@ -14,7 +14,7 @@ import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { check, failures, runInTempFolder } from "./harness.mjs";
+import { check, failures, kNoSavePrompt, runInTempFolder } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const chromiumPath = process.env.QV_CHROMIUM || "/usr/bin/chromium";
@@ -37,9 +37,10 @@ async function until(what, probe, timeoutMs = 15000) {
   throw new Error(`timed out waiting for ${what}`);
 }
 
-// Starts the host; resolves once it serves both interfaces.
-function startHost(dataRoot, extraArgs = []) {
-  const child = spawn(hostProgram, extraArgs, {
+// Starts the host; resolves once it serves both interfaces. `savePrompt`: quitting asks about
+// unsaved changes, as for a user.
+function startHost(dataRoot, { savePrompt = false } = {}) {
+  const child = spawn(hostProgram, savePrompt ? [] : [kNoSavePrompt], {
     env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
     stdio: ["pipe", "pipe", "pipe"],
   });
@@ -69,7 +70,7 @@ async function stopHost(host) {
 // A program run to its end: its exit code and output.
 function runToEnd(dataRoot) {
   return new Promise((resolve) => {
-    const child = spawn(hostProgram, [], { env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot } });
+    const child = spawn(hostProgram, [kNoSavePrompt], { env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot } });
     let text = "";
     child.stdout.on("data", (d) => { text += d; });
     child.stderr.on("data", (d) => { text += d; });
@@ -330,7 +331,7 @@ async function run(work) {
     await page.close();
     await stopHost(host);
 
-    host = await startHost(dataRoot);
+    host = await startHost(dataRoot, { savePrompt: true });
     const again = await browser.newPage();
     await again.goto(host.ui);
     const reopened = await hostElements(host);

@@ -13,6 +13,8 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { kNoSavePrompt } from "./harness.mjs";
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 const chromiumPath = process.env.QV_CHROMIUM || "/usr/bin/chromium";
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -65,7 +67,7 @@ async function until(what, probe, timeoutMs = 20000) {
 
 // Starts the host program; resolves with the process and the user interface's address.
 function startHost(library, dataRoot) {
-  const child = spawn(hostProgram, [], {
+  const child = spawn(hostProgram, [kNoSavePrompt], {
     env: { ...process.env, QV_ADDON_PATH: library, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
     stdio: ["pipe", "pipe", "pipe"],
   });

@@ -188,6 +188,9 @@ TEST_F(HostProgramTest, badArgumentsExitWithTwoAndAMessage) {
     std::string out;
     EXPECT_EQ(2, run("'" + (data.path() / "broken.qvp").string() + "'", &out));
     EXPECT_NE(std::string::npos, out.find("cannot open the project")) << out;
+    // A project that is not there gets no lock file beside it.
+    EXPECT_EQ(2, run("'" + (data.path() / "gone.qvp").string() + "'", &out));
+    EXPECT_FALSE(fs::exists(data.path() / "gone.qvp.lock"));
 }
 
 // The demo on an empty data root: the add-on adopts every element that carries an identity into
@@ -199,7 +202,7 @@ TEST_F(HostProgramTest, theDemoIsSyncedOnceAndASecondStartAddsNoJournalRow) {
         std::string out;
         const std::string cmd = "(sleep 5; " + hooks + "sleep 2) | QV_HOST_TEST_HOOKS=1 QV_DATA_ROOT='" +
                                 (root.empty() ? data.path() : root).string() + "' timeout -s TERM 10 '" +
-                                program.string() + "' " + arguments + " 2>&1";
+                                program.string() + "' --no-save-prompt " + arguments + " 2>&1";
         ::QV::Test::runCommand(cmd, &out);
         return out;
     };
@@ -266,7 +269,7 @@ TEST_F(HostProgramTest, theDemoOpensPinnedToTheDemoPack) {
 
     std::string out;
     ::QV::Test::runCommand("(sleep 5; echo save; sleep 2) | QV_HOST_TEST_HOOKS=1 QV_DATA_ROOT='" + data.path().string() +
-                               "' timeout -s TERM 10 '" + program.string() + "' 2>&1",
+                               "' timeout -s TERM 10 '" + program.string() + "' --no-save-prompt 2>&1",
                            &out);
     ASSERT_NE(std::string::npos, out.find("hook: save")) << out;
     std::string pins;

@@ -1,6 +1,7 @@
 #include "api/AddOnObjects.hpp"
 
 #include "HostFixture.hpp"
+#include "support/TestSupport.hpp"
 
 namespace QV::Host {
 namespace {
@@ -68,6 +69,42 @@ TEST_F(AddOnObjectsTest, injectedWriteFailureChangesNothing) {
     EXPECT_EQ(kErrMemory, host.addOnObjects().setContent(id, Bytes{3}));
     EXPECT_EQ(Bytes{2}, host.addOnObjects().get(id)->content);
     EXPECT_EQ(kOk, host.addOnObjects().setContent(id, Bytes{4}));
+}
+
+// What the add-on keeps in its objects is part of the project: a change is unsaved until the next
+// save, also when no undo step holds it; writing the same bytes again changes nothing.
+TEST_F(AddOnObjectsTest, aChangeIsUnsavedUntilTheProjectIsSaved) {
+    ::QV::Test::TempDir dir;
+    ASSERT_EQ(kOk, host.project().saveAs(dir / "p.qvp"));
+    Guid id;
+    const std::function<Code()> changes[] = {
+        [&] {
+            auto made = host.addOnObjects().createUnique("Quorvia.Project");
+            if (!made) return made.error();
+            id = *made;
+            return kOk;
+        },
+        [&] { return host.addOnObjects().setContent(id, Bytes{1, 2}); },
+        [&] {
+            auto made = host.addOnObjects().create("Quorvia.Journal", Bytes{3});
+            return made ? kOk : made.error();
+        },
+        [&] { return host.addOnObjects().remove(*host.addOnObjects().find("Quorvia.Journal")); },
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(host.project().modified());
+        ASSERT_EQ(kOk, changes[i]());
+        EXPECT_TRUE(host.project().modified());
+        ASSERT_EQ(kOk, host.project().save());
+    }
+    EXPECT_EQ(kOk, host.addOnObjects().setContent(id, Bytes{1, 2}));
+    EXPECT_FALSE(host.project().modified());
+    // Inside a step the step is the change, undone with it.
+    ASSERT_EQ(kOk, step([&] { return host.addOnObjects().setContent(id, Bytes{9}); }));
+    EXPECT_TRUE(host.project().modified());
+    ASSERT_EQ(kOk, host.undo().undo());
+    EXPECT_EQ((Bytes{1, 2}), host.addOnObjects().get(id)->content);
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ protected:
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         std::string path = program.string();
-        char* argv[] = {path.data(), nullptr};
+        std::string noPrompt = "--no-save-prompt";
+        char* argv[] = {path.data(), noPrompt.data(), nullptr};
         pid_t pid = 0;
         const int r = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);

@@ -266,6 +266,61 @@ TEST_F(PlanTest, badEditRequestsAreRefusedByName) {
     EXPECT_EQ(3u, host.elements().list()->size());
 }
 
+// File > Quit: while the project has unsaved changes the request must bring the user's answer
+// from the shell's question; "save" saves first, and a save that fails keeps the program. A
+// program told not to ask quits at once.
+TEST_F(PlanTest, quitWithUnsavedChangesWaitsForTheUsersAnswer) {
+    int quits = 0;
+    const auto hooks = [&](bool ask) { server->setProgramHooks([&] { ++quits; }, [] { return false; }, ask); };
+    hooks(true);
+    ::QV::Test::TempDir where;
+    const std::filesystem::path file = where.path() / "p" / "p.qvp";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_EQ(kOk, host.project().saveAs(file));
+    const auto change = [&] {
+        ASSERT_TRUE(postJson("plan/select", R"({"guids":[")" + parcel.text() + R"("],"add":false})")["ok"].get<bool>());
+        ASSERT_TRUE(postJson("plan/move", R"({"dx":1,"dy":0})")["ok"].get<bool>());
+        ASSERT_TRUE(host.project().modified());
+    };
+
+    // Nothing unsaved: no question.
+    EXPECT_TRUE(postJson("plan/quit", "{}")["ok"].get<bool>());
+    EXPECT_EQ(1, quits);
+
+    change();
+    for (const char* body : {"[]", "nu", R"({"unsaved":"later"})", R"({"unsaved":true})", R"({"now":"discard"})"}) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(400, post(at("plan/quit"), body).status);
+    }
+    json asked = postJson("plan/quit", "{}");
+    EXPECT_FALSE(asked["ok"].get<bool>());
+    EXPECT_EQ("unsaved", asked["code"]);
+    EXPECT_EQ(1, quits);
+
+    // The folder gone: the save fails, says so, and the program stays with its changes.
+    std::filesystem::remove_all(file.parent_path());
+    json failed = postJson("plan/quit", R"({"unsaved":"save"})");
+    EXPECT_FALSE(failed["ok"].get<bool>());
+    EXPECT_TRUE(failed["message"].get<std::string>().starts_with("Save: ")) << failed.dump();
+    EXPECT_EQ(1, quits);
+    EXPECT_TRUE(host.project().modified());
+
+    std::filesystem::create_directories(file.parent_path());
+    EXPECT_TRUE(postJson("plan/quit", R"({"unsaved":"save"})")["ok"].get<bool>());
+    EXPECT_EQ(2, quits);
+    EXPECT_FALSE(host.project().modified());
+    EXPECT_TRUE(std::filesystem::exists(file));
+
+    change();
+    EXPECT_TRUE(postJson("plan/quit", R"({"unsaved":"discard"})")["ok"].get<bool>());
+    EXPECT_EQ(3, quits);
+    EXPECT_TRUE(host.project().modified());
+
+    hooks(false);
+    EXPECT_TRUE(postJson("plan/quit", "{}")["ok"].get<bool>());
+    EXPECT_EQ(4, quits);
+}
+
 TEST_F(PlanTest, feedSendsEachChangeOnce) {
     const std::uint64_t revision = getJson("plan/model")["revision"];
     HttpReply first = get(at("feed?since=" + std::to_string(revision) + "&state=0&doc=0"));

@@ -1,6 +1,8 @@
 #pragma once
 // quorvia-host run as a user runs it, with the add-on of the build tree, on a data root of the
 // test's own: its standard output and error go to a file, its test hooks are fed through a pipe.
+// It quits without asking about unsaved changes ("--no-save-prompt", as every program that drives
+// it does), unless the test is about that question.
 
 #include <gtest/gtest.h>
 
@@ -25,9 +27,9 @@ namespace QV::Test::Load {
 class HostProgram {
 public:
     // `extraEnv`: more "NAME=value" entries for the program's environment; without `project` the
-    // program opens its demo project.
+    // program opens its demo project. `savePrompt`: quitting asks about unsaved changes.
     explicit HostProgram(const std::filesystem::path& dataRoot, std::vector<std::string> extraEnv = {},
-                         const std::filesystem::path& project = {})
+                         const std::filesystem::path& project = {}, bool savePrompt = false)
         : output_(dataRoot / "host-output.txt") {
         const auto program = buildDir() / "host" / "app" / "quorvia-host";
         const auto library = buildDir() / "src" / "addon" / "libquorvia.so";
@@ -51,9 +53,12 @@ public:
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        std::string path = program.string(), file = project.string();
-        char* argv[] = {path.data(), project.empty() ? nullptr : file.data(), nullptr};
-        const int r = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data());
+        std::string path = program.string(), file = project.string(), noPrompt = "--no-save-prompt";
+        std::vector<char*> argv = {path.data()};
+        if (!savePrompt) argv.push_back(noPrompt.data());
+        if (!project.empty()) argv.push_back(file.data());
+        argv.push_back(nullptr);
+        const int r = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         hooks_ = in[1];
@@ -113,29 +118,47 @@ public:
     int interrupt() {
         if (pid_ <= 0) return -1;
         ::kill(pid_, SIGINT);
-        int status = 0;
-        for (int i = 0; i < 600; ++i) {
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return exitStatus();
+    }
+
+    bool running() {
+        if (pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = 0;
+        return pid_ > 0;
+    }
+    void signal(int number) {
+        if (pid_ > 0) ::kill(pid_, number);
+    }
+    // Waits up to 30 s for the program to end: its exit status, -1 when it crashed or still runs.
+    int exitStatus() {
+        for (int i = 0; i < 600 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (pid_ > 0) return -1;
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    }
+    // Waits until the output holds `text` `times` times; false when the program ended first or
+    // took too long (then `problem()` says which).
+    bool printed(const std::string& text, std::size_t times = 1) {
+        std::string escaped;
+        for (char c : text) {
+            if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped.push_back('\\');
+            escaped.push_back(c);
         }
-        return -1;
+        std::string pattern = escaped;
+        for (std::size_t i = 1; i < times; ++i) pattern += "[\\s\\S]*" + escaped;
+        return waitFor(std::regex(pattern));
     }
 
 private:
     bool waitFor(const std::regex& pattern, std::smatch* match = nullptr) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < until) {
+            const bool ended = !running();  // before reading, so that its last words are read
             text_ = output();
             std::smatch m;
             if (std::regex_search(text_, m, pattern)) {
                 if (match) *match = m;
                 return true;
             }
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = 0;
+            if (ended) {
                 problem_ = "quorvia-host ended early:\n" + text_;
                 return false;
             }
@@ -147,6 +170,7 @@ private:
 
     std::filesystem::path output_;
     pid_t pid_ = 0;
+    int status_ = 0;
     int hooks_ = -1;
     std::uint16_t jsonPort_ = 0, webPort_ = 0;
     std::string secret_;

@@ -277,8 +277,9 @@ struct State {
     bool embeddedLibrary = true;
 
     PlanFeed plan;
-    // Recorded steps, undos and redos so far, and their number when the project was last saved or
-    // opened: the project has unsaved changes while they differ.
+    // Recorded steps, undos, redos and add-on object changes made outside a step so far, and their
+    // number when the project was last saved or opened: the project has unsaved changes while they
+    // differ.
     std::uint64_t edits = 0;
     std::uint64_t savedEdits = 0;
 

@@ -417,6 +417,34 @@ WebReply create(Host& host, const std::string& body) {
     return r;
 }
 
+// File > Quit. While the project has unsaved changes the shell first asks the user, and the
+// request then carries the answer: {"unsaved": "save"} saves first (a failed save keeps the
+// program running and says why), {"unsaved": "discard"} quits without saving. Without an answer
+// the reply's code is "unsaved" and nothing happens, unless the program was told not to ask.
+WebReply quit(Host& host, ShellContext& shell, const std::string& body) {
+    std::string answer;
+    if (!body.empty()) {
+        const json j = json::parse(body, nullptr, false);
+        if (!j.is_object()) return textReply(400, "expected a JSON object");
+        for (const auto& [name, value] : j.items()) {
+            if (name != "unsaved") return textReply(400, "unknown member \"" + name + "\"");
+            if (!value.is_string() || (value != "save" && value != "discard"))
+                return textReply(400, "\"unsaved\" is \"save\" or \"discard\"");
+            answer = value.get<std::string>();
+        }
+    }
+    if (!shell.quit) return outcome(kErrRefused, "Quit");
+    if (host.project().modified()) {
+        if (answer == "save") {
+            if (Code c = host.project().save()) return outcome(c, "Save");
+        } else if (answer.empty() && shell.askToSave) {
+            return jsonReply({{"ok", false}, {"code", "unsaved"}, {"message", "Quit: the project has unsaved changes"}});
+        }
+    }
+    shell.quit();
+    return outcome(kOk, "Quit");
+}
+
 std::uint64_t hashText(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
 std::optional<std::uint64_t> number(std::string_view text) {
@@ -516,11 +544,7 @@ std::optional<WebReply> answerPlanRequest(Host& host, ShellContext& shell, const
     if (what == "undo") return outcome(host.undo().undo(), "Undo");
     if (what == "redo") return outcome(host.undo().redo(), "Redo");
     if (what == "save") return outcome(host.project().save(), "Save");
-    if (what == "quit") {
-        if (!shell.quit) return outcome(kErrRefused, "Quit");
-        shell.quit();
-        return outcome(kOk, "Quit");
-    }
+    if (what == "quit") return quit(host, shell, request.body);
     return std::nullopt;
 }
 

@@ -47,6 +47,7 @@ struct ShellContext {
         std::optional<std::int32_t> answer;
     };
     std::function<void()> quit;             // File > Quit ends the program
+    bool askToSave = true;                  // File > Quit with unsaved changes asks first
     std::function<bool()> stopRequested;    // the program is ending: open alerts give up
     std::vector<Alert*> alerts;             // the alerts on the screen, innermost last
     std::uint64_t nextAlert = 1;

@@ -25,14 +25,6 @@ QVShell.windows = (function () {
   document.getElementById("cmd-undo").onclick = () => QVShell.tools.command("undo");
   document.getElementById("cmd-redo").onclick = () => QVShell.tools.command("redo");
   document.getElementById("cmd-delete").onclick = () => QVShell.tools.command("delete");
-  document.getElementById("cmd-quit").onclick = () => {
-    if (!QVShell.model.document.modified) return QVShell.tools.command("quit");
-    w.ask("Ieșire", "Proiectul are modificări nesalvate. Le salvezi înainte de ieșire?",
-          ["Salvează", "Nu salva", "Renunță"]).then(choice => {
-      if (choice === 0) w.save().then(r => { if (r && r.ok) QVShell.tools.command("quit"); });
-      else if (choice === 1) QVShell.tools.command("quit");
-    });
-  };
   window.addEventListener("beforeunload", ev => { if (QVShell.model.document.modified) { ev.preventDefault(); ev.returnValue = ""; } });
 
   // A modal window of the shell's own; resolves with the index of the button pressed.

@@ -76,7 +76,8 @@ protected:
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         std::string path = program.string(), file = project.string();
-        char* argv[] = {path.data(), file.data(), nullptr};
+        std::string noPrompt = "--no-save-prompt";
+        char* argv[] = {path.data(), noPrompt.data(), file.data(), nullptr};
         const int r = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (r != 0) return 0;
