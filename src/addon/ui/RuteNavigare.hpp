@@ -15,10 +15,11 @@ namespace QV::Addon::Ui {
 // The reply object of "reconcileAudit" and "reconcile": the report's eleven counts in its order.
 nlohmann::json reconcileReportJson(const Svc::ReconcileReport& report);
 
-// The "epsg" member of a framing request: absent, not a number or 0 means model coordinates; a
-// whole number within 32 bits is a code; any other number (3844.5, 1e300, 2^40) is refused.
+// The "epsg" member of a framing request: absent or 0 means model coordinates; a whole number
+// within 32 bits is a code; a whole number beyond 32 bits (1e300, 2^40) is no code it can frame
+// (Refuzat); anything that is not a whole number (3844.5, "3844", null, true) is Invalid.
 struct CodEpsg {
-    enum class Fel : std::uint8_t { Model, Cod, Refuzat };
+    enum class Fel : std::uint8_t { Model, Cod, Refuzat, Invalid };
     Fel fel = Fel::Model;
     std::int32_t cod = 0;
 };
