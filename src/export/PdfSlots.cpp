@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "export/RomanianFold.hpp"
+
 namespace QV::Core::Zip {
 
 namespace {
@@ -78,11 +80,24 @@ std::string PdfSlotManager::fileName(std::int32_t number, std::string_view categ
 
 std::string PdfSlotManager::slugTitle(std::string_view title) {
     std::string out;
-    for (const char c : title) {
+    std::size_t i = 0;
+    while (i < title.size()) {
+        const auto b = static_cast<unsigned char>(title[i]);
+        if (b >= 0x80) {
+            // One character of UTF-8: a Romanian letter folds to its base letter ("Ștefan" keeps
+            // its S), any other character becomes one '_'.
+            std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            length = std::min(length, title.size() - i);
+            const char folded = length == 2 ? Export::foldRomanianLetter(b, static_cast<unsigned char>(title[i + 1])) : 0;
+            out += folded != 0 ? folded : '_';
+            i += length;
+            continue;
+        }
+        const char c = static_cast<char>(b);
         const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         const bool digit = c >= '0' && c <= '9';
-        if (letter || digit || c == '-' || c == '.' || c == '_') out += c;
-        else if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') out += '_';
+        out += letter || digit || c == '-' || c == '.' ? c : '_';
+        ++i;
     }
     if (out.find_first_not_of("._-") == std::string::npos) return "document";
     return out;

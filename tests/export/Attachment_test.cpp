@@ -304,8 +304,12 @@ TEST(PdfSlots, assignsOnlyPdfFilesAndNamesDocuments) {
     EXPECT_EQ(PdfSlotManager::fileName(0, "CC", "x"), "4_1_Aviz_L_x.pdf");
     EXPECT_EQ(PdfSlotManager::fileName(31, "l", "x"), "4_30_Aviz_L_x.pdf");
     for (const auto& [title, slug] : std::vector<std::pair<std::string, std::string>>{
-             {"  ", "document"}, {"Aviz (mediu)", "Aviz_mediu"}, {"Șantier", "antier"}, {"..", "document"},
-             {"a/b\\c:d", "abcd"}, {"", "document"}, {"v1.2-final", "v1.2-final"}})
+             {"  ", "document"}, {"Aviz (mediu)", "Aviz__mediu_"}, {"Șantier", "Santier"}, {"..", "document"},
+             {"a/b\\c:d", "a_b_c_d"}, {"", "document"}, {"v1.2-final", "v1.2-final"},
+             // Romanian letters fold as in the archive's own name, in their own case, comma and
+             // cedilla forms alike; any other character is one '_', whatever its length in UTF-8.
+             {"Memoriu ș", "Memoriu_s"}, {"Ștefan Țară", "Stefan_Tara"}, {"ÂÎĂȘȚŞŢ âîășțşţ", "AIASTST_aiastst"},
+             {"café", "caf_"}, {"a€b😀c", "a_b_c"}, {"\xC8", "document"}, {"x\xC8", "x_"}, {"../..", "document"}})
         EXPECT_EQ(PdfSlotManager::slugTitle(title), slug) << title;
 }
 
@@ -326,7 +330,8 @@ TEST(StageAttachments, placesDocumentsUnderUniqueNamesAndFillsTheirSlots) {
         blob("Memoriu", "2_Piese_scrise"),   blob("Aviz ISU", "4_Avize_acorduri", "C"),
         blob("Memoriu()", "2_Piese_scrise"), blob("memoriu", "2_Piese_scrise"),
         blob("Memoriu_2", "2_Piese_scrise"), blob("Memoriu", "3_Piese_desenate"),
-        blob("Aviz ISU", "4_Avize_acorduri", "C"),
+        blob("Aviz ISU", "4_Avize_acorduri", "C"), blob("Memoriu ș", "2_Piese_scrise"),
+        blob("Memoriu s", "2_Piese_scrise"), blob("Ștefan Țară", "3_Piese_desenate"),
     };
     const std::string text = attachmentsToJson(list);
     f.objects.objects[std::string(kAttachmentListObject)] = attachmentTestBytes(text);
@@ -335,9 +340,11 @@ TEST(StageAttachments, placesDocumentsUnderUniqueNamesAndFillsTheirSlots) {
     for (const auto& s : stage.stagedFiles) names.push_back(s.relativePath.generic_string());
     EXPECT_EQ(names, (std::vector<std::string>{
                          "0_Seturi_date_spatiale/R.gpkg", "2_Piese_scrise/Memoriu.pdf",
-                         "4_Avize_acorduri/4_1_Aviz_C_Aviz_ISU.pdf", "2_Piese_scrise/Memoriu_2.pdf",
-                         "2_Piese_scrise/memoriu_3.pdf", "2_Piese_scrise/Memoriu_2_2.pdf",
-                         "3_Piese_desenate/Memoriu.pdf", "4_Avize_acorduri/4_2_Aviz_C_Aviz_ISU.pdf"}));
+                         "4_Avize_acorduri/4_1_Aviz_C_Aviz_ISU.pdf", "2_Piese_scrise/Memoriu__.pdf",
+                         "2_Piese_scrise/memoriu_2.pdf", "2_Piese_scrise/Memoriu_2_2.pdf",
+                         "3_Piese_desenate/Memoriu.pdf", "4_Avize_acorduri/4_2_Aviz_C_Aviz_ISU.pdf",
+                         "2_Piese_scrise/Memoriu_s.pdf", "2_Piese_scrise/Memoriu_s_2.pdf",
+                         "3_Piese_desenate/Stefan_Tara.pdf"}));
     EXPECT_EQ(stage.stagedFiles[1].sourcePath, f.folder / "1111.pdf");
     EXPECT_EQ(stage.stagedFiles[1].sizeBytes, f.pdf.size());
     std::vector<bool> filled;
