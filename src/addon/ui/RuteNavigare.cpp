@@ -236,19 +236,32 @@ std::optional<OptiuniHarta> CitesteOptiuniHarta(const json& request) {
         *tinta = m->get<std::uint64_t>();
         o.pagina = true;
     }
+    if (const json* c = detail::member(request, "cursor")) {
+        if (!c->is_number_integer()) return std::nullopt;
+        if (c->is_number_unsigned() && c->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        o.cursor = c->get<std::int64_t>();
+        o.pagina = true;
+    }
     return o;
 }
 
 json JsBridgeRouter::handleMapFeatures(const json& request) {
     const auto optiuni = CitesteOptiuniHarta(request);
     if (!optiuni)
-        return errorReply("E_INVALID", "symbology must be a boolean, offset and limit whole numbers of zero or more");
+        return errorReply("E_INVALID",
+                          "symbology must be a boolean, offset and limit whole numbers of zero or more, cursor a whole number");
     in_.sync.flushOwnChanges();
     // One page of the list: the features from "offset" on, at most "limit" of them (0: all); only
-    // the page's own features are read.
-    auto r = optiuni->pagina ? in_.features.featuresGeoJson(Svc::PaginaTrasaturi{optiuni->offset, optiuni->limit})
-                             : in_.features.featuresGeoJson();
-    if (!r) return errorReply("E_INTERNAL", r.error().message);
+    // the page's own features are read. A page given the cursor of the list's first page answers
+    // "E_LIST_CHANGED" when the plan changed since: the reader starts the list again.
+    auto r = optiuni->pagina
+                 ? in_.features.featuresGeoJson(Svc::PaginaTrasaturi{optiuni->offset, optiuni->limit, optiuni->cursor})
+                 : in_.features.featuresGeoJson();
+    if (!r) {
+        if (r.error().code == Core::ErrorCode::Conflict) return errorReply("E_LIST_CHANGED", r.error().message);
+        return errorReply("E_INTERNAL", r.error().message);
+    }
     json& features = (*r)["features"];
     if (optiuni->simbologie) {
         // A foreign member of each Feature, beside its properties: how the plan draws it.

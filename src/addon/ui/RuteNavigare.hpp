@@ -27,13 +27,16 @@ CodEpsg CitesteEpsg(const nlohmann::json& request);
 
 // The members of a "mapFeatures" request: "symbology" (boolean) adds each feature's official look;
 // "offset" and "limit" (whole numbers, a limit of 0 meaning no limit) ask for one page of the list,
-// answered with "total" and "offset". Without them the collection is the service's, unchanged.
-// Nothing when a member has another type or a negative value.
+// answered with "total", "offset" and "cursor" (the store's change cursor the page was read at);
+// "cursor" (a whole number) asks a later page of a list read at that cursor. Without them the
+// collection is the service's, unchanged. Nothing when a member has another type or a negative
+// value.
 struct OptiuniHarta {
     bool simbologie = false;
     bool pagina = false;
     std::uint64_t offset = 0;
     std::uint64_t limit = 0;
+    std::optional<std::int64_t> cursor;
 };
 std::optional<OptiuniHarta> CitesteOptiuniHarta(const nlohmann::json& request);
 

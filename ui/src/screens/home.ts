@@ -80,7 +80,11 @@ export function vedereAcasa(nota: any) {
     incarcare.textContent = "";
     if (eroare) incarcare.appendChild(panouEroare(eroare));
     else tabel.setAttribute("data-gata", "true");
-  }, function () { return tabel.isConnected; });
+  }, function () { return tabel.isConnected; }, undefined, function () {
+    // The plan changed while its list was read: counted again from the start.
+    numere = {};
+    arataNumere();
+  });
   parti.push(locStraturi);
 
   parti.push(el("h2", { text: t("ultimaValidare") }));
