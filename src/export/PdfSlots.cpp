@@ -72,10 +72,11 @@ bool PdfSlotManager::isPdf(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 4 && bytes[0] == '%' && bytes[1] == 'P' && bytes[2] == 'D' && bytes[3] == 'F';
 }
 
-std::string PdfSlotManager::fileName(std::int32_t number, std::string_view category, std::string_view title) {
+std::string PdfSlotManager::fileName(std::string_view prefix, std::int32_t number, std::string_view category,
+                                     std::string_view title) {
     const std::int32_t n = std::clamp(number, 1, 30);
     const char letter = category.size() == 1 && (category[0] == 'C' || category[0] == 'c') ? 'C' : 'L';
-    return "4_" + std::to_string(n) + "_Aviz_" + letter + "_" + slugTitle(title) + ".pdf";
+    return std::string(prefix) + std::to_string(n) + "_Aviz_" + letter + "_" + slugTitle(title) + ".pdf";
 }
 
 std::string PdfSlotManager::slugTitle(std::string_view title) {

@@ -300,9 +300,10 @@ TEST(PdfSlots, assignsOnlyPdfFilesAndNamesDocuments) {
         }
     }
 
-    EXPECT_EQ(PdfSlotManager::fileName(3, "c", "Aviz ISU"), "4_3_Aviz_C_Aviz_ISU.pdf");
-    EXPECT_EQ(PdfSlotManager::fileName(0, "CC", "x"), "4_1_Aviz_L_x.pdf");
-    EXPECT_EQ(PdfSlotManager::fileName(31, "l", "x"), "4_30_Aviz_L_x.pdf");
+    EXPECT_EQ(PdfSlotManager::fileName("4_", 3, "c", "Aviz ISU"), "4_3_Aviz_C_Aviz_ISU.pdf");
+    EXPECT_EQ(PdfSlotManager::fileName("4_", 0, "CC", "x"), "4_1_Aviz_L_x.pdf");
+    EXPECT_EQ(PdfSlotManager::fileName("4_", 31, "l", "x"), "4_30_Aviz_L_x.pdf");
+    EXPECT_EQ(PdfSlotManager::fileName("7_", 2, "L", "Aviz mediu"), "7_2_Aviz_L_Aviz_mediu.pdf");
     for (const auto& [title, slug] : std::vector<std::pair<std::string, std::string>>{
              {"  ", "document"}, {"Aviz (mediu)", "Aviz__mediu_"}, {"Șantier", "Santier"}, {"..", "document"},
              {"a/b\\c:d", "a_b_c_d"}, {"", "document"}, {"v1.2-final", "v1.2-final"},
@@ -350,6 +351,30 @@ TEST(StageAttachments, placesDocumentsUnderUniqueNamesAndFillsTheirSlots) {
     std::vector<bool> filled;
     for (const auto& s : slots) filled.push_back(s.assigned.has_value());
     EXPECT_EQ(filled, (std::vector<bool>{false, true, true, true}));
+}
+
+// The permits of a deliverable take its plan type's prefix, which the archive's rules look for:
+// "7_" in a county plan (PATJ), "4_" in the others; the folder is the same.
+TEST(StageAttachments, permitsTakeThePlanTypesPrefix) {
+    for (const std::int32_t planType : {0, 1, 2, 3}) {
+        SCOPED_TRACE(planType);
+        AttachmentFixture f;
+        ExportStage stage;
+        stage.avizePrefix = Deliverable::prefixAvize(planType);
+        auto slots = *PdfSlotManager::slotsFromRule50(Deliverable::folderTreeJson());
+        const std::vector<Attachment> list = {
+            {"4_Avize_acorduri", "L", "Aviz mediu", "", "Quorvia.Deliverable.Pdf.1111", f.digest, 0, "", "", ""},
+            {"2_Piese_scrise", "", "Memoriu", "", "Quorvia.Deliverable.Pdf.1111", f.digest, 0, "", "", ""},
+            {"4_Avize_acorduri", "C", "Aviz ISU", "", "Quorvia.Deliverable.Pdf.1111", f.digest, 0, "", "", ""},
+        };
+        f.objects.objects[std::string(kAttachmentListObject)] = attachmentTestBytes(attachmentsToJson(list));
+        ASSERT_TRUE(stageAttachments(f.objects, stage, slots, f.folder));
+        std::vector<std::string> names;
+        for (const auto& s : stage.stagedFiles) names.push_back(s.relativePath.generic_string());
+        const std::string p = planType == 3 ? "7_" : "4_";
+        EXPECT_EQ(names, (std::vector<std::string>{"4_Avize_acorduri/" + p + "1_Aviz_L_Aviz_mediu.pdf", "2_Piese_scrise/Memoriu.pdf",
+                                                   "4_Avize_acorduri/" + p + "2_Aviz_C_Aviz_ISU.pdf"}));
+    }
 }
 
 TEST(StageAttachments, refusesADocumentWithoutASlotOrAPdf) {
