@@ -57,6 +57,9 @@ Status stageAttachments(AcBridge::IAddOnObjectStore& objects, ExportStage& stage
         taken.insert(foldedKey(relative.parent_path().generic_string(), relative.filename().string()));
     }
     std::int32_t permits = 0;
+    // The permits are named with the deliverable's prefix for the plan type, which the archive's
+    // rules look for ("7_" in a PATJ deliverable).
+    const std::string permitPrefix = stage.avizePrefix.empty() ? Deliverable::prefixAvize(0) : stage.avizePrefix;
     for (const Attachment& entry : *list) {
         auto file = resolveAttachmentFile(entry, attachmentsFolder, readBlob);
         if (!file) return fail(std::move(file.error()));
@@ -69,7 +72,7 @@ Status stageAttachments(AcBridge::IAddOnObjectStore& objects, ExportStage& stage
                         kStagingWhere);
         if (auto assigned = PdfSlotManager::assign(slots, *slot, *file); !assigned) return assigned;
         const std::string name = entry.subfolder == Deliverable::kAvize
-                                     ? PdfSlotManager::fileName(++permits, entry.category, entry.title)
+                                     ? PdfSlotManager::fileName(permitPrefix, ++permits, entry.category, entry.title)
                                      : PdfSlotManager::slugTitle(entry.title) + ".pdf";
         stage.stagedFiles.push_back(
             {fs::path(entry.subfolder) / uniqueName(entry.subfolder, name, taken), *file, static_cast<std::uint64_t>(size)});

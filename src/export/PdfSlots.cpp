@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "export/RomanianFold.hpp"
+
 namespace QV::Core::Zip {
 
 namespace {
@@ -70,19 +72,33 @@ bool PdfSlotManager::isPdf(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 4 && bytes[0] == '%' && bytes[1] == 'P' && bytes[2] == 'D' && bytes[3] == 'F';
 }
 
-std::string PdfSlotManager::fileName(std::int32_t number, std::string_view category, std::string_view title) {
+std::string PdfSlotManager::fileName(std::string_view prefix, std::int32_t number, std::string_view category,
+                                     std::string_view title) {
     const std::int32_t n = std::clamp(number, 1, 30);
     const char letter = category.size() == 1 && (category[0] == 'C' || category[0] == 'c') ? 'C' : 'L';
-    return "4_" + std::to_string(n) + "_Aviz_" + letter + "_" + slugTitle(title) + ".pdf";
+    return std::string(prefix) + std::to_string(n) + "_Aviz_" + letter + "_" + slugTitle(title) + ".pdf";
 }
 
 std::string PdfSlotManager::slugTitle(std::string_view title) {
     std::string out;
-    for (const char c : title) {
+    std::size_t i = 0;
+    while (i < title.size()) {
+        const auto b = static_cast<unsigned char>(title[i]);
+        if (b >= 0x80) {
+            // One character of UTF-8: a Romanian letter folds to its base letter ("Ștefan" keeps
+            // its S), any other character becomes one '_'.
+            std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            length = std::min(length, title.size() - i);
+            const char folded = length == 2 ? Export::foldRomanianLetter(b, static_cast<unsigned char>(title[i + 1])) : 0;
+            out += folded != 0 ? folded : '_';
+            i += length;
+            continue;
+        }
+        const char c = static_cast<char>(b);
         const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         const bool digit = c >= '0' && c <= '9';
-        if (letter || digit || c == '-' || c == '.' || c == '_') out += c;
-        else if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') out += '_';
+        out += letter || digit || c == '-' || c == '.' ? c : '_';
+        ++i;
     }
     if (out.find_first_not_of("._-") == std::string::npos) return "document";
     return out;

@@ -37,10 +37,15 @@ public:
     // slot as it was. Context "PdfSlotManager".
     static Status assign(std::vector<Slot>& slots, std::size_t position, const std::filesystem::path& path);
     static bool isPdf(std::span<const std::uint8_t> bytes);
-    // "4_<n>_Aviz_<L|C>_<slug>.pdf", n clamped to 1…30, C only for a category of exactly "C" or "c".
-    static std::string fileName(std::int32_t number, std::string_view category, std::string_view title);
-    // ASCII letters, digits, '-', '.', '_' kept, white space as '_', every other byte dropped;
-    // "document" when nothing but '.', '_' and '-' is left.
+    // "<prefix><n>_Aviz_<L|C>_<slug>.pdf": the prefix is the deliverable's permit prefix for the
+    // plan type (Deliverable::prefixAvize: "7_" for PATJ, "4_" otherwise), n clamped to 1…30, C
+    // only for a category of exactly "C" or "c".
+    static std::string fileName(std::string_view prefix, std::int32_t number, std::string_view category,
+                                std::string_view title);
+    // ASCII letters, digits, '-', '.', '_' kept; ă â î ș ş ț ţ (and capitals) folded to their base
+    // letters as the archive's own name folds them; every other character (white space, '/', ':',
+    // any other non-ASCII character) becomes one '_'; "document" when nothing but '.', '_' and '-'
+    // is left.
     static std::string slugTitle(std::string_view title);
 };
 

@@ -1,5 +1,7 @@
 #include "export/ZipNameBuilder.hpp"
 
+#include "export/RomanianFold.hpp"
+
 #include <algorithm>
 #include <array>
 #include <unordered_map>
@@ -42,18 +44,6 @@ const CountyTables& countyTables() {
     return tables;
 }
 
-// The ASCII letter of a two-byte UTF-8 Romanian letter, or 0.
-char foldTwoByte(unsigned char b0, unsigned char b1) {
-    if (b0 == 0xC4 && (b1 == 0x83 || b1 == 0x82)) return 'A';
-    if (b0 == 0xC3 && (b1 == 0xA2 || b1 == 0x82)) return 'A';
-    if (b0 == 0xC3 && (b1 == 0xAE || b1 == 0x8E)) return 'I';
-    if (b0 == 0xC8 && (b1 == 0x99 || b1 == 0x98)) return 'S';
-    if (b0 == 0xC5 && (b1 == 0x9F || b1 == 0x9E)) return 'S';
-    if (b0 == 0xC8 && (b1 == 0x9B || b1 == 0x9A)) return 'T';
-    if (b0 == 0xC5 && (b1 == 0xA3 || b1 == 0xA2)) return 'T';
-    return 0;
-}
-
 constexpr bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 }  // namespace
@@ -80,8 +70,8 @@ std::string normalize(std::string_view text, bool keepDots) {
         }
         std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
         length = std::min(length, text.size() - i);
-        const char folded = length == 2 ? foldTwoByte(b, static_cast<unsigned char>(text[i + 1])) : 0;
-        if (folded != 0) keep(folded);
+        const char folded = length == 2 ? foldRomanianLetter(b, static_cast<unsigned char>(text[i + 1])) : 0;
+        if (folded != 0) keep(folded >= 'a' && folded <= 'z' ? static_cast<char>(folded - 'a' + 'A') : folded);
         else pending = true;
         i += length;
     }

@@ -1,12 +1,18 @@
 #include "rules/RulePackLoader.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <fstream>
 #include <ios>
 #include <iterator>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 #include "rules/RulePackVerifier.hpp"
 #include "rules/Versions.hpp"
@@ -173,8 +179,139 @@ Core::Result<RuleRecord> RulePackLoader::parseRule(const nlohmann::json& element
     return rule;
 }
 
+namespace {
+
+// What a pack's files look like on the disk: each regular file of the folder, of its "vocab"
+// folder and of the shared vocabulary folders, by name, time and size, sorted. Any change of a
+// file (written, added, removed, touched) changes it.
+struct FileStamp {
+    std::string name;
+    fs::file_time_type time;
+    std::uintmax_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+    bool operator<(const FileStamp& o) const { return name < o.name; }
+};
+
+bool stampFolder(const fs::path& folder, const std::string& prefix, std::vector<FileStamp>& out) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (status.type() == fs::file_type::not_found) return true;  // no such folder: nothing in it
+    if (ec) return false;
+    if (status.type() != fs::file_type::directory) return true;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return false;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return false;
+        std::error_code e1, e2, e3;
+        if (!it->is_regular_file(e1) || e1) continue;
+        FileStamp stamp{prefix + it->path().filename().string(), it->last_write_time(e2), it->file_size(e3)};
+        if (e2 || e3) return false;
+        out.push_back(std::move(stamp));
+    }
+    return true;
+}
+
+std::optional<std::vector<FileStamp>> packStamps(const fs::path& packDir) {
+    std::vector<FileStamp> stamps;
+    if (!stampFolder(packDir, "", stamps) || !stampFolder(packDir / "vocab", "vocab/", stamps)) return std::nullopt;
+    const fs::path parent = packDir.parent_path();
+    for (const fs::path& base : {parent.parent_path(), parent}) {
+        if (base.empty()) continue;
+        const fs::path shared = base / "_shared" / "vocab";
+        if (!stampFolder(shared, shared.generic_string() + "/", stamps)) return std::nullopt;
+    }
+    std::sort(stamps.begin(), stamps.end());
+    return stamps;
+}
+
+bool sameOptions(const VerifyOptions& a, const VerifyOptions& b) {
+    return a.requireSignature == b.requireSignature && a.trustedKey == b.trustedKey;
+}
+
+bool sameWarnings(const std::vector<PackWarning>& a, const std::vector<PackWarning>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const PackWarning& x, const PackWarning& y) { return x.code == y.code && x.params == y.params; });
+}
+
+// Verified packs by folder. An entry is used only while the pack's files look exactly as when it
+// was read; a pack whose files changed within the last seconds is not kept at all, since a file
+// rewritten within one tick of the file clock keeps its time.
+struct PackCache {
+    struct Entry {
+        std::vector<FileStamp> stamps;
+        VerifyOptions options;
+        std::vector<PackWarning> warnings;
+        RulePackPtr pack;
+    };
+    std::mutex mutex;
+    // Per folder, one entry per trust and warnings asked with.
+    std::map<fs::path, std::vector<Entry>> entries;
+    std::size_t count = 0;
+};
+
+PackCache& packCache() {
+    static PackCache cache;
+    return cache;
+}
+
+constexpr std::size_t kCachedPacks = 32;
+constexpr auto kSettledFor = std::chrono::seconds(2);
+
+bool settled(const std::vector<FileStamp>& stamps) {
+    const auto now = fs::file_time_type::clock::now();
+    return std::all_of(stamps.begin(), stamps.end(), [&](const FileStamp& s) { return s.time + kSettledFor < now; });
+}
+
+}  // namespace
+
 Core::Result<RulePackPtr> RulePackLoader::load(const fs::path& packDir, const VerifyOptions& options,
                                                std::vector<PackWarning> warnings) {
+    const fs::path key = packDir.lexically_normal();
+    const auto stamps = packStamps(packDir);
+    PackCache& cache = packCache();
+    auto same = [&](const PackCache::Entry& e) { return sameOptions(e.options, options) && sameWarnings(e.warnings, warnings); };
+    if (stamps) {
+        std::lock_guard lock(cache.mutex);
+        if (auto it = cache.entries.find(key); it != cache.entries.end()) {
+            // A file changed: every entry of the folder is stale.
+            if (it->second.front().stamps != *stamps) {
+                cache.count -= it->second.size();
+                cache.entries.erase(it);
+            } else if (auto hit = std::find_if(it->second.begin(), it->second.end(), same); hit != it->second.end()) {
+                return hit->pack;
+            }
+        }
+    }
+    std::vector<PackWarning> passed = warnings;
+    auto loaded = loadUncached(packDir, options, std::move(warnings));
+    // Kept only when the files did not change while they were read.
+    if (loaded && stamps && settled(*stamps)) {
+        const auto after = packStamps(packDir);
+        if (after && *after == *stamps) {
+            std::lock_guard lock(cache.mutex);
+            if (cache.count >= kCachedPacks) {
+                cache.entries.clear();
+                cache.count = 0;
+            }
+            auto& kept = cache.entries[key];
+            if (!kept.empty() && kept.front().stamps != *stamps) {
+                cache.count -= kept.size();
+                kept.clear();
+            }
+            std::erase_if(kept, [&](const PackCache::Entry& e) {
+                const bool replaced = sameOptions(e.options, options) && sameWarnings(e.warnings, passed);
+                cache.count -= replaced ? 1 : 0;
+                return replaced;
+            });
+            kept.push_back(PackCache::Entry{*stamps, options, std::move(passed), *loaded});
+            ++cache.count;
+        }
+    }
+    return loaded;
+}
+
+Core::Result<RulePackPtr> RulePackLoader::loadUncached(const fs::path& packDir, const VerifyOptions& options,
+                                                       std::vector<PackWarning> warnings) {
     auto pack = std::make_shared<RulePack>();
     pack->packDir_ = packDir;
     pack->warnings_ = std::move(warnings);

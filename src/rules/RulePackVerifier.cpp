@@ -1,11 +1,15 @@
 #include "rules/RulePackVerifier.hpp"
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <system_error>
 
 #include <sodium.h>
 
 #include "core/Digest.hpp"
+#include "rules/PackResolver.hpp"
 #include "rules/RulePack.hpp"
 #include "rules/detail/ManifestSchema.hpp"
 
@@ -109,7 +113,42 @@ Core::Status RulePackVerifier::checkSchema(std::string_view manifestText) {
     return {};
 }
 
-Core::Status RulePackVerifier::checkDigests(const RulePack& pack) {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The digests of the files read from the disk for one verification, each file read once.
+class DigestsOnDisk {
+public:
+    explicit DigestsOnDisk(const RulePack& pack) : pack_(pack) {}
+
+    // The digest of a pack-relative name: the text the loader read when it read one, else the
+    // file's bytes. Nothing when the name leaves the pack or names no regular file (a file that is
+    // not there is not used); "" when the file cannot be read.
+    std::optional<std::string> of(std::string_view name) {
+        if (const std::string& text = pack_.fileText(name); !text.empty()) return digestHex(Core::sha256(std::string_view(text)));
+        const fs::path relative = fs::path(std::string(name)).lexically_normal();
+        if (relative.empty() || !relative.is_relative() || *relative.begin() == "..") return std::nullopt;
+        const std::string key = relative.generic_string();
+        if (const std::string& text = pack_.fileText(key); !text.empty()) return digestHex(Core::sha256(std::string_view(text)));
+        if (auto it = read_.find(key); it != read_.end()) return it->second;
+        std::error_code ec;
+        if (!fs::is_regular_file(pack_.packDir() / relative, ec) || ec) return std::nullopt;
+        return read_.emplace(key, fileSha256Hex(pack_.packDir() / relative)).first->second;
+    }
+
+private:
+    const RulePack& pack_;
+    std::map<std::string, std::string> read_;
+};
+
+std::string lowerHex(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+Core::Status checkListedDigests(const RulePack& pack, DigestsOnDisk& digests) {
     std::ifstream in(pack.packDir() / "manifest.sha256", std::ios::binary);
     if (!in) return {};
     std::string line;
@@ -118,19 +157,36 @@ Core::Status RulePackVerifier::checkDigests(const RulePack& pack) {
         if (line.empty()) continue;
         const std::size_t sep = line.find_first_of(" \t");
         if (sep == std::string::npos) continue;
-        std::string digest = line.substr(0, sep);
-        for (char& c : digest)
-            if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+        const std::string digest = lowerHex(line.substr(0, sep));
         const std::size_t nameStart = line.find_first_not_of(" \t*", sep);
         if (nameStart == std::string::npos) continue;
         const std::string name = line.substr(nameStart);
-        const std::string& text = pack.fileText(name);
-        if (text.empty()) continue;
-        if (digestHex(Core::sha256(std::string_view(text))) != digest)
+        const auto actual = digests.of(name);
+        if (!actual) continue;
+        if (*actual != digest)
             return Core::fail(Core::ErrorCode::Verification,
                               "payload sha256 mismatch for '" + name + "' (tampered or stale rule-pack)", kWhere);
     }
     return {};
+}
+
+// The manifest's own word on the template: "templateSha256", when the pack has the template.
+Core::Status checkTemplateDigest(const RulePack& pack, DigestsOnDisk& digests) {
+    if (pack.templateSha256.empty()) return {};
+    const auto actual = digests.of("template.gpkg");
+    if (!actual) return {};
+    if (*actual != lowerHex(pack.templateSha256))
+        return Core::fail(Core::ErrorCode::Verification,
+                          "template sha256 mismatch for 'template.gpkg' (tampered or stale rule-pack)", kWhere);
+    return {};
+}
+
+}  // namespace
+
+Core::Status RulePackVerifier::checkDigests(const RulePack& pack) {
+    DigestsOnDisk digests(pack);
+    if (auto listed = checkListedDigests(pack, digests); !listed) return listed;
+    return checkTemplateDigest(pack, digests);
 }
 
 Core::Status RulePackVerifier::verify(const RulePack& pack, const VerifyOptions& options) {

@@ -2,7 +2,8 @@
 // Proves a loaded pack before it is used: the manifest has the expected shape, its signature (when
 // it carries one) was made over this very manifest with the trusted key, and every payload listed
 // in "manifest.sha256" is unchanged. Works on the texts the loader read, not on the disk as it is
-// afterwards. Stateless; any thread.
+// afterwards (the template, which the loader does not read, is read for its digest). Stateless;
+// any thread.
 
 #include <array>
 #include <cstdint>
@@ -38,7 +39,11 @@ public:
     // UTF-8 unescaped. Empty when the text is no JSON object or holds invalid UTF-8.
     static std::string canonicalManifest(std::string_view manifestText);
     // Code 13 "payload sha256 mismatch for '<name>' (tampered or stale rule-pack)" for the first
-    // listed, loaded, non-empty payload whose digest differs; digest list lines as sha256sum writes them.
+    // listed payload whose digest differs (digest list lines as sha256sum writes them): the text the
+    // loader read, or for a file it did not read (the template) the file in the pack folder; a name
+    // that leaves the folder or a file that is not there is not checked, being never used. Then
+    // code 13 "template sha256 mismatch for 'template.gpkg' (tampered or stale rule-pack)" when the
+    // manifest's "templateSha256" is set and the pack's template differs from it.
     static Core::Status checkDigests(const RulePack& pack);
 };
 

@@ -99,7 +99,7 @@ await runInTempFolder("qv-palette-", async (work) => {
       const zoomText = await call("zoomToBox", box);
       check(zoomText === '{"data":{"zoomed":true},"ok":true}', "zoomToBox frames a demo parcel's Stereo 70 box", zoomText);
       const wrongEpsg = await call("zoomToBox", { ...box, epsg: 3844.5 });
-      check(JSON.parse(wrongEpsg).error?.code === "E_UNSUPPORTED", "zoomToBox refuses an epsg that is not a whole number", wrongEpsg);
+      check(JSON.parse(wrongEpsg).error?.code === "E_INVALID", "zoomToBox refuses an epsg that is not a whole number", wrongEpsg);
 
       const placeholder = await call("racLint", {});
       check(placeholder === '{"error":{"code":"E_UNAVAILABLE","message":"racLint is not available in this build"},"ok":false}',

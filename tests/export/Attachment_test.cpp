@@ -300,12 +300,17 @@ TEST(PdfSlots, assignsOnlyPdfFilesAndNamesDocuments) {
         }
     }
 
-    EXPECT_EQ(PdfSlotManager::fileName(3, "c", "Aviz ISU"), "4_3_Aviz_C_Aviz_ISU.pdf");
-    EXPECT_EQ(PdfSlotManager::fileName(0, "CC", "x"), "4_1_Aviz_L_x.pdf");
-    EXPECT_EQ(PdfSlotManager::fileName(31, "l", "x"), "4_30_Aviz_L_x.pdf");
+    EXPECT_EQ(PdfSlotManager::fileName("4_", 3, "c", "Aviz ISU"), "4_3_Aviz_C_Aviz_ISU.pdf");
+    EXPECT_EQ(PdfSlotManager::fileName("4_", 0, "CC", "x"), "4_1_Aviz_L_x.pdf");
+    EXPECT_EQ(PdfSlotManager::fileName("4_", 31, "l", "x"), "4_30_Aviz_L_x.pdf");
+    EXPECT_EQ(PdfSlotManager::fileName("7_", 2, "L", "Aviz mediu"), "7_2_Aviz_L_Aviz_mediu.pdf");
     for (const auto& [title, slug] : std::vector<std::pair<std::string, std::string>>{
-             {"  ", "document"}, {"Aviz (mediu)", "Aviz_mediu"}, {"Șantier", "antier"}, {"..", "document"},
-             {"a/b\\c:d", "abcd"}, {"", "document"}, {"v1.2-final", "v1.2-final"}})
+             {"  ", "document"}, {"Aviz (mediu)", "Aviz__mediu_"}, {"Șantier", "Santier"}, {"..", "document"},
+             {"a/b\\c:d", "a_b_c_d"}, {"", "document"}, {"v1.2-final", "v1.2-final"},
+             // Romanian letters fold as in the archive's own name, in their own case, comma and
+             // cedilla forms alike; any other character is one '_', whatever its length in UTF-8.
+             {"Memoriu ș", "Memoriu_s"}, {"Ștefan Țară", "Stefan_Tara"}, {"ÂÎĂȘȚŞŢ âîășțşţ", "AIASTST_aiastst"},
+             {"café", "caf_"}, {"a€b😀c", "a_b_c"}, {"\xC8", "document"}, {"x\xC8", "x_"}, {"../..", "document"}})
         EXPECT_EQ(PdfSlotManager::slugTitle(title), slug) << title;
 }
 
@@ -326,7 +331,8 @@ TEST(StageAttachments, placesDocumentsUnderUniqueNamesAndFillsTheirSlots) {
         blob("Memoriu", "2_Piese_scrise"),   blob("Aviz ISU", "4_Avize_acorduri", "C"),
         blob("Memoriu()", "2_Piese_scrise"), blob("memoriu", "2_Piese_scrise"),
         blob("Memoriu_2", "2_Piese_scrise"), blob("Memoriu", "3_Piese_desenate"),
-        blob("Aviz ISU", "4_Avize_acorduri", "C"),
+        blob("Aviz ISU", "4_Avize_acorduri", "C"), blob("Memoriu ș", "2_Piese_scrise"),
+        blob("Memoriu s", "2_Piese_scrise"), blob("Ștefan Țară", "3_Piese_desenate"),
     };
     const std::string text = attachmentsToJson(list);
     f.objects.objects[std::string(kAttachmentListObject)] = attachmentTestBytes(text);
@@ -335,14 +341,40 @@ TEST(StageAttachments, placesDocumentsUnderUniqueNamesAndFillsTheirSlots) {
     for (const auto& s : stage.stagedFiles) names.push_back(s.relativePath.generic_string());
     EXPECT_EQ(names, (std::vector<std::string>{
                          "0_Seturi_date_spatiale/R.gpkg", "2_Piese_scrise/Memoriu.pdf",
-                         "4_Avize_acorduri/4_1_Aviz_C_Aviz_ISU.pdf", "2_Piese_scrise/Memoriu_2.pdf",
-                         "2_Piese_scrise/memoriu_3.pdf", "2_Piese_scrise/Memoriu_2_2.pdf",
-                         "3_Piese_desenate/Memoriu.pdf", "4_Avize_acorduri/4_2_Aviz_C_Aviz_ISU.pdf"}));
+                         "4_Avize_acorduri/4_1_Aviz_C_Aviz_ISU.pdf", "2_Piese_scrise/Memoriu__.pdf",
+                         "2_Piese_scrise/memoriu_2.pdf", "2_Piese_scrise/Memoriu_2_2.pdf",
+                         "3_Piese_desenate/Memoriu.pdf", "4_Avize_acorduri/4_2_Aviz_C_Aviz_ISU.pdf",
+                         "2_Piese_scrise/Memoriu_s.pdf", "2_Piese_scrise/Memoriu_s_2.pdf",
+                         "3_Piese_desenate/Stefan_Tara.pdf"}));
     EXPECT_EQ(stage.stagedFiles[1].sourcePath, f.folder / "1111.pdf");
     EXPECT_EQ(stage.stagedFiles[1].sizeBytes, f.pdf.size());
     std::vector<bool> filled;
     for (const auto& s : slots) filled.push_back(s.assigned.has_value());
     EXPECT_EQ(filled, (std::vector<bool>{false, true, true, true}));
+}
+
+// The permits of a deliverable take its plan type's prefix, which the archive's rules look for:
+// "7_" in a county plan (PATJ), "4_" in the others; the folder is the same.
+TEST(StageAttachments, permitsTakeThePlanTypesPrefix) {
+    for (const std::int32_t planType : {0, 1, 2, 3}) {
+        SCOPED_TRACE(planType);
+        AttachmentFixture f;
+        ExportStage stage;
+        stage.avizePrefix = Deliverable::prefixAvize(planType);
+        auto slots = *PdfSlotManager::slotsFromRule50(Deliverable::folderTreeJson());
+        const std::vector<Attachment> list = {
+            {"4_Avize_acorduri", "L", "Aviz mediu", "", "Quorvia.Deliverable.Pdf.1111", f.digest, 0, "", "", ""},
+            {"2_Piese_scrise", "", "Memoriu", "", "Quorvia.Deliverable.Pdf.1111", f.digest, 0, "", "", ""},
+            {"4_Avize_acorduri", "C", "Aviz ISU", "", "Quorvia.Deliverable.Pdf.1111", f.digest, 0, "", "", ""},
+        };
+        f.objects.objects[std::string(kAttachmentListObject)] = attachmentTestBytes(attachmentsToJson(list));
+        ASSERT_TRUE(stageAttachments(f.objects, stage, slots, f.folder));
+        std::vector<std::string> names;
+        for (const auto& s : stage.stagedFiles) names.push_back(s.relativePath.generic_string());
+        const std::string p = planType == 3 ? "7_" : "4_";
+        EXPECT_EQ(names, (std::vector<std::string>{"4_Avize_acorduri/" + p + "1_Aviz_L_Aviz_mediu.pdf", "2_Piese_scrise/Memoriu.pdf",
+                                                   "4_Avize_acorduri/" + p + "2_Aviz_C_Aviz_ISU.pdf"}));
+    }
 }
 
 TEST(StageAttachments, refusesADocumentWithoutASlotOrAPdf) {

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+
+#include "core/Digest.hpp"
 #include "rules/PackFixture.hpp"
 #include "store/SchemaModel.hpp"
 #include "support/TestSupport.hpp"
@@ -252,6 +257,114 @@ TEST_F(RulePackLoaderTest, templateSchemaWhenTheTemplateIsAGeoPackage) {
     const auto* layer = (*pack)->templateSchema()->findLayer("RLU");
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->columns.size(), 2u);
+}
+
+// The template is never used unchecked: both digests a pack may declare for it, its line in
+// "manifest.sha256" and the manifest's "templateSha256", are checked before the pack is answered.
+TEST_F(RulePackLoaderTest, theTemplateMustMatchEveryDigestThePackDeclares) {
+    const std::string templ = "a template's bytes";
+    const std::string hex = Core::toHex(Core::sha256(std::string_view(templ)));
+    std::string upper = hex;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string wrong(64, '0');
+    const std::string listed = "payload sha256 mismatch for 'template.gpkg' (tampered or stale rule-pack)";
+    const std::string declared = "template sha256 mismatch for 'template.gpkg' (tampered or stale rule-pack)";
+    struct Case {
+        const char* name;
+        std::string templateSha256;  // empty: the manifest does not say
+        std::string lines;           // manifest.sha256; empty: no such file
+        bool withTemplate;
+        std::string error;           // empty: the pack loads
+    };
+    const Case cases[] = {
+        {"both digests right", hex, hex + "  template.gpkg\n", true, ""},
+        {"manifest digest in capitals", upper, "", true, ""},
+        {"listed digest wrong", hex, wrong + "  template.gpkg\n", true, listed},
+        {"listed under ./", "", wrong + "  ./template.gpkg\n", true, "payload sha256 mismatch for './template.gpkg' (tampered or stale rule-pack)"},
+        {"manifest digest wrong", wrong, hex + "  template.gpkg\n", true, declared},
+        {"manifest digest wrong, no list", wrong, "", true, declared},
+        {"no template: nothing to check", wrong, wrong + "  template.gpkg\n", false, ""},
+        {"a name outside the pack is never read", "", wrong + "  ../p0/template.gpkg\n" + wrong + "  /etc/hostname\n", true, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = tmp.path() / ("p" + std::to_string(n++));
+        json manifest = PackFx::minimalManifest();
+        if (!c.templateSha256.empty()) manifest["templateSha256"] = c.templateSha256;
+        PackFx::writePack(dir, manifest);
+        if (c.withTemplate) PackFx::put(dir / "template.gpkg", templ);
+        if (!c.lines.empty()) PackFx::put(dir / "manifest.sha256", c.lines);
+        auto pack = load(dir);
+        if (c.error.empty()) {
+            EXPECT_TRUE(pack.has_value()) << pack.error().message;
+        } else {
+            ASSERT_FALSE(pack.has_value());
+            EXPECT_EQ(pack.error().code, Core::ErrorCode::Verification);
+            EXPECT_EQ(pack.error().message, c.error);
+        }
+    }
+}
+
+// A verified pack is answered again while its files keep their times and sizes, without being read
+// again; any file that changes (the template included) makes the next load read and verify anew.
+TEST_F(RulePackLoaderTest, aVerifiedPackIsKeptUntilOneOfItsFilesChanges) {
+    namespace fs = std::filesystem;
+    const auto dir = tmp.path() / "kept";
+    const std::string templ = "template bytes v1";
+    json manifest = PackFx::minimalManifest();
+    manifest["templateSha256"] = Core::toHex(Core::sha256(std::string_view(templ)));
+    PackFx::writePack(dir, manifest);
+    PackFx::put(dir / "template.gpkg", templ);
+    PackFx::put(dir / "vocab" / "tipzona.json", R"([{"definitie":"ZF"}])");
+    PackFx::put(dir / "manifest.sha256", PackFx::sha256Lines(dir, {"manifest.json", "vocab/tipzona.json", "template.gpkg"}));
+    // Files written a moment ago are never kept (one tick of the file clock can hide a rewrite).
+    auto fresh1 = load(dir);
+    auto fresh2 = load(dir);
+    ASSERT_TRUE(fresh1 && fresh2);
+    EXPECT_NE(fresh1->get(), fresh2->get());
+
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto age = [&](const fs::path& file, std::chrono::seconds later = std::chrono::seconds(0)) {
+        fs::last_write_time(file, old + later);
+    };
+    for (const char* f : {"manifest.json", "reguli_date_gpkg.json", "template.gpkg", "vocab/tipzona.json", "manifest.sha256"})
+        age(dir / f);
+    auto first = load(dir);
+    ASSERT_TRUE(first.has_value()) << first.error().message;
+    auto second = load(dir);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(first->get(), second->get()) << "the same pack, not read again";
+    // Another trust or other warnings are another answer.
+    EXPECT_NE(RulePackLoader::load(dir, key.trust(1), {}).has_value(), true) << "unsigned pack under required signature";
+    auto warned = load(dir, {PackWarning{"packShadowed", json::object()}});
+    ASSERT_TRUE(warned.has_value());
+    EXPECT_NE(warned->get(), first->get());
+
+    // Same size, same time: the kept pack stands (it is not read again).
+    PackFx::put(dir / "template.gpkg", "template bytes v2");
+    age(dir / "template.gpkg");
+    auto unchanged = load(dir);
+    ASSERT_TRUE(unchanged.has_value());
+    EXPECT_EQ(unchanged->get(), first->get());
+    // Its time changed: the template is checked again, and fails.
+    age(dir / "template.gpkg", std::chrono::seconds(1));
+    auto changed = load(dir);
+    ASSERT_FALSE(changed.has_value());
+    EXPECT_EQ(changed.error().message, "payload sha256 mismatch for 'template.gpkg' (tampered or stale rule-pack)");
+    // Put back: read and verified anew, a new pack.
+    PackFx::put(dir / "template.gpkg", templ);
+    age(dir / "template.gpkg", std::chrono::seconds(2));
+    auto restored = load(dir);
+    ASSERT_TRUE(restored.has_value()) << restored.error().message;
+    EXPECT_NE(restored->get(), first->get());
+    // A file added beside the others changes the pack's look too.
+    PackFx::put(dir / "vocab" / "tipru.json", R"([{"definitie":"X"}])");
+    age(dir / "vocab" / "tipru.json");
+    auto added = load(dir);
+    ASSERT_TRUE(added.has_value());
+    EXPECT_NE(added->get(), restored->get());
+    EXPECT_TRUE((*added)->vocabularies().contains("tipru"));
 }
 
 }  // namespace

@@ -195,9 +195,10 @@ TEST(RulePackVerifier, digestListLines) {
         {"upper-case digest", upper + "  vocab/tipzona.json\n", ""},
         {"binary form, tab and CR", vocabHex + "\t*vocab/tipzona.json\r\n", ""},
         {"wrong digest", wrong + "  vocab/tipzona.json\n", "vocab/tipzona.json"},
-        {"template and unknown names ignored", wrong + "  template.gpkg\n" + wrong + "  ./vocab/tipzona.json\n" + wrong +
-                                                   "  vocab/absent.json\n",
+        {"absent files and names outside the pack ignored", wrong + "  template.gpkg\n" + wrong + "  vocab/absent.json\n" +
+                                                                wrong + "  ../0/vocab/tipzona.json\n",
          ""},
+        {"a name written with ./ is the same file", wrong + "  ./vocab/tipzona.json\n", "./vocab/tipzona.json"},
         {"no separator, no name, empty lines", "\n" + wrong + "\n" + wrong + "  \n", ""},
         {"leading blank: empty digest", "  vocab/tipzona.json\n", "vocab/tipzona.json"},
         {"second line for the same payload", vocabHex + "  vocab/tipzona.json\n" + wrong + "  vocab/tipzona.json\n",

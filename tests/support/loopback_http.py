@@ -56,16 +56,17 @@ class Server(ThreadingHTTPServer):
 
 
 def serve(handler, options=(), setup=None):
-    """Runs the server: --log, --cert, --key, plus (name, default) `options`; `setup(server, args)`
+    """Runs the server: --log, --cert, --key, --bind (a loopback address, 127.0.0.1 unless given), plus (name, default) `options`; `setup(server, args)`
     runs before the port is printed."""
     ap = argparse.ArgumentParser()
     ap.add_argument("--log", required=True)
     ap.add_argument("--cert")
     ap.add_argument("--key")
+    ap.add_argument("--bind", default="127.0.0.1")
     for name, default in options:
         ap.add_argument(name, default=default)
     a = ap.parse_args()
-    srv = Server(("127.0.0.1", 0), handler)
+    srv = Server((a.bind, 0), handler)
     srv.log_path = a.log
     open(a.log, "w").close()
     if setup:

@@ -48,6 +48,7 @@ export interface DesenEntitate {
 export interface HartaOL {
   element: HTMLElement;
   adauga(intrari: IntrareHarta[]): void;
+  goleste(): void;                 // drops every feature drawn so far
   cadruDate(): Extent | null;
   incadreaza(c: Extent, margine?: number): void;
   potriveste(): void;
@@ -229,6 +230,11 @@ export function creeazaHarta(optiuni: {
       element.setAttribute("data-randat", "false");
       sursa.addFeatures(noi);
       element.setAttribute("data-entitati", String(sursa.getFeatures().length));
+    },
+    goleste() {
+      sursa.clear();
+      cadruDate = createEmpty();
+      element.setAttribute("data-entitati", "0");
     },
     cadruDate: () => (isFinite(cadruDate[0]) ? cadruDate.slice() : null),
     incadreaza,

@@ -38,6 +38,9 @@ public:
     virtual IdentitateProiect fisierulProiectului() = 0;
     // The open project's name; empty when there is none.
     virtual std::string numeleProiectului() = 0;
+    // The user name of whoever uploads: the Teamwork user's name in a Teamwork project, the host's
+    // user name otherwise; empty when neither can be told.
+    virtual std::string numeleAutorului() = 0;
     // From the validation status JSON: every element named by a row of "randuri", with the
     // messages of those rows in row order.
     virtual HartaTexte hartaFisierelor(const nlohmann::json& stareValidare) = 0;

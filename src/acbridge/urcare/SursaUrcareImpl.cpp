@@ -1,5 +1,8 @@
 #include "acbridge/urcare/SursaUrcareImpl.hpp"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <string>
 #include <string_view>
 
@@ -70,6 +73,16 @@ std::string SursaUrcareImpl::numeleProiectului() {
     if (host_.project().untitled()) return {};
     auto loc = host_.project().location();
     return loc ? loc->stem().string() : std::string();
+}
+
+std::string SursaUrcareImpl::numeleAutorului() {
+    if (host_.teamwork().isShared()) {
+        auto nume = host_.teamwork().userName(host_.teamwork().currentUser());
+        return nume ? *nume : std::string();
+    }
+    // A solo project: the user the host runs as.
+    if (const passwd* cont = ::getpwuid(::geteuid()); cont && cont->pw_name) return cont->pw_name;
+    return {};
 }
 
 HartaTexte SursaUrcareImpl::hartaFisierelor(const json& stareValidare) {

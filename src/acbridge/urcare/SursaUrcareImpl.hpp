@@ -17,6 +17,7 @@ public:
     StareaUrcarii stareaUrcarii() override;
     IdentitateProiect fisierulProiectului() override;
     std::string numeleProiectului() override;
+    std::string numeleAutorului() override;
     HartaTexte hartaFisierelor(const nlohmann::json& stareValidare) override;
 
 private:

@@ -105,6 +105,11 @@ bool esteCredentialCurl(std::string_view nume) {
     return acelasiNumeCurl(nume, "Authorization") || acelasiNumeCurl(nume, "Proxy-Authorization") || acelasiNumeCurl(nume, "Cookie");
 }
 
+// The add-on's identity headers ("X-QV-Machine" and every other "X-QV-…"), any case.
+bool esteIdentitateCurl(std::string_view nume) {
+    return nume.size() > 5 && acelasiNumeCurl(nume.substr(0, 5), "X-QV-");
+}
+
 // ---- process-wide state -----------------------------------------------------------------------
 
 // Connections are not put in the share: libcurl 7.88 documents that a shared connection cache is
@@ -594,6 +599,7 @@ HttpResponse CurlHttpClient::perform(const std::string& method, const std::strin
     const std::string hostInitial = u->parte(CURLUPART_HOST);
     const std::string portInitial = u->parte(CURLUPART_PORT);
     std::string schema = u->parte(CURLUPART_SCHEME);
+    const std::string schemaInitiala = schema;
     for (int salt = 0;; ++salt) {
         CerereCurl c{metoda, &antete, &corp, sink, cancel, timeoutSeconds > 0 ? timeoutSeconds : kCurlPrimireSecunde, ca.get()};
         std::string eroare;
@@ -616,8 +622,6 @@ HttpResponse CurlHttpClient::perform(const std::string& method, const std::strin
         if (schema == "https" && schemaNoua != "https") return esecCurl("non_https_url");
         schema = schemaNoua;
         u = std::move(nou);
-        if (!acelasiNumeCurl(u->parte(CURLUPART_HOST), hostInitial) || u->parte(CURLUPART_PORT) != portInitial)
-            std::erase_if(antete, [](const HttpHeader& h) { return esteCredentialCurl(h.name); });
         const int st = r->raspuns.status;
         if (st == 303 || ((st == 301 || st == 302) && metoda == "POST")) {
             if (metoda != "HEAD") metoda = "GET";
@@ -625,6 +629,14 @@ HttpResponse CurlHttpClient::perform(const std::string& method, const std::strin
             std::erase_if(antete, [](const HttpHeader& h) {
                 return acelasiNumeCurl(h.name, "Content-Type") || acelasiNumeCurl(h.name, "Content-Length");
             });
+        }
+        // Another origin (scheme, host or port) gets neither the credentials nor the add-on's
+        // identity headers, and never the body: a redirect that would carry one there is not
+        // followed. Once dropped, they stay dropped for the later hops.
+        if (schema != schemaInitiala || !acelasiNumeCurl(u->parte(CURLUPART_HOST), hostInitial) ||
+            u->parte(CURLUPART_PORT) != portInitial) {
+            if (!corp.empty()) return esecCurl("winhttp_receive_failed");
+            std::erase_if(antete, [](const HttpHeader& h) { return esteCredentialCurl(h.name) || esteIdentitateCurl(h.name); });
         }
     }
 }

@@ -6,7 +6,9 @@
 // DNS answers and TLS sessions and a pool of idle connection caches, so an instance is free to
 // create. Plain HTTP goes only to this machine or a private IPv4 network; TLS is always verified.
 // Redirects are followed (at most 10 hops), each through the same rule and never from https to
-// http; Authorization, Proxy-Authorization and Cookie headers go to the first host only.
+// http; Authorization, Proxy-Authorization, Cookie and the identity headers ("X-QV-…") go to the
+// first origin (scheme, host and port) only, and a redirect that would carry a body to another
+// origin is not followed ("winhttp_receive_failed").
 //
 // Error texts: "crack_url_failed", "non_https_url", "bad_header" (a header holding CR, LF or NUL,
 // or a name that is empty or holds a colon; nothing is sent), "winhttp_open_failed",

@@ -32,6 +32,11 @@ Svc::StatusFn StareProiect(Application& aplicatie) {
     return [&aplicatie]() {
         nlohmann::json stare = Svc::ProjectIdentityJson(aplicatie.project());
         stare["ready"] = true;
+        // An unreadable project object: the checks say so rather than "no rule pack pinned".
+        if (auto ilizibil = aplicatie.project().pinsReadError()) {
+            stare["ready"] = false;
+            stare["pinsError"] = Svc::ProjectService::unreadableDataText() + ". " + ilizibil->message;
+        }
         stare["uat"] = nullptr;
         if (auto ancora = aplicatie.project().uatAnchor(); ancora && *ancora && !(*ancora)->siruta.empty()) {
             stare["uat"] = {{"siruta", (*ancora)->siruta}, {"sursa", "ancora UAT"}};

@@ -124,9 +124,12 @@ struct RelationView {
 
 // Model or world rectangle, metres.
 // A run of a list: from the `offset`-th item (0-based), at most `limit` items (0: all the rest).
+// `cursor`, when given, is the store's change cursor the list's earlier pages were read at: a store
+// that has changed since answers code 10 (Conflict) instead of a page that could miss or repeat.
 struct PaginaTrasaturi {
     std::uint64_t offset = 0;
     std::uint64_t limit = 0;
+    std::optional<std::int64_t> cursor;
 };
 
 struct Dreptunghi {

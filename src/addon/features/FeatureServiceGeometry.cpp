@@ -201,6 +201,16 @@ Core::Result<json> FeatureService::featuresGeoJson(std::optional<PaginaTrasaturi
     if (!store_.isOpen() || !schemaProvider_) return answer;
     const Store::ReadSnapshot snapshot = Store::openSnapshot(store_);
     if (!snapshot.isOpen()) return answer;
+    // The page tells the change cursor it was read at; a later page of the same list must be read
+    // at the same one.
+    if (pagina) {
+        auto cursor = snapshot.generationSum();
+        if (!cursor) return Core::fail(std::move(cursor.error()));
+        if (pagina->cursor && *pagina->cursor != *cursor)
+            return Core::fail(Core::ErrorCode::Conflict, "the list changed since its first page was read",
+                              "FeatureService::featuresGeoJson");
+        answer["cursor"] = *cursor;
+    }
     auto schema = schemaProvider_();
     if (!schema) return answer;
 

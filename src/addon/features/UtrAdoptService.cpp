@@ -189,7 +189,6 @@ Core::Result<UtrAdoptResult> UtrAdoptService::adopt(const UtrAdoptRequest& reque
     // patch.
     std::vector<AcBridge::AcGuid> toRemove;
     std::set<AcBridge::AcGuid> marked;
-    std::map<std::string, std::vector<std::string>> unlink;  // source UUID text -> element GUID texts
     if (Store::SqliteDb* db = store_.connection()) {
         auto sources = Store::ContextSourceRepo::list(*db);
         if (!sources) return std::unexpected(std::move(sources.error()));
@@ -211,7 +210,6 @@ Core::Result<UtrAdoptResult> UtrAdoptService::adopt(const UtrAdoptRequest& reque
                     auto inside = point->within(patch);
                     if (!inside || !*inside) continue;
                     if (marked.insert(*guid).second) toRemove.push_back(*guid);
-                    unlink[source.sourceId.toString()].push_back(text);
                     break;
                 }
             }
@@ -258,16 +256,10 @@ Core::Result<UtrAdoptResult> UtrAdoptService::adopt(const UtrAdoptRequest& reque
     result.contextExtinguished = applied->removedElements;
     result.regulationCreated = applied->regulationCreated || applied->detailRegulationCreated;
 
-    // 12. The removed blocks leave their batch. Outside the undo step: the store is not part of
-    // the model's undo history, so an undone adoption brings the blocks back unlinked.
-    if (Store::SqliteDb* db = store_.connection()) {
-        for (const auto& [sourceText, guids] : unlink) {
-            auto source = Core::Uuid::parse(sourceText);
-            if (!source || !Store::ContextSourceRepo::removeElements(*db, *source, guids)) result.unlinkFailed = true;
-        }
-    } else if (!unlink.empty()) {
-        result.unlinkFailed = true;
-    }
+    // The removed blocks stay listed in their batch in the working store. The store is not part of
+    // the model's undo history: unlinking them there would outlive an undo of the adoption, which
+    // brings the blocks back. Their removal, and their own batch mark, are the undo step's; every
+    // reader of a batch's list skips an element the model no longer holds.
     return result;
 }
 

@@ -52,7 +52,6 @@ struct UtrAdoptResult {
     double totalAreaMp = 0;                 // model square metres of the adopted patches
     std::uint64_t contextExtinguished = 0;  // context elements the operation removed
     bool regulationCreated = false;
-    bool unlinkFailed = false;
 };
 
 class UtrAdoptService {
@@ -61,8 +60,9 @@ public:
     UtrAdoptService(Store::WorkingStore& store, AcBridge::IElementStore& elements, AcBridge::IGeoRef& geoRef,
                     GeometryOpsService& geometryOps);
 
-    // Errors before the zone operation change nothing. A failed unlink after it sets unlinkFailed
-    // and leaves the answer a success.
+    // Errors before the zone operation change nothing. The zones, their regulation rows and the
+    // removal of the blocks they cover are one undo step: undoing it gives the plan back as it was,
+    // the blocks in their batches.
     Core::Result<UtrAdoptResult> adopt(const UtrAdoptRequest& request);
 
     // 1 to 16 bytes, none of them white space.

@@ -254,7 +254,7 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
             for (const auto& pending : rows) {
                 ++stats.failed;
                 ++countsOf(stats, pending.layer).failed;
-                stats.failures.push_back({pending.layer, {}, r.error().code, r.error().message, {}});
+                stats.failures.push_back({pending.layer, {}, r.error().code, r.error().message, {}, r.error().where, r.error().nativeCode});
             }
             rowsPending = false;
         }
@@ -339,14 +339,39 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
                 ++stats.failed;
                 ++counts.failed;
                 stats.failures.push_back({pending.layer, {}, ErrorCode::Conflict,
-                                          "duplicate regulation code refused: " + pending.row.cod, {}});
+                                          "duplicate regulation code refused: " + pending.row.cod, {}, kMaterialize,
+                                          std::nullopt});
                 continue;
             }
-            const auto bytes = Store::RegulationRow::toCbor(pending.row);
+            // A row already in the project keeps its identity; one that does not decode is left as
+            // it is (the readers skip it, so writing over it would lose it unseen); a row the import
+            // names only by its code gets an identity of its own.
+            Store::RegulationRow row = pending.row;
+            if (auto existing = objects_.read(rowNames[k]); existing) {
+                auto decoded = Store::RegulationRow::fromCbor(*existing);
+                if (!decoded) {
+                    ++stats.failed;
+                    ++counts.failed;
+                    stats.failures.push_back({pending.layer, {}, ErrorCode::Conflict,
+                                              "the regulation object " + rowNames[k] +
+                                                  " does not decode and is left as it is: " + decoded.error().message,
+                                              {}, kMaterialize, std::nullopt});
+                    continue;
+                }
+                if (row.featureUuid == Core::Uuid{}) row.featureUuid = decoded->featureUuid;
+            } else if (existing.error().code != ErrorCode::NotFound) {
+                ++stats.failed;
+                ++counts.failed;
+                stats.failures.push_back({pending.layer, {}, existing.error().code, existing.error().message, {}, existing.error().where,
+                                          existing.error().nativeCode});
+                continue;
+            }
+            if (row.featureUuid == Core::Uuid{}) row.featureUuid = Core::Uuid::random();
+            const auto bytes = Store::RegulationRow::toCbor(row);
             if (auto w = objects_.write(rowNames[k], bytes); !w) {
                 ++stats.failed;
                 ++counts.failed;
-                stats.failures.push_back({pending.layer, {}, w.error().code, w.error().message, {}});
+                stats.failures.push_back({pending.layer, {}, w.error().code, w.error().message, {}, w.error().where, w.error().nativeCode});
                 continue;
             }
             ++stats.aspatialObjects;
@@ -455,7 +480,8 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
                         ++counts.failed;
                     }
                     stats.failures.push_back({f.layer, std::string(Geometry::kindName(f.geometry.kind())),
-                                              made.error().code, made.error().message, codeTextOf(f.attributes)});
+                                              made.error().code, made.error().message, codeTextOf(f.attributes),
+                                              made.error().where, made.error().nativeCode});
                     failedAny = true;
                     continue;
                 }
@@ -483,7 +509,8 @@ Core::Result<MaterializeStats> ElementMaterializer::materialize(const std::vecto
                     stats.elements.push_back(*made);
                 } else if (outlines) {
                     stats.failures.push_back({f.layer, std::string(Geometry::kindName(f.geometry.kind())),
-                                              made.error().code, made.error().message, codeTextOf(f.attributes)});
+                                              made.error().code, made.error().message, codeTextOf(f.attributes),
+                                              made.error().where, made.error().nativeCode});
                     failedAny = true;
                 }
             }

@@ -34,6 +34,8 @@ struct MaterializeFailure {
     Core::ErrorCode code = Core::ErrorCode::State;
     std::string message;
     std::string codeText;  // the first non-empty text attribute whose name begins "cod"
+    std::string where{};   // the failed operation, as the error named it
+    std::optional<std::int32_t> nativeCode{};  // the host's or the store's own code, when it gave one
 };
 
 struct DroppedHole {

@@ -79,7 +79,14 @@ ImportReport ImportService::buildReport(const std::string& fileName, const std::
         const char* code = !f.geometryKind.empty() ? "failed-create"
                            : f.code == Core::ErrorCode::Conflict ? "dup-code-refused"
                                                                  : "failed-write";
-        addWarning(layerEntry(r, f.layer), code, f.message);
+        // The failed operation and the host's or store's own code go with the message.
+        std::string text = f.message;
+        if (!f.where.empty() || f.nativeCode) {
+            text += " (" + f.where;
+            if (f.nativeCode) text += (f.where.empty() ? "" : ", ") + std::string("cod ") + std::to_string(*f.nativeCode);
+            text += ")";
+        }
+        addWarning(layerEntry(r, f.layer), code, text);
     }
     for (const auto& h : stats.holesDropped)
         addWarning(layerEntry(r, h.layer), "gaura-scoasa", printed("%f", h.area) + " mp: " + h.text);

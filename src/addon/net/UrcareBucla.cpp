@@ -273,7 +273,7 @@ std::optional<UrcareService::Pregatit> UrcareService::citesteLegatura() {
     p.elemente = std::make_shared<const HartaElemente>(std::move(*elemente));
     p.teamwork = proiect.teamwork;
     p.nume = proiect.teamwork ? proiect.numeTeamwork : numeleFisierului(proiect.cale);
-    if (proiect.teamwork) p.numeProiect = cfg_.sursa->numeleProiectului();
+    p.autor = cfg_.sursa->numeleAutorului();
     p.confirmaStergeri = confirmaStergeri_;
     confirmaStergeri_ = false;
     p.baza = *cale;
@@ -381,7 +381,7 @@ UrcareService::RaspunsTrimitere UrcareService::ruleazaTrimiterea(const Pregatit&
     pregatire.planId = p.planId;
     pregatire.numeProiect = p.nume;
     pregatire.teamwork = p.teamwork;
-    pregatire.autor = p.numeProiect;
+    pregatire.autor = p.autor;
     pregatire.confirmaStergeri = p.confirmaStergeri;
     Core::Nimbara::OptiuniTrecere optiuni;
     optiuni.faraLegatura = p.incercari;

@@ -118,7 +118,7 @@ public:
         std::shared_ptr<const HartaElemente> elemente;
         std::string nume;  // the project's name for the platform
         bool teamwork = false;
-        std::string numeProiect;  // the host's project name, Teamwork only
+        std::string autor;  // the uploader's user name: the Teamwork user's, else the host's
         bool confirmaStergeri = false;
         std::filesystem::path baza;
         std::shared_ptr<Core::GisApi::IClientPlanuri> client;

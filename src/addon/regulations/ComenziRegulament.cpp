@@ -167,6 +167,8 @@ struct ChecksCommand {
         const auto asks = [&](const char* s) { return std::find(sources.begin(), sources.end(), s) != sources.end(); };
 
         const json state = status ? status() : json(nullptr);
+        if (state.is_object() && state.contains("pinsError") && state["pinsError"].is_string())
+            return checksFailedReply("E_PROJECT_UNREADABLE", state["pinsError"].get<std::string>(), answer);
         if (!state.is_object() || state.value("ready", json(false)) != json(true))
             return checksFailedReply("E_NOT_READY",
                                checksText("The state of the project could not be read, or the add-on is not ready.",

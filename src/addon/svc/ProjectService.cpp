@@ -8,6 +8,7 @@
 #include "acbridge/common/AddOnObjectStore.hpp"
 #include "acbridge/common/GeoRef.hpp"
 #include "addon/svc/UatAnchorStore.hpp"
+#include "core/Limba.hpp"
 
 namespace QV::Addon::Svc {
 
@@ -116,6 +117,17 @@ bool ProjectService::hasProjectObject() {
     if (bytes) return true;
     // Any other failure means the object is there but cannot be read now.
     return bytes.error().code != ErrorCode::NotFound;
+}
+
+std::optional<Core::Error> ProjectService::pinsReadError() {
+    auto pins = loadPins();
+    if (pins) return std::nullopt;
+    return std::move(pins.error());
+}
+
+std::string ProjectService::unreadableDataText() {
+    return Limba::Curenta() == Limba::kEngleza ? "The project's Quorvia data cannot be read"
+                                               : "Datele Quorvia ale proiectului nu se pot citi";
 }
 
 Core::Status ProjectService::configureRulepack(const RulepackPin& pin, std::string* errorCode) {

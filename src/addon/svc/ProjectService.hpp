@@ -54,6 +54,12 @@ public:
     Core::Result<Core::Uuid> projectGuid();
     // True also when the object exists but cannot be read.
     bool hasProjectObject();
+    // Why the project's object cannot be read, when it exists and does not read (bytes that do
+    // not decode, a host failure); nothing when it reads or the project has none. Whatever needs
+    // the pins then says so and writes nothing over the object.
+    std::optional<Core::Error> pinsReadError();
+    // "the project's Quorvia data cannot be read", in the interface language.
+    static std::string unreadableDataText();
 
     // `errorCode`, when given, receives an "E_" text that the caller reads only on failure.
     Core::Status configureRulepack(const RulepackPin& pin, std::string* errorCode = nullptr);

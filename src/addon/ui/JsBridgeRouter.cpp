@@ -1,7 +1,10 @@
 #include "addon/ui/JsBridgeRouter.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -278,10 +281,35 @@ AcBridge::EndpointHandler JsBridgeRouter::guard(AcBridge::EndpointHandler handle
     };
 }
 
+namespace {
+
+// The routes that read or write through the project's pins: with an unreadable project object
+// they answer so, instead of a guess ("no rule pack", an empty list) or a write.
+bool needsPins(std::string_view route) {
+    static constexpr std::string_view kNames[] = {
+        "runValidation",  "getValidationStatus", "getVerificarePeLoc", "attachDocument", "listAttachments",
+        "removeAttachment", "listDocumentSlots",  "getBilantTeritorial", "exportPackage", "exportSelection",
+        "importInspect",  "importAutomap",       "importRun",          "contextRefresh", "contextDrop",
+        "contextLabelsDefault",
+    };
+    return std::find(std::begin(kNames), std::end(kNames), route) != std::end(kNames);
+}
+
+}  // namespace
+
+json unreadableProjectReply(const Core::Error& error) {
+    return errorReply("E_PROJECT_UNREADABLE", Svc::ProjectService::unreadableDataText() + ". " + error.message);
+}
+
 void JsBridgeRouter::mount(AcBridge::IBrowserPane& pane) {
     for (const Route& route : kRoutes) {
         AcBridge::EndpointHandler endpoint;
-        if (route.handler) {
+        if (route.handler && needsPins(route.name)) {
+            endpoint = [this, handler = route.handler](const json& request) {
+                if (auto unreadable = in_.project.pinsReadError()) return unreadableProjectReply(*unreadable);
+                return (this->*handler)(request);
+            };
+        } else if (route.handler) {
             endpoint = [this, handler = route.handler](const json& request) { return (this->*handler)(request); };
         } else {
             endpoint = [name = route.name](const json&) { return placeholderReply(name); };

@@ -22,6 +22,9 @@ class IGeoRef;
 class IPaletteHost;
 class IProjectInventory;
 }  // namespace QV::AcBridge
+namespace QV::Core {
+struct Error;
+}  // namespace QV::Core
 namespace QV::Store {
 struct RegulationRow;
 }
@@ -98,6 +101,9 @@ nlohmann::json rulepackIdentity(Svc::ProjectService& project);
 
 // The router's name for a route whose handler comes with a later part of the add-on.
 nlohmann::json placeholderReply(std::string_view route);
+// "E_PROJECT_UNREADABLE": the project's object exists but cannot be read; the message says so in
+// the interface language, then the read's own message.
+nlohmann::json unreadableProjectReply(const Core::Error& error);
 
 class JsBridgeRouter {
 public:

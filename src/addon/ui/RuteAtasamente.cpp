@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "acbridge/common/IAcHost.hpp"
+#include "core/Log.hpp"
 #include "addon/export/AttachmentService.hpp"
 #include "addon/ui/JsBridgeRouter.hpp"
 #include "addon/ui/Replies.hpp"
@@ -154,13 +155,30 @@ json JsBridgeRouter::handleRemoveAttachment(const json& request) {
     if (auto list = in_.attachments->readList(); list && position < list->size())
         if (auto folder = Svc::dosarAtasamente(in_.project))
             copy = deletableCopy((*list)[position].sourcePath, *folder);
+    // The copy goes first: it is set aside under a name of its own, so a copy that cannot be
+    // removed keeps its record (no record is lost while its file stays behind), and a record that
+    // cannot be removed gets its copy back.
+    fs::path aside;
+    if (!copy.empty()) {
+        aside = copy;
+        aside += ".removing";
+        std::error_code ec;
+        fs::rename(copy, aside, ec);
+        if (ec) return errorReply("E_SAVE_FAILED", "cannot remove the attachment's copy " + copy.string() + ": " + ec.message());
+    }
     if (auto removed = in_.attachments->removeAt(position); !removed) {
+        if (!aside.empty()) {
+            std::error_code ec;
+            fs::rename(aside, copy, ec);
+            if (ec) Log::warn("removeAttachment", "attachment copy left at " + aside.string() + ": " + ec.message());
+        }
         if (removed.error().code == Core::ErrorCode::NotFound) return errorReply("E_NOT_FOUND", removed.error().message);
         return teamworkOrErrorReply("E_SAVE_FAILED", removed.error());
     }
-    if (!copy.empty()) {
-        std::error_code ignored;
-        fs::remove(copy, ignored);
+    if (!aside.empty()) {
+        std::error_code ec;
+        fs::remove(aside, ec);
+        if (ec) Log::warn("removeAttachment", "attachment copy left at " + aside.string() + ": " + ec.message());
     }
     return okReply(json{{"removed", true}});
 }

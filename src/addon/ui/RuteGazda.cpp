@@ -151,6 +151,14 @@ json JsBridgeRouter::projectInfo() {
     info["mdidRegistered"] = in_.host.mdidRegistered();
     info["isUntitled"] = in_.host.isUntitled();
     info["configured"] = in_.project.hasProjectObject();
+    // An object that is there but cannot be read is neither a configured project nor a ready one:
+    // the page shows why instead.
+    info["pinsError"] = nullptr;
+    if (auto unreadable = in_.project.pinsReadError()) {
+        info["pinsError"] = Svc::ProjectService::unreadableDataText() + ". " + unreadable->message;
+        info["ready"] = false;
+        info["configured"] = nullptr;
+    }
     auto again = in_.project.loadPins();
     info["hasRulepack"] = again.has_value() && !again->rulepackId.empty();
     info["georeferenced"] = in_.project.isGeoreferenced();

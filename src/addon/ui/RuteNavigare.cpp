@@ -67,7 +67,10 @@ void anuntaCadrulHartii(const JsBridgeRouter::Intrari& in, const Svc::Dreptunghi
 
 CodEpsg CitesteEpsg(const json& request) {
     const json* e = detail::member(request, "epsg");
-    if (!e || !e->is_number()) return {CodEpsg::Fel::Model, 0};
+    if (!e) return {CodEpsg::Fel::Model, 0};
+    // A text ("3844"), null, a boolean or a container names no code: guessing model coordinates
+    // from it would frame the wrong place.
+    if (!e->is_number()) return {CodEpsg::Fel::Invalid, 0};
     if (e->is_number_integer()) {
         // Signed or unsigned: only what fits 32 bits is a code.
         if (e->is_number_unsigned()) {
@@ -80,10 +83,11 @@ CodEpsg CitesteEpsg(const json& request) {
             return {CodEpsg::Fel::Refuzat, 0};
         return i == 0 ? CodEpsg{CodEpsg::Fel::Model, 0} : CodEpsg{CodEpsg::Fel::Cod, static_cast<std::int32_t>(i)};
     }
-    // A real names a code only when it is a whole number within 32 bits; 3844.5 or 1e300 do not.
+    // A real names a code only when it is a whole number within 32 bits: 3844.5 is no whole number,
+    // 1e300 no code.
     const double d = e->get<double>();
-    if (!std::isfinite(d) || d != std::trunc(d) || d < std::numeric_limits<std::int32_t>::min() ||
-        d > std::numeric_limits<std::int32_t>::max())
+    if (!std::isfinite(d) || d != std::trunc(d)) return {CodEpsg::Fel::Invalid, 0};
+    if (d < std::numeric_limits<std::int32_t>::min() || d > std::numeric_limits<std::int32_t>::max())
         return {CodEpsg::Fel::Refuzat, 0};
     const auto i = static_cast<std::int32_t>(d);
     return i == 0 ? CodEpsg{CodEpsg::Fel::Model, 0} : CodEpsg{CodEpsg::Fel::Cod, i};
@@ -169,6 +173,7 @@ json JsBridgeRouter::handleZoomToBox(const json& request) {
         *bounds[i] = *v;
     }
     const CodEpsg epsg = CitesteEpsg(request);
+    if (epsg.fel == CodEpsg::Fel::Invalid) return errorReply("E_INVALID", "epsg must be a whole number");
     if (epsg.fel == CodEpsg::Fel::Refuzat || (epsg.fel == CodEpsg::Fel::Cod && epsg.cod != 3844))
         return errorReply("E_UNSUPPORTED", "only epsg 3844 (or model coordinates) can be framed");
     Core::Status s;
@@ -231,19 +236,32 @@ std::optional<OptiuniHarta> CitesteOptiuniHarta(const json& request) {
         *tinta = m->get<std::uint64_t>();
         o.pagina = true;
     }
+    if (const json* c = detail::member(request, "cursor")) {
+        if (!c->is_number_integer()) return std::nullopt;
+        if (c->is_number_unsigned() && c->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        o.cursor = c->get<std::int64_t>();
+        o.pagina = true;
+    }
     return o;
 }
 
 json JsBridgeRouter::handleMapFeatures(const json& request) {
     const auto optiuni = CitesteOptiuniHarta(request);
     if (!optiuni)
-        return errorReply("E_INVALID", "symbology must be a boolean, offset and limit whole numbers of zero or more");
+        return errorReply("E_INVALID",
+                          "symbology must be a boolean, offset and limit whole numbers of zero or more, cursor a whole number");
     in_.sync.flushOwnChanges();
     // One page of the list: the features from "offset" on, at most "limit" of them (0: all); only
-    // the page's own features are read.
-    auto r = optiuni->pagina ? in_.features.featuresGeoJson(Svc::PaginaTrasaturi{optiuni->offset, optiuni->limit})
-                             : in_.features.featuresGeoJson();
-    if (!r) return errorReply("E_INTERNAL", r.error().message);
+    // the page's own features are read. A page given the cursor of the list's first page answers
+    // "E_LIST_CHANGED" when the plan changed since: the reader starts the list again.
+    auto r = optiuni->pagina
+                 ? in_.features.featuresGeoJson(Svc::PaginaTrasaturi{optiuni->offset, optiuni->limit, optiuni->cursor})
+                 : in_.features.featuresGeoJson();
+    if (!r) {
+        if (r.error().code == Core::ErrorCode::Conflict) return errorReply("E_LIST_CHANGED", r.error().message);
+        return errorReply("E_INTERNAL", r.error().message);
+    }
     json& features = (*r)["features"];
     if (optiuni->simbologie) {
         // A foreign member of each Feature, beside its properties: how the plan draws it.

@@ -15,10 +15,11 @@ namespace QV::Addon::Ui {
 // The reply object of "reconcileAudit" and "reconcile": the report's eleven counts in its order.
 nlohmann::json reconcileReportJson(const Svc::ReconcileReport& report);
 
-// The "epsg" member of a framing request: absent, not a number or 0 means model coordinates; a
-// whole number within 32 bits is a code; any other number (3844.5, 1e300, 2^40) is refused.
+// The "epsg" member of a framing request: absent or 0 means model coordinates; a whole number
+// within 32 bits is a code; a whole number beyond 32 bits (1e300, 2^40) is no code it can frame
+// (Refuzat); anything that is not a whole number (3844.5, "3844", null, true) is Invalid.
 struct CodEpsg {
-    enum class Fel : std::uint8_t { Model, Cod, Refuzat };
+    enum class Fel : std::uint8_t { Model, Cod, Refuzat, Invalid };
     Fel fel = Fel::Model;
     std::int32_t cod = 0;
 };
@@ -26,13 +27,16 @@ CodEpsg CitesteEpsg(const nlohmann::json& request);
 
 // The members of a "mapFeatures" request: "symbology" (boolean) adds each feature's official look;
 // "offset" and "limit" (whole numbers, a limit of 0 meaning no limit) ask for one page of the list,
-// answered with "total" and "offset". Without them the collection is the service's, unchanged.
-// Nothing when a member has another type or a negative value.
+// answered with "total", "offset" and "cursor" (the store's change cursor the page was read at);
+// "cursor" (a whole number) asks a later page of a list read at that cursor. Without them the
+// collection is the service's, unchanged. Nothing when a member has another type or a negative
+// value.
 struct OptiuniHarta {
     bool simbologie = false;
     bool pagina = false;
     std::uint64_t offset = 0;
     std::uint64_t limit = 0;
+    std::optional<std::int64_t> cursor;
 };
 std::optional<OptiuniHarta> CitesteOptiuniHarta(const nlohmann::json& request);
 

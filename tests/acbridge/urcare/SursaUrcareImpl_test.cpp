@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -61,6 +64,20 @@ TEST_F(SursaUrcareTest, theProjectsPlaceAndName) {
     host.teamwork().setProjectName("Birou/Casa");
     EXPECT_EQ((IdentitateProiect{false, true, fisier.string(), "Birou/Casa"}), sursa.fisierulProiectului());
     EXPECT_EQ("Birou/Casa", sursa.numeleProiectului());
+}
+
+// The author of an upload is a person, never the project: the Teamwork user's name in a shared
+// project, the user the host runs as otherwise.
+TEST_F(SursaUrcareTest, theAuthorIsTheUsersName) {
+    const passwd* cont = ::getpwuid(::geteuid());
+    ASSERT_NE(nullptr, cont);
+    host.teamwork().setProjectName("Birou/Casa");
+    EXPECT_EQ(cont->pw_name, sursa.numeleAutorului());
+    host.teamwork().setShared(true);
+    host.teamwork().addMember(7, "ana.pop");
+    host.teamwork().setCurrentUser(7);
+    EXPECT_EQ("ana.pop", sursa.numeleAutorului());
+    EXPECT_NE(sursa.numeleProiectului(), sursa.numeleAutorului());
 }
 
 TEST_F(SursaUrcareTest, eachElementGetsTheMessagesOfTheRowsNamingIt) {

@@ -360,7 +360,8 @@ TEST_F(CurlTransport, followsRedirectsThroughTheSameRules) {
     EXPECT_EQ(0, n);
     T::loggedHeader(logged, "Cookie", &n);
     EXPECT_EQ(0, n);
-    EXPECT_EQ("m", T::loggedHeader(logged, "X-QV-Machine"));
+    T::loggedHeader(logged, "X-QV-Machine", &n);
+    EXPECT_EQ(0, n);
 
     // Ten hops are followed, the eleventh is not; no hop may leave the rule or fall back to http.
     EXPECT_EQ("capat", client.request("GET", plain("/hops?n=10"), {}, "").body);
@@ -369,6 +370,79 @@ TEST_F(CurlTransport, followsRedirectsThroughTheSameRules) {
     EXPECT_EQ("non_https_url", client.request("GET", tls("/redirect?to=" + plain("/echo")), {}, "").error);
     EXPECT_EQ("crack_url_failed", client.request("GET", plain("/redirect?to=ftp://127.0.0.1/x"), {}, "").error);
     EXPECT_EQ(200, client.request("GET", plain("/redirect?to=" + tls("/echo")), {}, "").status) << "http to https is fine";
+}
+
+// The add-on's identity goes to the first origin only: a redirect to another host (127.0.0.2) or
+// another port gets no credential, no "X-QV-…" header and no body, and they do not come back when
+// a later hop returns to the first origin.
+TEST_F(CurlTransport, identityAndBodyStayWithTheFirstOrigin) {
+    T::TempDir dir;
+    T::ServerLoopback otherHost(dir.path() / "other-host.log", {"--bind", "127.0.0.2"});
+    T::ServerLoopback otherPort(dir.path() / "other-port.log");
+    ASSERT_NE(0, otherHost.port());
+    ASSERT_NE(0, otherPort.port());
+    CurlHttpClient client = trusting();
+    const std::vector<HttpHeader> identity = {{"Authorization", "Bearer T"}, {"X-QV-Machine", "m"},
+                                              {"x-qv-extent", "1,2,3,4"},    {"X-QV-Client", "c"},
+                                              {"Accept", "application/json"}, {"X-Other", "o"}};
+    auto count = [](const json& logged, const char* name) {
+        int n = 0;
+        T::loggedHeader(logged, name, &n);
+        return n;
+    };
+
+    // The same origin keeps everything.
+    HttpResponse r = client.request("GET", plain("/redirect?to=/echo/acelasi"), identity, "");
+    ASSERT_TRUE(r.ok) << r.error;
+    json logged = json::parse(r.body);
+    EXPECT_EQ("m", T::loggedHeader(logged, "X-QV-Machine"));
+    EXPECT_EQ("1,2,3,4", T::loggedHeader(logged, "X-QV-Extent"));
+
+    struct Case {
+        std::string to;
+        const T::ServerLoopback* server;
+    };
+    const Case cases[] = {
+        {otherHost.base("http", "127.0.0.2") + "/echo/altul", &otherHost},
+        {otherPort.base() + "/echo/altul", &otherPort},
+        {tls("/echo/altul"), tls_},  // another scheme (and port)
+    };
+    for (const Case& c : cases) {
+        r = client.request("GET", plain("/redirect?to=" + c.to), identity, "");
+        ASSERT_TRUE(r.ok) << c.to << " " << r.error;
+        logged = json::parse(r.body);
+        EXPECT_EQ("/echo/altul", logged["path"]) << c.to;
+        for (const char* name : {"Authorization", "X-QV-Machine", "X-QV-Extent", "X-QV-Client"})
+            EXPECT_EQ(0, count(logged, name)) << c.to << " " << name;
+        EXPECT_EQ("application/json", T::loggedHeader(logged, "Accept")) << c.to;
+        EXPECT_EQ("o", T::loggedHeader(logged, "X-Other")) << c.to;
+
+        // A body is not carried there: a 307 or 308 is not followed, and nothing reaches the other
+        // origin; a 303 is followed as a GET without the body or the identity.
+        const std::size_t before = c.server->requests().size();
+        for (const char* code : {"307", "308"}) {
+            r = client.request("POST", plain(std::string("/redirect?code=") + code + "&to=" + c.to), identity, "corp");
+            EXPECT_EQ("winhttp_receive_failed", r.error) << c.to << " " << code;
+        }
+        EXPECT_EQ(before, c.server->requests().size()) << c.to;
+        r = client.request("POST", plain("/redirect?code=303&to=" + c.to), identity, "corp");
+        ASSERT_TRUE(r.ok) << c.to << " " << r.error;
+        logged = json::parse(r.body);
+        EXPECT_EQ("GET", logged["method"]);
+        EXPECT_EQ("", logged["body"]);
+        EXPECT_EQ(0, count(logged, "X-QV-Machine")) << c.to;
+    }
+
+    // Back to the first origin through the other host: what was dropped stays dropped.
+    const std::string back = otherHost.base("http", "127.0.0.2") + "/redirect?to=" + plain("/echo/inapoi");
+    r = client.request("GET", plain("/redirect?to=" + back), identity, "");
+    ASSERT_TRUE(r.ok) << r.error;
+    logged = json::parse(r.body);
+    EXPECT_EQ("/echo/inapoi", logged["path"]);
+    EXPECT_EQ(0, count(logged, "X-QV-Machine"));
+    EXPECT_EQ(0, count(logged, "Authorization"));
+    for (const json& seen : otherHost.requests())
+        EXPECT_EQ(0, count(seen, "X-QV-Machine")) << "the other host never saw the identity: " << seen.dump();
 }
 
 // This build connects to loopback only: a public or private address is refused before any packet.

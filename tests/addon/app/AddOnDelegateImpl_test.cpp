@@ -339,5 +339,57 @@ TEST(CreateAddOnDelegate, answersADelegateWithoutAnApplication) {
     EXPECT_TRUE(pane.endpoints.empty());
 }
 
+// A project object that does not read (0xFF where its pins are): the checks, the page's project
+// information and the routes that need the pins say so; the store stays closed and the object
+// keeps its bytes.
+TEST_F(DelegateTest, anUnreadableProjectObjectIsReportedAndLeftAsItIs) {
+    const std::vector<std::uint8_t> damaged(48, 0xFF);
+    const Host::Guid object = *host.addOnObjects().createUnique("Quorvia.Project");
+    ASSERT_EQ(Host::kOk, host.addOnObjects().setContent(object, damaged));
+    AddOnDelegateImpl delegate;
+    ASSERT_TRUE(delegate.initialize(services));
+    AppTest::RecordingPane pane;
+    delegate.mount(pane);
+    auto call = [&](const char* route, const json& request = json::object()) { return pane.endpoints.at(route)(request); };
+    const std::string text = "Datele Quorvia ale proiectului nu se pot citi";
+
+    const json checks = json::parse(registrar.run("ReadProjectChecks", json{{"sources", {"mdlpa"}}}));
+    EXPECT_EQ("E_PROJECT_UNREADABLE", checks["error"]["code"]) << checks.dump();
+    EXPECT_TRUE(checks["error"]["message"].get<std::string>().starts_with(text)) << checks.dump();
+
+    const json info = call("getProjectInfo");
+    ASSERT_EQ(true, info["ok"]) << info.dump();
+    EXPECT_EQ(false, info["data"]["ready"]);
+    EXPECT_TRUE(info["data"]["configured"].is_null());
+    EXPECT_TRUE(info["data"]["pinsError"].get<std::string>().starts_with(text)) << info.dump();
+
+    struct Case {
+        const char* route;
+        json request;
+    };
+    const Case cases[] = {
+        {"importInspect", json{{"path", (data.path() / "a.gpkg").string()}}},
+        {"importRun", json{{"path", (data.path() / "a.gpkg").string()}}},
+        {"exportPackage", json{{"outputDir", data.path().string()}}},
+        {"listAttachments", json::object()},
+        {"runValidation", json::object()},
+    };
+    for (const Case& c : cases) {
+        const json reply = call(c.route, c.request);
+        EXPECT_EQ("E_PROJECT_UNREADABLE", reply["error"]["code"]) << c.route << " " << reply.dump();
+    }
+    // The working store was not opened on a guess.
+    EXPECT_EQ("E_NOT_READY", call("reconcileAudit")["error"]["code"]);
+
+    const auto kept = host.addOnObjects().get(object);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(damaged, kept->content) << "nothing was written over the object";
+    // English too.
+    Limba::Seteaza(Limba::kEngleza);
+    EXPECT_TRUE(call("getProjectInfo")["data"]["pinsError"].get<std::string>().starts_with(
+        "The project's Quorvia data cannot be read"));
+    delegate.shutdown();
+}
+
 }  // namespace
 }  // namespace QV::Addon

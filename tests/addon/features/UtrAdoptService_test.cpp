@@ -196,7 +196,6 @@ TEST_F(UtrAdopt, anOfficialCodeGivesZonesOfItsOwnAndOneRluRowWithTheClassLimits)
         EXPECT_TRUE(done->known);
         EXPECT_EQ(c.regulationCreated, done->regulationCreated);
         EXPECT_EQ(0u, done->contextExtinguished);
-        EXPECT_FALSE(done->unlinkFailed);
         const auto zones = createdZones();
         ASSERT_EQ(c.areas.size(), zones.size());
         double total = 0;
@@ -261,7 +260,9 @@ TEST_F(UtrAdopt, aUnitCodeTakesItsFamilyTheClassLabelAndADetailedRowWithTheLimit
     EXPECT_NEAR(25, done->totalAreaMp, 1e-9);
 }
 
-TEST_F(UtrAdopt, theContextBlocksWhosePointOnSurfaceLiesInAPatchAreRemovedAndUnlinked) {
+// The blocks a patch covers go with the adoption's own undo step: one undo gives back the plan as it
+// was, the blocks in their batches, no zone and no regulation row.
+TEST_F(UtrAdopt, theContextBlocksWhosePointOnSurfaceLiesInAPatchGoInTheAdoptionsUndoStep) {
     const AcGuid inside = contextElement(square(1, 1, 8));
     const AcGuid straddling = contextElement(polygon({box(17, 0, 27, 10)}));  // its point on surface is outside
     const AcGuid otherLayer = contextElement(square(2, 2, 5), "cladiri");
@@ -270,22 +271,41 @@ TEST_F(UtrAdopt, theContextBlocksWhosePointOnSurfaceLiesInAPatchAreRemovedAndUnl
     const Core::Uuid batch = registerBatch((file.parent_path() / "." / file.filename()).string(),
                                            {inside, straddling, otherLayer});
     const Core::Uuid other = registerBatch((dir.path() / "alt.geojson").string(), {elsewhereBatch});
+    auto members = [&](const Core::Uuid& b) {
+        auto listed = Store::ContextSourceRepo::elementsOf(*store.connection(), b);
+        EXPECT_TRUE(listed.has_value());
+        std::vector<std::string> out = listed.value_or(std::vector<std::string>{});
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto before = members(batch);
+    const std::size_t steps = undoNames().size();
 
     auto done = utr.adopt(request("arabil", "ZF10", 0));
     ASSERT_TRUE(done.has_value()) << done.error().message;
     EXPECT_EQ(1u, done->contextExtinguished);
-    EXPECT_FALSE(done->unlinkFailed);
     EXPECT_FALSE(elements.exists(inside));
     EXPECT_TRUE(elements.exists(straddling));
     EXPECT_TRUE(elements.exists(otherLayer));
     EXPECT_TRUE(elements.exists(elsewhereBatch));
-    auto left = Store::ContextSourceRepo::elementsOf(*store.connection(), batch);
-    ASSERT_TRUE(left.has_value());
-    std::vector<std::string> expected{AcBridge::TextDinGuid(straddling), AcBridge::TextDinGuid(otherLayer)};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(expected, *left);
-    EXPECT_EQ(1u, Store::ContextSourceRepo::elementsOf(*store.connection(), other)->size());
+    EXPECT_EQ(1u, createdZones().size());
+    EXPECT_TRUE(regulation.row("ZF10").has_value());
+    EXPECT_EQ(steps + 1, undoNames().size()) << "one undo step";
     for (const auto& [g, cause] : marked) EXPECT_EQ(ElementEventCause::Created, cause) << "removed blocks are not reported";
+
+    ASSERT_EQ(Host::kOk, host.undo().undo());
+    EXPECT_TRUE(elements.exists(inside)) << "the block is back";
+    EXPECT_EQ(before, members(batch)) << "in its batch, as before the adoption";
+    EXPECT_EQ(1u, members(other).size());
+    for (const AcGuid& zone : createdZones()) EXPECT_FALSE(elements.exists(zone)) << "no zone is left";
+    EXPECT_FALSE(regulation.row("ZF10").has_value());
+    EXPECT_EQ(steps, undoNames().size());
+    // Redone, the block goes again; its batch still lists it, and readers skip what is not there.
+    ASSERT_EQ(Host::kOk, host.undo().redo());
+    EXPECT_FALSE(elements.exists(inside));
+    ASSERT_EQ(Host::kOk, host.undo().undo());
+    EXPECT_TRUE(elements.exists(inside));
+    EXPECT_EQ(before, members(batch));
 
     // Without a store nothing is known of batches: no block goes.
     store.close();

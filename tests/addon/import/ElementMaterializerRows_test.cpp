@@ -51,6 +51,65 @@ protected:
     std::size_t drawn() { return host.elements().list().value().size(); }
 };
 
+// A row the import names only by its code gets an identity of its own, a row already in the project
+// keeps its own, and an object of that name that does not decode is left as it is (the readers skip
+// it: written over, it would be lost unseen).
+TEST_F(MaterializerRowsTest, rowsKeepOrGetAnIdentityAndAnUndecodableObjectIsLeftAsItIs) {
+    Store::RegulationRow kept;
+    kept.featureUuid = Core::Uuid::random();
+    kept.cod = "ZF11";
+    ASSERT_TRUE(objects.write("Quorvia.RLU.ZF11", Store::RegulationRow::toCbor(kept)));
+    const std::vector<std::uint8_t> damaged(20, 0xFF);
+    ASSERT_TRUE(objects.write("Quorvia.RLU.ZF12", damaged));
+
+    auto codeOnly = [](const char* cod, std::int64_t pot) {
+        return Feature(Core::Uuid{}, "RegulamentLocalUrbanism", Geometry(Core::Geom::Kind::Polygon, {}),
+                       attrs({{"Cod_ZF_ZRS", std::string(cod)}, {"POT", pot}}), 0, std::array<std::uint8_t, 32>{});
+    };
+    auto stats = materializer.materialize({codeOnly("ZF10", 30), codeOnly("ZF11", 40), codeOnly("ZF12", 50)}, 1000, {},
+                                          false, false, {}, 50.0, Core::Uuid{});
+    ASSERT_TRUE(stats) << describe(stats.error());
+    EXPECT_EQ(stats->aspatialObjects, 2u);
+    EXPECT_EQ(stats->failed, 1u);
+    ASSERT_EQ(stats->failures.size(), 1u);
+    EXPECT_EQ(stats->failures[0].code, Core::ErrorCode::Conflict);
+    EXPECT_TRUE(stats->failures[0].message.starts_with("the regulation object Quorvia.RLU.ZF12 does not decode"))
+        << stats->failures[0].message;
+    EXPECT_EQ(stats->failures[0].where, "ElementMaterializer::materialize");
+
+    auto row = [&](const char* name) { return Store::RegulationRow::fromCbor(objects.read(name).value()); };
+    const auto fresh = row("Quorvia.RLU.ZF10");
+    ASSERT_TRUE(fresh.has_value());
+    EXPECT_NE(fresh->featureUuid, Core::Uuid{}) << "no nil identity";
+    EXPECT_EQ(fresh->pot, 30);
+    const auto again = row("Quorvia.RLU.ZF11");
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->featureUuid, kept.featureUuid) << "the row keeps its identity";
+    EXPECT_EQ(again->pot, 40);
+    EXPECT_EQ(objects.read("Quorvia.RLU.ZF12").value(), damaged) << "not written over";
+}
+
+// A failure the host gives keeps the failed operation and the host's own code, in the stats and in
+// the import report.
+TEST_F(MaterializerRowsTest, failuresKeepTheirOperationAndNativeCode) {
+    host.test().failNth("addOnObjects.create", 1, Host::kErrRefused);
+    auto stats = materializer.materialize({noGeometry("RegulamentLocalUrbanism", attrs({{"Cod_ZF_ZRS", std::string("ZF10")}}))},
+                                          1000, {}, false, false, {}, 50.0, Core::Uuid{});
+    ASSERT_TRUE(stats) << describe(stats.error());
+    ASSERT_EQ(stats->failures.size(), 1u);
+    const auto& f = stats->failures[0];
+    EXPECT_EQ(f.where, "AddOnObjectStoreImpl::write/Store");
+    ASSERT_TRUE(f.nativeCode.has_value());
+    EXPECT_EQ(*f.nativeCode, static_cast<std::int32_t>(Host::kErrRefused));
+    const auto report = ImportService::buildReport("a.gpkg", "2026-01-01T00:00:00Z", {}, *stats, {}, {});
+    ASSERT_FALSE(report.layers.empty());
+    ASSERT_FALSE(report.layers[0].warnings.empty());
+    const std::string sample = report.layers[0].warnings[0].sample;
+    EXPECT_NE(std::string::npos, sample.find("AddOnObjectStoreImpl::write/Store, cod " +
+                                             std::to_string(static_cast<std::int32_t>(Host::kErrRefused))))
+        << sample;
+}
+
 TEST_F(MaterializerRowsTest, featuresWithoutGeometryBecomeRowsAndARepeatedCodeIsRefused) {
     const std::vector<Feature> features = {
         noGeometry("RegulamentLocalUrbanism",

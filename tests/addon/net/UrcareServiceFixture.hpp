@@ -49,6 +49,8 @@ public:
     AcBridge::StareaUrcarii stareaUrcarii() override { return stare; }
     AcBridge::IdentitateProiect fisierulProiectului() override { return proiect; }
     std::string numeleProiectului() override { return nume; }
+    std::string autor = "ana.pop";
+    std::string numeleAutorului() override { return autor; }
     AcBridge::HartaTexte hartaFisierelor(const nlohmann::json&) override { return {}; }
 };
 

@@ -191,6 +191,23 @@ TEST_F(UrcareCuServer, uploadsThePlanThenShowsTheTimeOfTheLastExchange) {
     EXPECT_EQ(inainte, cereri().size());
 }
 
+// The batch's author is the uploader's user name, not the project's name; it goes in a Teamwork
+// project only.
+TEST_F(UrcareCuServer, aTeamworkProjectSendsItsUploadersNameAsTheAuthor) {
+    sursa.proiect = AcBridge::IdentitateProiect{false, true, "/lucru/Casa Pop.pln", "Birou/Casa"};
+    sursa.nume = "Birou/Casa";
+    sursa.autor = "ana.pop";
+    configureaza();
+    porneste();
+    urcare->laEvenimentProiect(AcBridge::ProjectEvent::Opened);
+    ASSERT_TRUE(asteaptaStarea(Stare::LaZi)) << ::testing::PrintToString(feluri());
+    const auto trimise = cereri("POST");
+    ASSERT_EQ(1u, trimise.size());
+    const json lot = json::parse(trimise[0]["body"].get<std::string>());
+    EXPECT_EQ(json::parse(R"({"teamwork":"ana.pop"})"), lot["autor"]) << lot.dump();
+    EXPECT_EQ(json::parse(R"({"nume":"Birou/Casa","teamwork":true})"), lot["proiect"]);
+}
+
 TEST_F(UrcareFixture, destructionAbortsTheRequestInFlightAndReturns) {
     PortTacut tacut;
     ASSERT_NE(0, tacut.port());

@@ -172,5 +172,32 @@ TEST_F(ReadRegulationHostTest, aProjectWithoutRowsAnswersTwoEmptyLists) {
     )", &answer)) << answer;
 }
 
+// quorvia-host opens a project whose Quorvia object does not read (0xFF where the pins lie): the
+// project check says so instead of asking for a rule pack, and no working store is opened on a guess.
+TEST_F(ReadRegulationHostTest, anUnreadableProjectObjectIsSaidToBeUnreadable) {
+    {
+        Host::Host host;
+        ASSERT_EQ(Host::kOk, host.project().newProject());
+        AcBridge::detail::AddOnObjectStoreImpl store{host};
+        ASSERT_TRUE(store.writeUnique("Quorvia.Project", std::vector<std::uint8_t>(48, 0xFF)));
+        ASSERT_EQ(Host::kOk, host.project().saveAs(project));
+    }
+    const int port = startHost();
+    ASSERT_GT(port, 0) << readText(log);
+
+    QV_NEEDS(missingProgram("curl"));
+    QV_NEEDS(missingProgram("jq"));
+    std::string answer;
+    EXPECT_EQ(0, askAndCheck(port, R"(
+        .succeeded == true
+        and .result.addOnCommandResponse.ok == false
+        and .result.addOnCommandResponse.error.code == "E_PROJECT_UNREADABLE"
+        and (.result.addOnCommandResponse.error.message | startswith("Datele Quorvia ale proiectului nu se pot citi"))
+    )", &answer, "ReadProjectChecks", R"({"sources":["mdlpa"]})")) << answer;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(data.path(), ec); !ec && it != fs::recursive_directory_iterator(); ++it)
+        EXPECT_NE("work.gpkg", it->path().filename().string()) << "a store was opened: " << it->path();
+}
+
 }  // namespace
 }  // namespace QV::Test::ReadRegulationHost

@@ -169,5 +169,36 @@ TEST_F(Atasamente, removalDeletesOnlyCopiesInTheAttachmentFolder) {
     EXPECT_TRUE(fs::is_symlink(folder / "link.pdf")) << "a link is not deleted";
 }
 
+// The copy goes before the record: a copy that cannot be removed keeps its record, and a record
+// that cannot be removed keeps its copy.
+TEST_F(Atasamente, removalKeepsTheRecordWhenTheCopyStaysAndTheCopyWhenTheRecordStays) {
+    ASSERT_TRUE(attach(pdf("a.pdf"), "2_Piese_scrise", "A").at("ok").get<bool>());
+    const fs::path copy = attachments()[0]["sourcePath"].get<std::string>();
+    ASSERT_TRUE(fs::exists(copy));
+
+    // The copy cannot be moved out of the way: a folder holding a file stands where it would go.
+    fs::path blocker = copy;
+    blocker += ".removing";
+    fs::create_directories(blocker);
+    ::QV::Test::writeFile(blocker / "x", "x");
+    const json refused = callJson("removeAttachment", {{"index", 0}});
+    EXPECT_EQ(refused.at("error").at("code"), "E_SAVE_FAILED") << refused.dump();
+    EXPECT_EQ(attachments().size(), 1u) << "the record stays while its copy does";
+    EXPECT_TRUE(fs::exists(copy));
+    fs::remove_all(blocker);
+
+    // The list cannot be written: the copy is put back.
+    host.test().failNth("addOnObjects.setContent", 1, Host::kErrRefused);
+    const json unsaved = callJson("removeAttachment", {{"index", 0}});
+    EXPECT_EQ(unsaved.at("error").at("code"), "E_SAVE_FAILED") << unsaved.dump();
+    EXPECT_EQ(attachments().size(), 1u);
+    EXPECT_TRUE(fs::exists(copy)) << "a kept record keeps its copy";
+    EXPECT_TRUE(attachments()[0]["available"].get<bool>());
+
+    ASSERT_TRUE(callJson("removeAttachment", {{"index", 0}}).at("ok").get<bool>());
+    EXPECT_EQ(attachments(), json::array());
+    EXPECT_EQ(copies(), 0u) << "nothing is left in the attachment folder";
+}
+
 }  // namespace
 }  // namespace QV::Addon::Ui::RouterTest

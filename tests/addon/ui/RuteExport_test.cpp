@@ -167,6 +167,45 @@ TEST_F(ExportRoutes, theDeliverableLandsUnderItsNamesWithTwoDocumentsAndNoTempor
     EXPECT_EQ(guid.toString(), manifest["projectGuid"]);
 }
 
+// A county plan (PATJ) names its permits with its own prefix, the one the archive's rules look for:
+// the tree of the deliverable holds "4_Avize_acorduri/7_1_Aviz_…".
+TEST_F(ExportRoutes, aPatjDeliverableNamesItsPermitsWithItsPrefix) {
+    // The demo pack as a county plan's pack: another id, plan type PATJ, unsigned, no digest list.
+    const fs::path demo = Dosare::Rulepacks() / "quorvia-demo-puz";
+    const fs::path patj = Dosare::Rulepacks() / "quorvia-demo-patj";
+    fs::copy(demo, patj, fs::copy_options::recursive);
+    json manifest = json::parse(readAll(patj / "manifest.json"));
+    manifest["packId"] = "quorvia-demo-patj";
+    manifest["planType"] = "PATJ";
+    manifest.erase("signature");
+    writeAll(patj / "manifest.json", manifest.dump());
+    fs::remove(patj / "manifest.sha256");
+    Core::Model::ProjectPins pins = app->project().loadPins().value();
+    pins.rulepackId = "quorvia-demo-patj";
+    pins.schemaPackageId = "quorvia-demo-patj";
+    ASSERT_TRUE(app->project().savePins(pins));
+
+    demoPlan();
+    for (const char* title : {"Aviz mediu", "Aviz ISU"}) {
+        const json r = callJson("attachDocument", json{{"path", pdf(title).string()},
+                                                       {"subfolder", "4_Avize_acorduri"},
+                                                       {"title", title},
+                                                       {"category", "L"}});
+        ASSERT_EQ(true, r["ok"]) << r.dump();
+    }
+    const json reply = exportPackage();
+    ASSERT_EQ(true, reply["ok"]) << reply.dump();
+    EXPECT_EQ("quorvia-demo-patj", reply["data"]["rulepackId"]);
+    const fs::path zip = reply["data"]["export"]["deliverableZip"].get<std::string>();
+    std::string listing;
+    ASSERT_EQ(0, ::QV::Test::runCommand("unzip -Z1 '" + zip.string() + "'", &listing));
+    const std::string archiveRoot = zip.stem().string();
+    EXPECT_NE(std::string::npos, archiveRoot.find("_PATJ_")) << archiveRoot;
+    EXPECT_NE(std::string::npos, listing.find(archiveRoot + "/4_Avize_acorduri/7_1_Aviz_L_Aviz_mediu.pdf")) << listing;
+    EXPECT_NE(std::string::npos, listing.find(archiveRoot + "/4_Avize_acorduri/7_2_Aviz_L_Aviz_ISU.pdf")) << listing;
+    EXPECT_EQ(std::string::npos, listing.find("/4_1_Aviz")) << listing;
+}
+
 TEST_F(ExportRoutes, aFailedArchiveCopyKeepsTheEarlierDeliverableAndLeavesNoTemporaryFile) {
     demoPlan();
     earlierDeliverable();

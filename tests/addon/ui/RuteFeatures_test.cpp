@@ -171,9 +171,12 @@ TEST_F(FeatureRoutes, zoomToBoxReadsOnlyWholeEpsgCodes) {
     const Case cases[] = {
         {box, nullptr},
         {with("epsg", 0), nullptr},
-        {with("epsg", "3844"), nullptr},
+        {with("epsg", "3844"), "E_INVALID"},  // a text is no code, nor model coordinates
+        {with("epsg", nullptr), "E_INVALID"},
+        {with("epsg", true), "E_INVALID"},
+        {with("epsg", json::array({3844})), "E_INVALID"},
         {with("epsg", 4326), "E_UNSUPPORTED"},
-        {with("epsg", 3844.5), "E_UNSUPPORTED"},
+        {with("epsg", 3844.5), "E_INVALID"},
         {with("epsg", 1e300), "E_UNSUPPORTED"},
         {with("epsg", 4294971140.0), "E_UNSUPPORTED"},  // 2^32 + 3844: no wrapping to 3844
         {with("epsg", std::uint64_t{4294971140}), "E_UNSUPPORTED"},

@@ -139,6 +139,47 @@ TEST_F(MapRoutes, theListComesInPages) {
     EXPECT_EQ(5u, json::parse(call("mapFeatures", "[]"))["data"]["features"].size());
 }
 
+// Each page tells the store's change cursor it was read at; a later page asked at that cursor after
+// the plan changed answers that the list changed, so a reader never joins pages of two lists (one
+// feature missed, another read twice). Read again from the start, the pages make the new list.
+TEST_F(MapRoutes, aPlanEditedBetweenTwoPagesIsToldToTheReader) {
+    for (int i = 0; i < 5; ++i) (void)feature("ZFPropusa", 20.0 * i, {{"Cod_ZF", "ZF03"}});
+    const json first = callJson("mapFeatures", json{{"offset", 0}, {"limit", 2}});
+    ASSERT_EQ(true, first["ok"]) << first.dump();
+    const json cursor = first["data"]["cursor"];
+    ASSERT_TRUE(cursor.is_number_integer()) << first.dump();
+    const json second = callJson("mapFeatures", json{{"offset", 2}, {"limit", 2}, {"cursor", cursor}});
+    ASSERT_EQ(true, second["ok"]) << second.dump();
+    EXPECT_EQ(cursor, second["data"]["cursor"]);
+
+    // A feature comes in between two pages: read on, the pages could repeat one feature and miss
+    // another.
+    (void)feature("ZFExistenta", -100, {{"Cod_ZF", "ZF01"}});
+    const json third = callJson("mapFeatures", json{{"offset", 4}, {"limit", 2}, {"cursor", cursor}});
+    EXPECT_EQ("E_LIST_CHANGED", third["error"]["code"]) << third.dump();
+
+    // From the start: the new cursor, and pages that are the whole new list once each.
+    const json whole = callJson("mapFeatures")["data"]["features"];
+    ASSERT_EQ(6u, whole.size());
+    json pages = json::array();
+    json at = nullptr;
+    for (std::uint64_t offset = 0; offset < 6; offset += 2) {
+        json request{{"offset", offset}, {"limit", 2}};
+        if (!at.is_null()) request["cursor"] = at;
+        const json page = callJson("mapFeatures", request);
+        ASSERT_EQ(true, page["ok"]) << page.dump();
+        at = page["data"]["cursor"];
+        for (const json& f : page["data"]["features"]) pages.push_back(f);
+    }
+    EXPECT_NE(cursor, at);
+    EXPECT_EQ(whole, pages);
+
+    for (const json& bad : {json("1"), json(1.5), json(true), json(nullptr)}) {
+        const json r = callJson("mapFeatures", json{{"offset", 2}, {"cursor", bad}});
+        EXPECT_EQ("E_INVALID", r["error"]["code"]) << bad.dump();
+    }
+}
+
 // Pages across the template's layers are, byte for byte, the slices of the whole list, with and
 // without symbology; a page past the end is empty and still counts the whole.
 TEST_F(MapRoutes, pagesAtTheEdgesAreSlicesOfTheWholeList) {
@@ -166,6 +207,8 @@ TEST_F(MapRoutes, pagesAtTheEdgesAreSlicesOfTheWholeList) {
             expected["features"] = json(all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to));
             expected["total"] = 10;
             expected["offset"] = from;
+            ASSERT_TRUE(r["data"]["cursor"].is_number_integer()) << r.dump();
+            expected["cursor"] = r["data"]["cursor"];
             EXPECT_EQ(expected.dump(), r["data"].dump());
         }
     }

@@ -76,7 +76,11 @@ export function vedereGeometrie() {
     if (eroare && sincron) eroareLista = eroare;
     else if (eroare) incarcare.appendChild(panouEroare(eroare));
     else pagini.bara.setAttribute("data-gata", "true");
-  }, function () { return corp.isConnected; });
+  }, function () { return corp.isConnected; }, undefined, function () {
+    // The plan changed while its list was read: listed again from the start.
+    randuri.length = 0;
+    pagini.seteaza(randuri, pagini.pagina());
+  });
   sincron = false;
   if (eroareLista) return parti.concat([panouEroare(eroareLista)]);
   var alegere = el("select", { id: "qv-geometrie-operatie" },

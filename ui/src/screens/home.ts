@@ -31,6 +31,10 @@ export function vedereAcasa(nota: any) {
   if (!info.ok) parti.push(panouEroare(info));
   else {
     var d = info.data || {};
+    // The project's object is there but does not read: said first, in the page's language, with
+    // the add-on's own account of it.
+    if (d.pinsError) parti.push(el("div", { class: "panou eroare", role: "alert", id: "qv-proiect-ilizibil" },
+      [el("p", { text: t("dateIlizibile") }), el("p", { class: "slab", text: String(d.pinsError) })]));
     parti.push(lista([
       [t("documentatie"), d.isUntitled ? t("fara") : saunestiut(d.projectGuid)],
       [t("tipPlan"), tipulPlanului(d), { id: "qv-tip-plan" }],
@@ -76,7 +80,11 @@ export function vedereAcasa(nota: any) {
     incarcare.textContent = "";
     if (eroare) incarcare.appendChild(panouEroare(eroare));
     else tabel.setAttribute("data-gata", "true");
-  }, function () { return tabel.isConnected; });
+  }, function () { return tabel.isConnected; }, undefined, function () {
+    // The plan changed while its list was read: counted again from the start.
+    numere = {};
+    arataNumere();
+  });
   parti.push(locStraturi);
 
   parti.push(el("h2", { text: t("ultimaValidare") }));

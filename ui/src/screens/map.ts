@@ -5,6 +5,7 @@ import { el, panouEroare, arataEroare } from "../dom";
 import { comun } from "../state";
 import { aspect, mostra, type Aspect } from "../simbol";
 import { creeazaHarta, areDeDesenat, type IntrareHarta } from "../harta-ol";
+import { RELUARI_LISTA } from "../pagini";
 
 // The features come in pages of this many: each call stays small, and the map draws what has
 // come while the next page is asked for.
@@ -18,7 +19,10 @@ export function vedereHarta() {
   const r = cheama("mapFeatures", { symbology: true, offset: 0, limit: PAGINA_HARTA });
   if (!r.ok) return [el("h2", { text: t("harta") }), panouEroare(r)];
   const primele: any[] = (r.data && r.data.features) || [];
-  const total: number = r.data && typeof r.data.total === "number" ? r.data.total : primele.length;
+  let total: number = r.data && typeof r.data.total === "number" ? r.data.total : primele.length;
+  // Later pages are asked at the change cursor of the first one (see the loading below).
+  let cursor: number | null = r.data && typeof r.data.cursor === "number" ? r.data.cursor : null;
+  let reluari = 0;
   if (!areDeDesenat(primele)) return [el("h2", { text: t("harta") }), el("p", { class: "slab", text: t("nimicPeHarta") })];
   var coordonate = el("span", { id: "qv-coordonate", text: "E — N —" });
   var scara = el("span", { id: "qv-scara" });
@@ -93,8 +97,25 @@ export function vedereHarta() {
       return;
     }
     incarcare.textContent = t("incarcare") + " " + incarcate + " / " + total;
-    const p = cheama("mapFeatures", { symbology: true, offset: incarcate, limit: PAGINA_HARTA });
+    const cerere: Record<string, unknown> = { symbology: true, offset: incarcate, limit: PAGINA_HARTA };
+    if (cursor !== null) cerere.cursor = cursor;
+    const p = cheama("mapFeatures", cerere);
+    // The plan changed since the first page: what is drawn belongs to another list, so the map is
+    // cleared and drawn again from the first page (a few times at most).
+    if (!p.ok && p.error.code === "E_LIST_CHANGED" && reluari < RELUARI_LISTA) {
+      reluari++;
+      harta.goleste();
+      legenda = {};
+      incarcate = 0;
+      total = 1;
+      cursor = null;
+      setTimeout(urmatoarea, 0);
+      return;
+    }
     if (!p.ok) { incarcare.textContent = ""; incarcare.appendChild(panouEroare(p)); return; }
+    if (typeof p.data.cursor === "number") cursor = p.data.cursor;
+    if (typeof p.data.total === "number") total = p.data.total;
+    incarcare.setAttribute("data-total", String(total));
     const lista: any[] = (p.data && p.data.features) || [];
     if (!lista.length) { incarcate = total; setTimeout(urmatoarea, 0); return; }
     incarcate += lista.length;
