@@ -421,8 +421,9 @@ Core::Status SyncCoordinator::readElementForSync(const AcBridge::AcGuid& guid, c
                                                  SyncElement& out, const TypeResolver& subzoneTypes) {
     auto record = elements_.read(guid);
     if (!record) {
-        const auto code = record.error().code;
-        if (code == Core::ErrorCode::HostApi || code == Core::ErrorCode::NotFound) {
+        // Gone only when the host says there is no such element; a refused read (a locked or
+        // reserved element, a busy host) keeps the row, and the entry waits for the next flush.
+        if (record.error().code == Core::ErrorCode::NotFound) {
             out.present = false;
             return {};
         }

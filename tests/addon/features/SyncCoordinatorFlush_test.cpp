@@ -359,6 +359,58 @@ TEST_F(SyncFlush, aReclassificationAndALostIdentityAreJournalledForWhatTheyAre) 
     EXPECT_EQ(1u, sync->stats().rowsOrphanedIdentityLost);
 }
 
+// Only the host's "no such element" means an element is gone. A read the host refuses for any
+// other reason keeps the row and its link; the entry is read again at the next flush.
+TEST_F(SyncFlush, aRefusedReadKeepsTheRowAndTheNextFlushReadsAgain) {
+    const std::pair<const char*, Host::Code> refusals[] = {
+        {"a busy host", Host::kErrGeneral},
+        {"a refusal", Host::kErrRefused},
+        {"an element reserved by a colleague", Host::kErrNotReserved},
+        {"a locked layer", Host::kErrLayerLocked},
+    };
+    double x = 0;
+    for (const auto& [what, code] : refusals) {
+        SCOPED_TRACE(what);
+        const Core::Uuid feature = Core::Uuid::random();
+        const auto g = zone(zf, rect(x, 0, x + 10, 10), feature);
+        own(g, Cause::Created);
+        settle();
+        ASSERT_EQ(feature.toString(), featureOf(g));
+        const auto before = journalRows().size();
+
+        ASSERT_EQ(Host::kOk, changeOutline(g, rect(x, 0, x + 20, 10)));
+        host.test().failNth("elements.get", 1, code);
+        own(g, Cause::Changed);
+        settle();
+        host.test().clearFaults();
+        EXPECT_EQ("active", rowOf(feature.toString(), "state"));
+        EXPECT_EQ(feature.toString(), featureOf(g)) << "the link stays";
+        EXPECT_EQ("1", rowOf(feature.toString(), "qv_gen"));
+        EXPECT_EQ(before, journalRows().size()) << "nothing journalled for a refused read";
+
+        sync->setForceFlush();
+        ASSERT_TRUE(sync->flushNow().has_value());
+        EXPECT_EQ("2", rowOf(feature.toString(), "qv_gen")) << "the kept entry is read again";
+        EXPECT_EQ("geometry", journalRows().back().kind);
+        x += 50;
+    }
+    EXPECT_EQ(0u, sync->stats().rowsOrphanedGone);
+
+    // The host's "no such element" for a change notice: the element is gone, its row orphaned.
+    const Core::Uuid feature = Core::Uuid::random();
+    const auto g = zone(zf, rect(x, 0, x + 10, 10), feature);
+    own(g, Cause::Created);
+    settle();
+    ASSERT_EQ(Host::kOk, step([&] {
+                  const Host::Guid del[] = {hg(g)};
+                  return host.elements().remove(del);
+              }));
+    own(g, Cause::Changed);
+    settle();
+    EXPECT_EQ("orphaned", rowOf(feature.toString(), "state"));
+    EXPECT_EQ(1u, sync->stats().rowsOrphanedGone);
+}
+
 TEST_F(SyncFlush, contextElementsNeverReachTheStore) {
     const auto contextLayer = layer(AcBridge::NumeStratContext("parcele"));
     const auto g = zone(contextLayer, rect(0, 0, 10, 10), Core::Uuid::random());
