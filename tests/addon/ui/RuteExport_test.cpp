@@ -181,6 +181,26 @@ TEST_F(ExportRoutes, aFailedArchiveCopyKeepsTheEarlierDeliverableAndLeavesNoTemp
     expectEarlierDeliverableKept();
 }
 
+// Every derogated export is its own journal row, however close together: two overrides stamped
+// with the same second (and the same author) both stay, read back with sqlite3.
+TEST_F(ExportRoutes, twoOverridesWithinOneSecondAreTwoJournalRows) {
+    demoPlan();
+    const std::pair<const char*, const char*> overrides[] = {{"avizul ISU vine mai tarziu", "ana"},
+                                                             {"avizul de mediu vine mai tarziu", "ana"}};
+    for (const auto& [reason, user] : overrides) {
+        const json reply =
+            exportPackage(json{{"override", json{{"reason", reason}, {"user", user}, {"ts", "2026-03-02T10:11:12Z"}}}});
+        ASSERT_EQ(true, reply["ok"]) << reply.dump();
+    }
+    std::string rows;
+    ASSERT_EQ(0, ::QV::Test::runCommand("sqlite3 '" + (Dosare::Proiect(guid) / "journal.sqlite").string() +
+                                            "' \"SELECT uuid, gen, author, ts, cause FROM qv_history"
+                                            " WHERE kind = 'export_override' ORDER BY seq\"",
+                                        &rows));
+    const std::string row = guid.toString() + "|0|ana|2026-03-02T10:11:12Z|ExportDeliverable\n";
+    EXPECT_EQ(row + row, rows);
+}
+
 struct ExportBadCase {
     const char* what;
     std::function<void(ExportRoutes&)> arrange;
