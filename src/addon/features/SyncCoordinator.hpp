@@ -109,6 +109,12 @@ std::vector<std::uint8_t> payloadOf(const Core::Model::AttributeMap& attributes,
 Core::Result<Store::JournalRow> makeOrphanJournalEntry(const Store::LinkedFeatureRow& row, std::string_view kind,
                                                        std::string author = {});
 
+// The journal row of a stored feature row whose geometry changed without an element of its own
+// being read (a part left the feature): change name "geometry", the payload of `payloadOf` with
+// the stored attributes in the new blob. Code 7 "orphan row facet unreadable: attrs json".
+Core::Result<Store::JournalRow> makeReshapedJournalEntry(const Store::LinkedFeatureRow& row, std::string_view kind,
+                                                         std::string author = {});
+
 }  // namespace SyncJournal
 
 class SyncCoordinator final : public AcBridge::IDirtySink {
@@ -242,6 +248,8 @@ private:
     Core::Status handleCopy(const std::string& key, SyncElement& element);
     void recordOrphanRow(FlushContext& ctx, EntryOutcome& out, const std::optional<Store::LinkedFeatureRow>& row,
                          std::string_view kind);
+    void recordReshapedRow(FlushContext& ctx, EntryOutcome& out, const Store::LinkedFeatureRow& row,
+                           std::string_view kind);
     void writeCachedCalc(const std::string& key, const Core::Uuid& feature);
     void resetProjectState();
     void recomputeSpatialOnWorker(const std::shared_ptr<Store::ReadSnapshot>& snapshot, const std::weak_ptr<int>& alive);

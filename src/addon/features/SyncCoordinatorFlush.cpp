@@ -27,6 +27,55 @@ constexpr std::string_view kLimitaIntravilanPropusa = "LimitaIntravilanPropusa";
 
 using ChangeKind = ValidationService::ChangeKind;
 
+// A feature made of several elements changes once per flush however many of its parts changed:
+// the later row of a feature takes the place of the earlier one (its generation and payload), and
+// the change names "create", then "classification", then "geometry", then "attrs" win in that
+// order. An orphan row is never merged; a row after one starts anew.
+int changeRank(std::string_view kind) {
+    if (kind == "create") return 3;
+    if (kind == "classification") return 2;
+    if (kind == "geometry") return 1;
+    return 0;
+}
+
+void mergeJournalRow(std::vector<Store::JournalRow>& rows, Store::JournalRow row) {
+    if (row.kind != "orphan") {
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+            if (it->uuid != row.uuid) continue;
+            if (it->kind == "orphan") break;
+            if (changeRank(it->kind) >= changeRank(row.kind)) {
+                row.kind = std::move(it->kind);
+                row.cause = std::move(it->cause);
+            }
+            *it = std::move(row);
+            return;
+        }
+    }
+    rows.push_back(std::move(row));
+}
+
+int changeRank(ChangeKind kind) {
+    switch (kind) {
+        case ChangeKind::Created: return 3;
+        case ChangeKind::Classification: return 2;
+        case ChangeKind::Geometry: return 1;
+        default: return 0;
+    }
+}
+
+void mergeChange(std::vector<ValidationService::FeatureChange>& changes, ValidationService::FeatureChange change) {
+    if (change.kind != ChangeKind::Removed) {
+        for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+            if (it->featureUuid != change.featureUuid) continue;
+            if (it->kind == ChangeKind::Removed) break;
+            if (changeRank(it->kind) >= changeRank(change.kind)) change.kind = it->kind;
+            *it = std::move(change);
+            return;
+        }
+    }
+    changes.push_back(std::move(change));
+}
+
 }  // namespace
 
 enum class EntryFate { Written, Dropped, Kept };
@@ -239,8 +288,8 @@ void SyncCoordinator::applyJournalEntries(FlushContext& ctx) {
             ctx.written.emplace_back(entry, out.requeueKind);
             if (out.relationsDirty) ctx.relationsDirty = true;
             if (!out.touchedLayer.empty()) ctx.touchedLayers.insert(out.touchedLayer);
-            for (auto& r : out.rows) ctx.journalRows.push_back(std::move(r));
-            for (auto& c : out.changes) ctx.changes.push_back(std::move(c));
+            for (auto& r : out.rows) mergeJournalRow(ctx.journalRows, std::move(r));
+            for (auto& c : out.changes) mergeChange(ctx.changes, std::move(c));
             if (out.counter) ++*out.counter;
             break;
         }
@@ -263,6 +312,29 @@ void SyncCoordinator::recordOrphanRow(FlushContext& ctx, EntryOutcome& out,
     try {
         if (auto uuid = Core::Uuid::parse(row->featureUuid))
             out.changes.push_back({*uuid, row->layerName, ChangeKind::Removed, static_cast<std::uint64_t>(row->generation)});
+        else
+            validation_.setNeedFullRun(true);
+    } catch (...) {
+        validation_.setNeedFullRun(true);
+    }
+}
+
+void SyncCoordinator::recordReshapedRow(FlushContext& ctx, EntryOutcome& out, const Store::LinkedFeatureRow& row,
+                                        std::string_view kind) {
+    out.relationsDirty = true;
+    try {
+        if (auto journalRow = SyncJournal::makeReshapedJournalEntry(row, kind, ctx.author)) {
+            journalRow->ts = ctx.time;
+            out.rows.push_back(std::move(*journalRow));
+        } else {
+            ++counters_->journalFailures;
+        }
+    } catch (...) {
+        ++counters_->journalFailures;
+    }
+    try {
+        if (auto uuid = Core::Uuid::parse(row.featureUuid))
+            out.changes.push_back({*uuid, row.layerName, ChangeKind::Geometry, static_cast<std::uint64_t>(row.generation)});
         else
             validation_.setNeedFullRun(true);
     } catch (...) {
@@ -357,6 +429,7 @@ Core::Status SyncCoordinator::applyEntry(FlushContext& ctx, const Store::Pending
                 ++counters_->journalFailures;
                 validation_.setNeedFullRun(true);
             }
+            for (const auto& left : upsert->reshaped) recordReshapedRow(ctx, out, left, kind);
             writeCachedCalc(entry.key, feature->uuid);
             out.touchedLayer = element.layer;
             const auto generation = static_cast<std::uint64_t>(upsert->generation);
@@ -365,7 +438,7 @@ Core::Status SyncCoordinator::applyEntry(FlushContext& ctx, const Store::Pending
                 row.uuid = feature->uuid.toString();
                 row.gen = upsert->generation;
                 row.kind = std::string(changeName);
-                row.new_blob = SyncJournal::payloadOf(feature->attributes, element.layer, kind, element.contentHash,
+                row.new_blob = SyncJournal::payloadOf(feature->attributes, element.layer, kind, upsert->contentHash,
                                                       generation);
                 row.author = ctx.author;
                 row.ts = ctx.time;
@@ -386,7 +459,9 @@ Core::Status SyncCoordinator::applyEntry(FlushContext& ctx, const Store::Pending
         case Store::Sync::Action::OrphanGone:
         case Store::Sync::Action::OrphanIdentityLost: {
             auto snapshot = store_.orphanRowSnapshot(entry.key);
-            if (auto orphaned = store_.orphanFromSync(entry.key); !orphaned) return orphaned;
+            auto orphaned = store_.orphanFromSync(entry.key);
+            if (!orphaned) return Core::fail(std::move(orphaned.error()));
+            if (*orphaned) recordReshapedRow(ctx, out, **orphaned, kind);
             if (snapshot) {
                 recordOrphanRow(ctx, out, *snapshot, kind);
             } else {

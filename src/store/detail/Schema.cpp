@@ -169,4 +169,13 @@ const std::string_view kMigrationProbe =
 
 const std::string_view kMigrationAddRazaM = "ALTER TABLE qv_context_sources ADD COLUMN raza_m REAL";
 
+// One row per linked element: the element's own part of its feature's geometry (WKB, NULL for
+// none) and the content hash of that part with the feature's attributes and layer, which is what
+// the sync compares the element with. The feature row holds the whole, every part together.
+const std::string_view kLinkPartsScript =
+    "CREATE TABLE IF NOT EXISTS qv_link_parts ("
+    " ac_guid TEXT PRIMARY KEY,"
+    " part_hash BLOB NOT NULL,"
+    " wkb BLOB);";
+
 }  // namespace QV::Store::detail

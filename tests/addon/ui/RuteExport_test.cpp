@@ -325,6 +325,34 @@ TEST_F(ExportRoutes, theWholePlanGoesToOneFileOfEitherFormatAndACancelledFolderP
     EXPECT_EQ("ok\n", integrity);
 }
 
+// A zone made of two elements leaves the store as one feature with both parts: ogrinfo reads one
+// multi-polygon of two polygons in the exported file.
+TEST_F(ExportRoutes, aZoneOfTwoElementsIsExportedWithBothParts) {
+    planSpatial();
+    const Core::Uuid feature = Core::Uuid::random();
+    const auto zf = ownLayer("ZFPropusa");
+    zone(zf, rect(0, 0, 10, 10), feature);
+    zone(zf, rect(20, 0, 30, 10), feature);
+    app->sync().resyncAll();
+    host.loop().runPending();
+
+    host.test().scriptFolderPick(out.path().string());
+    const json reply = callJson("exportSelection", json{{"scope", "all"}, {"format", "gpkg"}});
+    ASSERT_EQ(true, reply["ok"]) << reply.dump();
+    const std::string file = reply["data"]["path"];
+    std::string listing;
+    ASSERT_EQ(0, ::QV::Test::runCommand("ogrinfo -ro -q '" + file + "' ZFPropusa 2>&1", &listing)) << listing;
+    std::vector<std::string> zones;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("POLYGON") != std::string::npos && line.find("((") != std::string::npos) zones.push_back(line);
+    ASSERT_EQ(1u, zones.size()) << listing;
+    EXPECT_NE(std::string::npos, zones[0].find("MULTIPOLYGON (((")) << zones[0];
+    std::size_t parts = 1;
+    for (std::size_t at = zones[0].find(")),(("); at != std::string::npos; at = zones[0].find(")),((", at + 1)) ++parts;
+    EXPECT_EQ(2u, parts) << zones[0];
+}
+
 TEST_F(ExportRoutes, aCancelledExportEndsWithItsCodeAndKeepsTheEarlierDeliverable) {
     demoPlan();
     earlierDeliverable();
