@@ -292,6 +292,7 @@ Core::Status WorkingStore::openFile(const std::filesystem::path& folder, const O
     QV_STORE_TRY(db.exec(detail::kResultsViewScript));
     QV_STORE_TRY(detail::installChangeCursor(db));
     QV_STORE_TRY(db.exec(detail::kLinkPartsScript));
+    QV_STORE_TRY(db.exec(detail::kJournalOutboxScript));
     QV_STORE_TRY(migrate(db));
 
     db_ = std::move(db);

@@ -213,8 +213,12 @@ public:
     void requestJournalRestore();
     void restoreJournalOnOpen();
     void checkpointJournalOnPreSave();
-    // True when the working store and the journal are open for the project.
+    // True when the working store and the journal are open for the project; opening them
+    // delivers the journal rows staged in the store.
     bool openStores();
+    // Moves the journal rows staged with committed store batches into the journal; a failure is
+    // counted and logged, and the rows wait in the store for the next delivery.
+    void deliverJournalOutbox();
     // The project's GUID from its pins; nothing when the pins cannot be read or written (the next
     // call asks again).
     std::optional<Core::Uuid> cachedPins();

@@ -14,6 +14,7 @@
 #include "core/Log.hpp"
 #include "store/AuthorIdentity.hpp"
 #include "store/FeatureHash.hpp"
+#include "store/JournalOutbox.hpp"
 #include "store/SyncDecision.hpp"
 #include "store/WorkingStore.hpp"
 #include "zoning/AtributeZonare.hpp"
@@ -210,10 +211,19 @@ Core::Status SyncCoordinator::flushNow() {
     } else {
         bool committed = true;
         if (batchOpen) {
-            if (auto commit = store_.commitBatch(); !commit) {
+            // The batch's journal rows are written in the batch itself: a committed batch always
+            // has them, and they move to the journal after the commit.
+            Core::Status written;
+            if (!ctx.journalRows.empty()) {
+                auto staged = Store::stageJournalRows(store_, ctx.journalRows);
+                if (!staged) written = Core::fail(std::move(staged.error()));
+            }
+            if (written) written = store_.commitBatch();
+            else store_.rollbackBatch();
+            if (!written) {
                 committed = false;
                 ++counters_->storeWriteErrors;
-                Log::warn("SyncCoordinator::flushNow", commit.error().message);
+                Log::warn("SyncCoordinator::flushNow", written.error().message);
                 for (const auto& [e, kind] : ctx.written) requeue(e, kind);
                 ctx.journalRows.clear();
                 ctx.changes.clear();
@@ -229,14 +239,7 @@ Core::Status SyncCoordinator::flushNow() {
         for (const auto& [e, kind] : ctx.kept) requeue(e, kind);
     }
 
-    if (!ctx.journalRows.empty()) {
-        if (auto recorded = journal_.recordBatch(ctx.journalRows)) {
-            counters_->journalRowsRecorded += ctx.journalRows.size();
-        } else {
-            ++counters_->journalFailures;
-            Log::warn("SyncCoordinator::flushNow", recorded.error().message);
-        }
-    }
+    if (!ctx.journalRows.empty()) deliverJournalOutbox();
     if (!ctx.changes.empty()) validation_.noteChangedFeatures(ctx.changes);
 
     const bool grown = rowSum() > before;
@@ -245,6 +248,19 @@ Core::Status SyncCoordinator::flushNow() {
     if (ctx.planAreasDirty || ctx.relationsDirty) recomputePlanAreas();
     if (undoSeen && onModelChanged_) onModelChanged_();
     return {};
+}
+
+void SyncCoordinator::deliverJournalOutbox() {
+    if (!store_.isOpen() || store_.inBatch()) return;
+    auto staged = Store::stagedJournalRows(store_);
+    if (staged && *staged == 0) return;
+    auto delivered = staged ? journal_.deliverOutbox(store_) : Core::Result<std::size_t>(std::unexpected(staged.error()));
+    if (delivered) {
+        counters_->journalRowsRecorded += *delivered;
+    } else {
+        ++counters_->journalFailures;
+        Log::warn("SyncCoordinator::flushNow", delivered.error().message);
+    }
 }
 
 void SyncCoordinator::detectCopiesReportedAsCreated(std::vector<Store::PendingChange>& entries,

@@ -178,4 +178,20 @@ const std::string_view kLinkPartsScript =
     " part_hash BLOB NOT NULL,"
     " wkb BLOB);";
 
+// The journal rows of a store write, staged in the write's own transaction and moved to the
+// journal file after it (JournalOutbox.hpp): the columns of the journal's history rows, with the
+// staged batch they belong to.
+const std::string_view kJournalOutboxScript =
+    "CREATE TABLE IF NOT EXISTS qv_journal_outbox ("
+    " outbox_seq INTEGER PRIMARY KEY,"
+    " batch_id TEXT NOT NULL,"
+    " uuid TEXT NOT NULL,"
+    " gen INTEGER NOT NULL,"
+    " kind TEXT NOT NULL,"
+    " old_blob BLOB,"
+    " new_blob BLOB,"
+    " author TEXT NOT NULL,"
+    " ts TEXT NOT NULL,"
+    " cause TEXT NOT NULL);";
+
 }  // namespace QV::Store::detail

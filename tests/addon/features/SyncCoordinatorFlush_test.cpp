@@ -288,10 +288,14 @@ TEST_F(SyncFlush, aCopyWhoseIdentityCannotBeGivenWaitsForTheNextFlush) {
     }
 }
 
-TEST_F(SyncFlush, aFailingJournalKeepsTheRowsAndLogsOneWarning) {
+// A journal that cannot take the rows loses none: they were committed with the store rows, in
+// the store, and move to the journal once it can take them, exactly once.
+TEST_F(SyncFlush, aFailingJournalKeepsTheRowsInTheStoreUntilTheJournalTakesThemOnce) {
     const auto a = zone(zf, rect(0, 0, 10, 10), Core::Uuid::random());
     const auto b = zone(zf, rect(20, 0, 30, 10), Core::Uuid::random());
     ASSERT_TRUE(sync->openStores());
+    const auto projectGuid = sync->cachedPins();
+    ASSERT_TRUE(projectGuid.has_value());
     journalService.close();
     own(a, Cause::Created);
     own(b, Cause::Created);
@@ -300,6 +304,29 @@ TEST_F(SyncFlush, aFailingJournalKeepsTheRowsAndLogsOneWarning) {
     EXPECT_EQ(1u, sync->stats().journalFailures);
     const std::string log = ::QV::Test::readText(Dosare::FisierulDeLog());
     EXPECT_NE(std::string::npos, log.find("WARN SyncCoordinator::flushNow durable journal not open"));
+    EXPECT_EQ("2", storeText("SELECT count(*) FROM qv_journal_outbox"));
+
+    // A journal whose file refuses the write keeps nothing either.
+    ASSERT_TRUE(journalService.ensureOpen(*projectGuid).has_value());
+    ASSERT_TRUE(journal.connection()
+                    ->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON qv_history BEGIN SELECT RAISE(ABORT, 'disk'); END")
+                    .has_value());
+    ASSERT_EQ(Host::kOk, changeOutline(a, rect(0, 0, 15, 10)));
+    own(a, Cause::Changed);
+    settle();
+    EXPECT_EQ(2u, sync->stats().journalFailures);
+    EXPECT_TRUE(journalRows().empty());
+    EXPECT_EQ("3", storeText("SELECT count(*) FROM qv_journal_outbox"));
+
+    // The stores opened again (a new session): the rows go, in the order they were committed.
+    ASSERT_TRUE(journal.connection()->exec("DROP TRIGGER refuse").has_value());
+    sync->onProjectEvent(AcBridge::ProjectEvent::Closed);
+    ASSERT_TRUE(sync->openStores());
+    EXPECT_EQ((std::vector<std::string>{"create/Adopt/1", "create/Adopt/1", "geometry/Dirty/2"}), kinds());
+    EXPECT_EQ("0", storeText("SELECT count(*) FROM qv_journal_outbox"));
+    EXPECT_EQ(3u, sync->stats().journalRowsRecorded);
+    sync->deliverJournalOutbox();
+    EXPECT_EQ(3u, journalRows().size()) << "delivered once";
 }
 
 // The journal and the change records carry the generation the store wrote: a feature that comes
