@@ -5,7 +5,8 @@
 // merged per element into the pending changes; one flush is posted to the main loop and runs once
 // 150 ms have passed since the last event (unless forced). The flush reads each element, gives
 // copies an identity of their own, writes the store rows in one transaction (a savepoint per
-// element), records the batch in the journal, tells the validation service what changed and
+// element) together with their journal rows (staged in the store, so that a committed batch always
+// has its history), moves those rows to the journal, tells the validation service what changed and
 // refreshes the derived data. Project events open and close the per-project stores, scan and
 // observe the add-on's elements of a new project, and move the journal's checkpoint in and out of
 // the project file.
