@@ -38,6 +38,8 @@ CREATE TABLE IF NOT EXISTS qv_journal_imports(
   local_seq INTEGER PRIMARY KEY REFERENCES qv_history(seq),
   src_instance TEXT NOT NULL,
   src_seq INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS qv_journal_deliveries(
+  delivery_id TEXT PRIMARY KEY);
 )sql";
 
 constexpr std::string_view kInsertRow =
@@ -135,6 +137,38 @@ Core::Status Journal::appendBatch(std::span<const JournalRow> rows) {
     }
     st = {};
     return commitOrRollback();
+}
+
+Core::Result<bool> Journal::appendDelivery(std::string_view deliveryId, std::span<const JournalRow> rows) {
+    if (!db_.isOpen()) return std::unexpected(notOpen("Journal::appendDelivery"));
+    if (auto b = db_.exec("BEGIN IMMEDIATE"); !b) return std::unexpected(std::move(b.error()));
+    {
+        auto seen = db_.prepare("SELECT 1 FROM qv_journal_deliveries WHERE delivery_id = ?1");
+        if (!seen) return rollbackGuard(std::move(seen.error()));
+        if (auto b = seen->bindText(1, deliveryId); !b) return rollbackGuard(std::move(b.error()));
+        auto r = seen->step();
+        if (!r) return rollbackGuard(std::move(r.error()));
+        if (*r) {
+            seen = {};
+            (void)db_.exec("ROLLBACK");
+            return false;
+        }
+    }
+    auto st = db_.prepare(kInsertRow);
+    if (!st) return rollbackGuard(std::move(st.error()));
+    for (const JournalRow& row : rows) {
+        st->reset();
+        if (auto b = bindRow(*st, row, 1); !b) return rollbackGuard(std::move(b.error()));
+        if (auto r = st->step(); !r) return rollbackGuard(std::move(r.error()));
+    }
+    st = {};
+    auto mark = db_.prepare("INSERT INTO qv_journal_deliveries(delivery_id) VALUES(?1)");
+    if (!mark) return rollbackGuard(std::move(mark.error()));
+    if (auto b = mark->bindText(1, deliveryId); !b) return rollbackGuard(std::move(b.error()));
+    if (auto r = mark->step(); !r) return rollbackGuard(std::move(r.error()));
+    mark = {};
+    if (auto c = commitOrRollback(); !c) return std::unexpected(std::move(c.error()));
+    return true;
 }
 
 Core::Result<std::vector<JournalRow>> Journal::readByUuid(const Core::Uuid& uuid, std::int64_t fromSeq,

@@ -55,6 +55,11 @@ public:
     Core::Result<std::int64_t> append(const JournalRow& row);
     // All rows in one BEGIN IMMEDIATE transaction, or none. An empty batch touches nothing.
     Core::Status appendBatch(std::span<const JournalRow> rows);
+    // The rows of one delivery (a batch staged elsewhere, JournalOutbox.hpp) in one BEGIN
+    // IMMEDIATE transaction together with the delivery's id, so that a delivery made again (after
+    // a crash, or a COMMIT reported failed that was kept all the same) appends nothing: answers
+    // false then, true when the rows were appended.
+    Core::Result<bool> appendDelivery(std::string_view deliveryId, std::span<const JournalRow> rows);
     // Rows of `uuid` with fromSeq <= seq and, when toSeq > 0, seq <= toSeq, ascending.
     Core::Result<std::vector<JournalRow>> readByUuid(const Core::Uuid& uuid, std::int64_t fromSeq,
                                                      std::int64_t toSeq);

@@ -37,6 +37,11 @@ struct SyncUpsertOutcome {
     // the row already stood at or above it (a feature coming back after being orphaned and
     // re-created at 1, say); then one above the row's old generation, so generations never go back.
     std::int64_t generation = 0;
+    // The feature's content hash after the write: over the whole geometry, every part of it.
+    std::array<std::uint8_t, 32> contentHash{};
+    // Features that lost this element as one of their parts and stay active with the others:
+    // each as it stands after the write, its geometry made of the parts left, one generation up.
+    std::vector<LinkedFeatureRow> reshaped;
 };
 
 }  // namespace QV::Store

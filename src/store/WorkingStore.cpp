@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "core/Dosare.hpp"
+#include "import/WkbReader.hpp"
 #include "store/ChangeCursor.hpp"
+#include "store/FeatureHash.hpp"
 #include "store/FeatureRepo.hpp"
 #include "store/GuidText.hpp"
 #include "store/RelationRepo.hpp"
@@ -102,6 +104,150 @@ Core::Result<bool> otherLinksExist(SqliteDb& db, std::string_view featureUuid, s
     return *row && stmt->columnInt64(0) != 0;
 }
 
+constexpr const char* kLinkedRowColumns =
+    "SELECT f.feature_uuid, f.qv_gen, s.name, f.content_hash, f.geom, f.attrs, f.calc FROM qv_features f"
+    " JOIN qv_schema_layers s ON s.layer_id = f.layer_id";
+
+// The row under the cursor of a statement that selects kLinkedRowColumns.
+Core::Result<LinkedFeatureRow> linkedRowFrom(const SqliteStmt& stmt) {
+    LinkedFeatureRow out;
+    out.featureUuid = std::string(stmt.columnText(0));
+    out.generation = stmt.columnInt64(1);
+    out.layerName = std::string(stmt.columnText(2));
+    const auto hash = stmt.columnBlob(3);
+    if (hash.size() != out.contentHash.size())
+        return Core::fail(Core::ErrorCode::State, "stored content_hash has wrong size",
+                          "WorkingStore::readActiveLinkedRow");
+    std::copy(hash.begin(), hash.end(), out.contentHash.begin());
+    const auto geom = stmt.columnBlob(4);
+    out.geometry.assign(geom.begin(), geom.end());
+    out.attributes = std::string(stmt.columnText(5));
+    if (out.attributes.empty()) out.attributes = "{}";
+    out.calc = std::string(stmt.columnText(6));
+    return out;
+}
+
+// The active feature row with this UUID; absent when there is none.
+Core::Result<std::optional<LinkedFeatureRow>> readActiveFeatureRow(SqliteDb& db, std::string_view featureUuid) {
+    auto stmt = db.prepare(std::string(kLinkedRowColumns) + " WHERE f.feature_uuid = ?1 AND f.state = 'active'");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    QV_STORE_TRY(stmt->bindText(1, featureUuid));
+    auto row = stmt->step();
+    if (!row) return std::unexpected(std::move(row.error()));
+    if (!*row) return std::optional<LinkedFeatureRow>();
+    auto read = linkedRowFrom(*stmt);
+    if (!read) return std::unexpected(std::move(read.error()));
+    return std::optional<LinkedFeatureRow>(std::move(*read));
+}
+
+// The parts of a feature made of several elements as one geometry: every member of every part,
+// in part order, as the multi kind of the first part's family (polygons as a multi-polygon, lines
+// as a multi-line, points as a multi-point); a member of another family is left out. One part
+// stays as it is.
+Core::Geom::Geometry wholeOfParts(std::vector<Core::Geom::Geometry> parts) {
+    using Core::Geom::Kind;
+    if (parts.size() == 1) return std::move(parts.front());
+    const auto family = [](Kind k) {
+        switch (k) {
+            case Kind::Polygon:
+            case Kind::MultiPolygon: return Kind::MultiPolygon;
+            case Kind::LineString:
+            case Kind::MultiLineString: return Kind::MultiLineString;
+            default: return Kind::MultiPoint;
+        }
+    };
+    std::optional<Kind> kind;
+    std::vector<Core::Geom::Part> members;
+    for (auto& g : parts) {
+        if (g.isEmpty()) continue;
+        if (!kind) kind = family(g.kind());
+        if (family(g.kind()) != *kind) continue;
+        for (auto& member : g.parts()) members.push_back(std::move(member));
+    }
+    if (!kind) return {};
+    return Core::Geom::Geometry(*kind, std::move(members));
+}
+
+// Writes the whole geometry of the feature from its elements' parts when it differs from what
+// the row holds (a row made before parts were kept, or one part among several changed). With
+// `newGeneration` the change is a change of its own (a part left the feature) and raises the
+// generation. Answers the row as it stands after a change; absent when nothing changed, when
+// the feature is not active or when no linked element has a part.
+Core::Result<std::optional<LinkedFeatureRow>> recompose(SqliteDb& db, std::string_view featureUuid,
+                                                        bool newGeneration) {
+    constexpr const char* where = "WorkingStore::recompose";
+    std::vector<Core::Geom::Geometry> parts;
+    {
+        auto stmt = db.prepare(
+            "SELECT p.wkb FROM qv_link l JOIN qv_link_parts p ON p.ac_guid = l.ac_guid"
+            " WHERE l.feature_uuid = ?1 ORDER BY l.part_index, l.ac_guid");
+        if (!stmt) return std::unexpected(std::move(stmt.error()));
+        QV_STORE_TRY(stmt->bindText(1, featureUuid));
+        for (;;) {
+            auto row = stmt->step();
+            if (!row) return std::unexpected(std::move(row.error()));
+            if (!*row) break;
+            if (stmt->columnIsNull(0)) {
+                parts.emplace_back();
+                continue;
+            }
+            auto part = Core::Import::parseWkb(stmt->columnBlob(0));
+            if (!part)
+                return Core::fail(Core::ErrorCode::Parse, "a stored part of " + std::string(featureUuid) +
+                                                              " cannot be read: " + part.error().message, where);
+            parts.push_back(std::move(*part));
+        }
+    }
+    if (parts.empty()) return std::optional<LinkedFeatureRow>();
+    const Core::Geom::Geometry whole = wholeOfParts(std::move(parts));
+
+    std::array<std::uint8_t, 32> attrHash{};
+    std::string layer;
+    std::vector<std::uint8_t> storedGeomHash;
+    {
+        auto stmt = db.prepare(
+            "SELECT f.attr_hash, s.name, f.geom_hash FROM qv_features f JOIN qv_schema_layers s"
+            " ON s.layer_id = f.layer_id WHERE f.feature_uuid = ?1 AND f.state = 'active'");
+        if (!stmt) return std::unexpected(std::move(stmt.error()));
+        QV_STORE_TRY(stmt->bindText(1, featureUuid));
+        auto row = stmt->step();
+        if (!row) return std::unexpected(std::move(row.error()));
+        if (!*row) return std::optional<LinkedFeatureRow>();
+        const auto stored = stmt->columnBlob(0);
+        if (stored.size() != attrHash.size())
+            return Core::fail(Core::ErrorCode::State,
+                              "attr_hash has the wrong size for " + std::string(featureUuid), where);
+        std::copy(stored.begin(), stored.end(), attrHash.begin());
+        layer = std::string(stmt->columnText(1));
+        const auto g = stmt->columnBlob(2);
+        storedGeomHash.assign(g.begin(), g.end());
+    }
+
+    const bool empty = whole.isEmpty();
+    const auto geomHash = empty ? std::array<std::uint8_t, 32>{} : Core::Model::geometryHash(whole);
+    const bool same = empty ? storedGeomHash.empty()
+                            : std::equal(geomHash.begin(), geomHash.end(), storedGeomHash.begin(), storedGeomHash.end());
+    if (same) return std::optional<LinkedFeatureRow>();
+    const auto content = FeatureHash::contentHash(geomHash, attrHash, layer);
+
+    auto stmt = db.prepare(
+        "UPDATE qv_features SET geom=?2, geom_hash=?3, content_hash=?4, qv_gen=qv_gen+?5,"
+        " updated_ts=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE feature_uuid=?1 AND state='active'");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    QV_STORE_TRY(stmt->bindText(1, featureUuid));
+    if (empty) {
+        QV_STORE_TRY(stmt->bindNull(2));
+        QV_STORE_TRY(stmt->bindNull(3));
+    } else {
+        QV_STORE_TRY(stmt->bindBlob(2, FeatureRepo::gpkgBlob(whole)));
+        QV_STORE_TRY(FeatureRepo::bindHash(*stmt, 3, geomHash));
+    }
+    QV_STORE_TRY(FeatureRepo::bindHash(*stmt, 4, content));
+    QV_STORE_TRY(stmt->bindInt64(5, newGeneration ? 1 : 0));
+    QV_STORE_TRY(stmt->step());
+    return readActiveFeatureRow(db, featureUuid);
+}
+
 }  // namespace
 
 WorkingStore::WorkingStore() = default;
@@ -145,6 +291,8 @@ Core::Status WorkingStore::openFile(const std::filesystem::path& folder, const O
 
     QV_STORE_TRY(db.exec(detail::kResultsViewScript));
     QV_STORE_TRY(detail::installChangeCursor(db));
+    QV_STORE_TRY(db.exec(detail::kLinkPartsScript));
+    QV_STORE_TRY(db.exec(detail::kJournalOutboxScript));
     QV_STORE_TRY(migrate(db));
 
     db_ = std::move(db);
@@ -335,8 +483,9 @@ Core::Result<std::int64_t> WorkingStore::changeCursor() {
 Core::Result<std::optional<SyncLookupRow>> WorkingStore::syncLookup(std::string_view acGuid) {
     if (!isOpen()) return storeNotOpen("WorkingStore::syncLookup");
     auto stmt = db_.prepare(
-        "SELECT f.qv_gen, f.content_hash, f.state FROM qv_link l JOIN qv_features f"
-        " ON f.feature_uuid = l.feature_uuid WHERE l.ac_guid = ?1");
+        "SELECT f.qv_gen, COALESCE(p.part_hash, f.content_hash), f.state FROM qv_link l JOIN qv_features f"
+        " ON f.feature_uuid = l.feature_uuid LEFT JOIN qv_link_parts p ON p.ac_guid = l.ac_guid"
+        " WHERE l.ac_guid = ?1");
     if (!stmt) return std::unexpected(std::move(stmt.error()));
     QV_STORE_TRY(stmt->bindText(1, guidText(acGuid)));
     auto row = stmt->step();
@@ -351,31 +500,16 @@ Core::Result<std::optional<SyncLookupRow>> WorkingStore::syncLookup(std::string_
 
 Core::Result<std::optional<LinkedFeatureRow>> WorkingStore::readActiveLinkedRow(SqliteDb& db,
                                                                                  std::string_view acGuid) {
-    auto stmt = db.prepare(
-        "SELECT f.feature_uuid, f.qv_gen, s.name, f.content_hash, f.geom, f.attrs, f.calc FROM qv_link l"
-        " JOIN qv_features f ON f.feature_uuid = l.feature_uuid JOIN qv_schema_layers s ON s.layer_id = f.layer_id"
-        " WHERE l.ac_guid = ?1 AND f.state = 'active'");
+    auto stmt = db.prepare(std::string(kLinkedRowColumns) +
+                           " JOIN qv_link l ON l.feature_uuid = f.feature_uuid WHERE l.ac_guid = ?1 AND f.state = 'active'");
     if (!stmt) return std::unexpected(std::move(stmt.error()));
     QV_STORE_TRY(stmt->bindText(1, guidText(acGuid)));
     auto row = stmt->step();
     if (!row) return std::unexpected(std::move(row.error()));
     if (!*row) return std::optional<LinkedFeatureRow>();
-
-    LinkedFeatureRow out;
-    out.featureUuid = std::string(stmt->columnText(0));
-    out.generation = stmt->columnInt64(1);
-    out.layerName = std::string(stmt->columnText(2));
-    const auto hash = stmt->columnBlob(3);
-    if (hash.size() != out.contentHash.size())
-        return Core::fail(Core::ErrorCode::State, "stored content_hash has wrong size",
-                          "WorkingStore::readActiveLinkedRow");
-    std::copy(hash.begin(), hash.end(), out.contentHash.begin());
-    const auto geom = stmt->columnBlob(4);
-    out.geometry.assign(geom.begin(), geom.end());
-    out.attributes = std::string(stmt->columnText(5));
-    if (out.attributes.empty()) out.attributes = "{}";
-    out.calc = std::string(stmt->columnText(6));
-    return std::optional<LinkedFeatureRow>(std::move(out));
+    auto read = linkedRowFrom(*stmt);
+    if (!read) return std::unexpected(std::move(read.error()));
+    return std::optional<LinkedFeatureRow>(std::move(*read));
 }
 
 Core::Result<std::optional<LinkedFeatureRow>> WorkingStore::orphanRowSnapshot(std::string_view acGuid) {
@@ -390,10 +524,21 @@ Core::Result<std::optional<LinkedFeatureRow>> WorkingStore::orphanRowSnapshot(st
     return row;
 }
 
-Core::Status WorkingStore::orphanFromSync(std::string_view acGuid) {
+Core::Result<std::optional<LinkedFeatureRow>> WorkingStore::orphanFromSync(std::string_view acGuid) {
     if (!isOpen()) return storeNotOpen("WorkingStore::orphanFromSync");
     const std::string guid = guidText(acGuid);
-    return runTransaction(db_, [&](SqliteDb& db) -> Core::Status {
+    std::optional<LinkedFeatureRow> reshaped;
+    QV_STORE_TRY(runTransaction(db_, [&](SqliteDb& db) -> Core::Status {
+        reshaped.reset();
+        std::optional<std::string> feature;
+        {
+            auto stmt = db.prepare("SELECT feature_uuid FROM qv_link WHERE ac_guid=?1");
+            if (!stmt) return std::unexpected(std::move(stmt.error()));
+            QV_STORE_TRY(stmt->bindText(1, guid));
+            auto row = stmt->step();
+            if (!row) return std::unexpected(std::move(row.error()));
+            if (*row) feature = std::string(stmt->columnText(0));
+        }
         {
             // A multi-part feature stays active while another of its elements still links to it.
             auto stmt = db.prepare(
@@ -405,12 +550,21 @@ Core::Status WorkingStore::orphanFromSync(std::string_view acGuid) {
             QV_STORE_TRY(stmt->bindText(1, guid));
             QV_STORE_TRY(stmt->step());
         }
-        auto del = db.prepare("DELETE FROM qv_link WHERE ac_guid=?1");
-        if (!del) return std::unexpected(std::move(del.error()));
-        QV_STORE_TRY(del->bindText(1, guid));
-        QV_STORE_TRY(del->step());
+        for (const char* sql : {"DELETE FROM qv_link WHERE ac_guid=?1", "DELETE FROM qv_link_parts WHERE ac_guid=?1"}) {
+            auto del = db.prepare(sql);
+            if (!del) return std::unexpected(std::move(del.error()));
+            QV_STORE_TRY(del->bindText(1, guid));
+            QV_STORE_TRY(del->step());
+        }
+        // The feature the other elements still carry is made of what is left of it.
+        if (feature) {
+            auto left = recompose(db, *feature, true);
+            if (!left) return std::unexpected(std::move(left.error()));
+            reshaped = std::move(*left);
+        }
         return {};
-    }, batch_);
+    }, batch_));
+    return reshaped;
 }
 
 Core::Result<SyncUpsertOutcome> WorkingStore::upsertFromSync(const Core::Model::Feature& feature,
@@ -423,6 +577,7 @@ Core::Result<SyncUpsertOutcome> WorkingStore::upsertFromSync(const Core::Model::
     QV_STORE_TRY(runTransaction(db_, [&](SqliteDb& db) -> Core::Status {
         outcome = SyncUpsertOutcome();
         std::optional<std::string> previous;
+        std::optional<std::string> keptActive;  // the previous feature, still active through its other parts
         {
             auto stmt = db.prepare("SELECT feature_uuid FROM qv_link WHERE ac_guid=?1");
             if (!stmt) return std::unexpected(std::move(stmt.error()));
@@ -450,6 +605,8 @@ Core::Result<SyncUpsertOutcome> WorkingStore::upsertFromSync(const Core::Model::
             if (db.changes() > 0) {
                 outcome.replacedRow = std::move(replaced);
                 outcome.replacedRowUnreadable = unreadable;
+            } else {
+                keptActive = previous;
             }
         }
 
@@ -474,6 +631,37 @@ Core::Result<SyncUpsertOutcome> WorkingStore::upsertFromSync(const Core::Model::
         QV_STORE_TRY(link->bindInt64(3, udGeneration));
         QV_STORE_TRY(link->bindInt64(4, outcome.generation));
         QV_STORE_TRY(link->step());
+
+        // The element's own part, then the feature's whole geometry over all its parts.
+        {
+            auto part = db.prepare(
+                "INSERT INTO qv_link_parts(ac_guid, part_hash, wkb) VALUES(?1, ?2, ?3)"
+                " ON CONFLICT(ac_guid) DO UPDATE SET part_hash=?2, wkb=?3");
+            if (!part) return std::unexpected(std::move(part.error()));
+            QV_STORE_TRY(part->bindText(1, guid));
+            QV_STORE_TRY(FeatureRepo::bindHash(*part, 2, feature.contentHash));
+            if (feature.geometry.isEmpty()) {
+                QV_STORE_TRY(part->bindNull(3));
+            } else {
+                QV_STORE_TRY(part->bindBlob(3, Core::Geom::toWkb(feature.geometry)));
+            }
+            QV_STORE_TRY(part->step());
+        }
+        if (auto whole = recompose(db, uuid, false); !whole) return std::unexpected(std::move(whole.error()));
+        {
+            auto stmt = db.prepare("SELECT content_hash FROM qv_features WHERE feature_uuid=?1");
+            if (!stmt) return std::unexpected(std::move(stmt.error()));
+            QV_STORE_TRY(stmt->bindText(1, uuid));
+            auto row = stmt->step();
+            if (!row) return std::unexpected(std::move(row.error()));
+            outcome.contentHash = hashOf(*row ? stmt->columnBlob(0) : std::span<const std::uint8_t>());
+        }
+        // The feature this element left stays with its other parts: it is made of those now.
+        if (keptActive) {
+            auto left = recompose(db, *keptActive, true);
+            if (!left) return std::unexpected(std::move(left.error()));
+            if (*left) outcome.reshaped.push_back(std::move(**left));
+        }
         return {};
     }, batch_));
     return outcome;

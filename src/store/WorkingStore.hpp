@@ -135,17 +135,24 @@ public:
 
     // ---- element sync (element GUID text in any case; stored and matched lowercase) ----
 
+    // A feature may be made of several elements (its parts). The store keeps each element's own
+    // part beside its link and the whole (every part, as one multi-geometry once there are two)
+    // in the feature row; the content hash answered here is the element's own part's, so the
+    // sync compares an element with what that element last wrote.
     Core::Result<std::optional<SyncLookupRow>> syncLookup(std::string_view acGuid);
-    // Writes the element's feature and link in one transaction. When the element carried another
-    // feature, that one is orphaned unless some other element still links to it.
+    // Writes the element's feature and link in one transaction: `feature` carries the element's
+    // own geometry and content hash; the feature row gets the whole geometry of all its parts and
+    // the content hash of that whole. When the element carried another feature, that one is
+    // orphaned unless some other element still links to it (it is then made of the parts left).
     Core::Result<SyncUpsertOutcome> upsertFromSync(const Core::Model::Feature& feature, std::string_view acGuid,
                                                    std::int64_t udGeneration);
     // The row orphanFromSync is about to orphan, for the journal; absent when the element carries
     // no active feature, or when another element still carries it (it will not be orphaned).
     Core::Result<std::optional<LinkedFeatureRow>> orphanRowSnapshot(std::string_view acGuid);
     // Removes the element's link and orphans its feature unless another element still links to
-    // it. One transaction; an element without a link changes nothing.
-    Core::Status orphanFromSync(std::string_view acGuid);
+    // it. One transaction; an element without a link changes nothing. When the feature stays
+    // active, its geometry is made again of the parts left, one generation up, and answered.
+    Core::Result<std::optional<LinkedFeatureRow>> orphanFromSync(std::string_view acGuid);
     // The active feature row that the element carries; used by the operations above.
     static Core::Result<std::optional<LinkedFeatureRow>> readActiveLinkedRow(SqliteDb& db, std::string_view acGuid);
 

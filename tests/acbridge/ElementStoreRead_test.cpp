@@ -170,7 +170,9 @@ TEST_F(ElementStoreReadTest, readRefusals) {
         std::string where;
     } cases[] = {
         {"wall", wall, {}, ErrorCode::Invalid, "ElementStoreImpl::read"},
-        {"deleted element", gone, {}, ErrorCode::HostApi, "ElementStoreImpl::read/Get"},
+        {"deleted element", gone, {}, ErrorCode::NotFound, "ElementStoreImpl::read/Get"},
+        {"a read the host refuses", zone, [&] { host.test().failNth("elements.get", 1, Host::kErrNotReserved); },
+         ErrorCode::TeamworkLocked, "ElementStoreImpl::read/Get"},
         {"undecodable identity", garbled, {}, ErrorCode::Parse, ""},
         {"user data read fails", zone, [&] { host.test().failNth("elements.userData", 1, Host::kErrGeneral); },
          ErrorCode::HostApi, "ElementStoreImpl::userData/Get"},

@@ -1,10 +1,17 @@
 // The crash campaign: a child process writes to a real work.gpkg and journal.sqlite the way the
-// add-on does (sync flushes into the store with their journal batch, journal batches alone,
-// checkpoints written before a save and confirmed after it, restores from the checkpoint) and
-// dies at a random moment; or it writes on a disk that fails at random. After every round the
-// files are reopened and checked:
+// add-on does (sync flushes into the store with their journal rows staged in the same
+// transaction and delivered to the journal after it, a flush reported failed tried again as the
+// next flush would, journal batches alone, checkpoints written before a save and confirmed after
+// it, restores from the checkpoint, the staged rows delivered whenever the files open) and dies
+// at a random moment; or it writes on a disk that fails at random. After every round the files
+// are reopened and checked:
 //   - PRAGMA integrity_check is "ok" on both;
 //   - every batch the child saw committed is there, whole; no batch is there in part;
+//   - across both files, every store batch has its journal rows exactly once (in the journal, or
+//     still staged in the store, or both only while the journal also records their delivery),
+//     no journal row of a sync is without its store batch, and after the delivery that an
+//     opening makes each is in the journal once and nothing is staged; no feature went past
+//     generation 1 (a write retried after a failure that was kept writes nothing twice);
 //   - the journal's seq runs from 1 without a gap;
 //   - the checkpoint on disk holds exactly the journal's rows it covers, a restore from it into
 //     the journal changes nothing, and a restore into an emptied copy gives the same rows back.
@@ -31,6 +38,8 @@
 #include "reliability/FaultyDisk.hpp"
 #include "store/FeatureHash.hpp"
 #include "store/Journal.hpp"
+#include "store/JournalOutbox.hpp"
+#include "store/SyncDecision.hpp"
 #include "store/WorkingStore.hpp"
 #include "support/TestSupport.hpp"
 
@@ -41,7 +50,7 @@ using Store::Journal;
 using Store::JournalRow;
 using Store::WorkingStore;
 
-enum Op : char { kSync = 's', kJournal = 'j', kCheckpoint = 'c', kRestore = 'r' };
+enum Op : char { kSync = 's', kJournal = 'j', kCheckpoint = 'c', kRestore = 'r', kDeliver = 'd' };
 
 // One report from the child: written with one write(2) each, so it arrives whole or not at all.
 struct Report {
@@ -104,6 +113,19 @@ Core::Model::Feature campaignFeature(std::int64_t id, int i, int n) {
     auto geom = Core::Geom::Geometry::fromRings({{{x, 0}, {x + 4, 0}, {x + 4, 4}, {x, 4}, {x, 0}}});
     auto hash = Store::FeatureHash::compute(geom, attrs, "ZFPropusa");
     return Core::Model::Feature(campaignUuid(id, i, n), "ZFPropusa", std::move(geom), std::move(attrs), 1, hash);
+}
+
+// The journal row of a sync's feature: its cause "cs:<batch>:<rows>" names the store batch.
+JournalRow syncRow(std::int64_t id, int i, int n, std::int64_t generation) {
+    JournalRow r;
+    r.uuid = campaignUuid(id, i, n).toString();
+    r.gen = generation;
+    r.kind = "create";
+    r.new_blob.assign(64 + static_cast<std::size_t>(i), static_cast<std::uint8_t>(id + i));
+    r.author = R"({"display":"Ana Pop","tw":null,"machine":""})";
+    r.ts = "2025-03-01T10:00:00Z";
+    r.cause = "cs:" + std::to_string(id) + ":" + std::to_string(n);
+    return r;
 }
 
 std::vector<JournalRow> journalBatch(std::int64_t id, int n, std::mt19937_64& rng) {
@@ -169,6 +191,7 @@ public:
             ::_exit(10);
         report({'O', 0, 0, 0, 0, true});
         if (opened) opened();
+        deliver();  // what an earlier child staged and could not deliver
         for (std::uint64_t k = 0; ops == 0 || k < ops; ++k) {
             const auto pick = rng_() % 10;
             if (pick < 4) syncFlush();
@@ -195,30 +218,64 @@ private:
         report({'F', op, native, id, n, clear});
     }
 
-    // The sync flush: one store batch of savepoints, then the batch's journal rows.
+    // The sync flush: one store batch of savepoints with the batch's journal rows staged in it,
+    // then the delivery of the staged rows to the journal. A flush reported failed is tried again
+    // as the next flush would: each feature compared with the store first, so that a batch the
+    // disk kept although its commit was reported failed is not written (nor journalled) twice.
     void syncFlush() {
         const std::int64_t id = nextId_++;
         const int n = 1 + static_cast<int>(rng_() % 6);
-        begun(kSync, id, n);
-        if (auto b = store_.beginBatch(); !b) return failed(kSync, id, n, b.error());
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            begun(kSync, id, n);
+            auto written = syncBatch(id, n);
+            if (!written) {
+                failed(kSync, id, n, written.error());
+                continue;
+            }
+            ended(kSync, id, *written);  // the rows this attempt wrote: none when an earlier one was kept
+            break;
+        }
+        deliver();
+    }
+
+    Core::Result<std::int64_t> syncBatch(std::int64_t id, int n) {
+        if (auto b = store_.beginBatch(); !b) return std::unexpected(b.error());
+        std::vector<JournalRow> rows;
         for (int i = 0; i < n; ++i) {
             auto s = store_.withSavepoint([&](Store::SqliteDb&) -> Core::Status {
-                auto out = store_.upsertFromSync(campaignFeature(id, i, n), elementGuid(id, i), 1);
+                auto feature = campaignFeature(id, i, n);
+                auto link = store_.syncLookup(elementGuid(id, i));
+                if (!link) return std::unexpected(link.error());
+                Store::Sync::ElementView view;
+                view.present = true;
+                view.featureUuid = feature.uuid;
+                view.contentHash = feature.contentHash;
+                const auto decision = Store::Sync::decide(view, *link);
+                if (decision.action == Store::Sync::Action::Nothing) return {};
+                feature.generation = decision.generation;
+                auto out = store_.upsertFromSync(feature, elementGuid(id, i), 1);
                 if (!out) return std::unexpected(out.error());
+                rows.push_back(syncRow(id, i, n, out->generation));
                 return {};
             });
             if (!s) {
                 store_.rollbackBatch();
-                return failed(kSync, id, n, s.error());
+                return std::unexpected(s.error());
             }
         }
-        if (auto c = store_.commitBatch(); !c) return failed(kSync, id, n, c.error());
-        ended(kSync, id, n);
-        // The store's batch is durable; its journal rows follow as a write of their own.
-        auto rows = journalBatch(id, n, rng_);
-        begun(kJournal, id, n);
-        if (auto j = journal_.appendBatch(rows); !j) return failed(kJournal, id, n, j.error());
-        ended(kJournal, id, n);
+        if (auto staged = Store::stageJournalRows(store_, rows); !staged) {
+            store_.rollbackBatch();
+            return std::unexpected(staged.error());
+        }
+        if (auto c = store_.commitBatch(); !c) return std::unexpected(c.error());
+        return static_cast<std::int64_t>(rows.size());
+    }
+
+    void deliver() {
+        begun(kDeliver, 0, 0);
+        auto d = Store::deliverJournalOutbox(store_, journal_);
+        if (!d) return failed(kDeliver, 0, 0, d.error());
+        ended(kDeliver, static_cast<std::int64_t>(*d), 0);
     }
 
     void journalOnly() {
@@ -262,7 +319,7 @@ private:
 
 struct Tally {
     std::uint64_t rounds = 0, killedInsideWrite = 0, writesEnded = 0, writesFailed = 0, unclearErrors = 0,
-                  failedButKept = 0, violations = 0;
+                  failedButKept = 0, violations = 0, stagedAtCheck = 0, deliveredButStaged = 0;
     std::set<std::int64_t> committedStore, committedJournal;  // seen ended, over all rounds
     std::set<std::int64_t> failedStore, failedJournal;        // seen failed
     std::int64_t checkpointCovered = 0;
@@ -359,11 +416,58 @@ void checkFiles(const Paths& paths, const std::filesystem::path& scratch, Tally&
     for (const auto& [id, sd] : storeBatches) {
         storeRows += sd.first;
         if (sd.first != sd.second) QV_VIOLATION(t, "store batch " << id << " in part: " << sd.first << " of " << sd.second);
-        if (t.failedStore.contains(id)) ++t.failedButKept;
+        if (t.failedStore.contains(id) && !t.committedStore.contains(id)) ++t.failedButKept;
     }
     if (links != storeRows) QV_VIOLATION(t, "store links " << links << " for " << storeRows << " features");
     for (auto id : t.committedStore)
         if (!storeBatches.contains(id)) QV_VIOLATION(t, "committed store batch " << id << " lost");
+
+    // Across both files: each store batch's journal rows, once, in the journal or staged.
+    const auto syncRowsOf = [](Store::SqliteDb& db, std::string_view table) {
+        std::map<std::int64_t, std::int64_t> out;
+        auto st = db.prepare("SELECT cause, count(*) FROM " + std::string(table) + " WHERE cause LIKE 'cs:%' GROUP BY cause");
+        if (!st) return out;
+        while (st->step().value_or(false)) {
+            const std::string cause(st->columnText(0));
+            out[std::stoll(cause.substr(3, cause.find(':', 3) - 3))] += st->columnInt64(1);
+        }
+        return out;
+    };
+    const auto checkAcross = [&](bool delivered) {
+        const auto inJournal = syncRowsOf(jdb, "qv_history");
+        const auto staged = syncRowsOf(sdb, "qv_journal_outbox");
+        for (const auto& [id, sd] : storeBatches) {
+            const auto j = inJournal.contains(id) ? inJournal.at(id) : 0;
+            const auto o = staged.contains(id) ? staged.at(id) : 0;
+            const bool once = delivered ? (j == sd.second && o == 0)
+                                        : ((j == sd.second) != (o == sd.second) || (j == sd.second && o == sd.second)) &&
+                                              (j == 0 || j == sd.second) && (o == 0 || o == sd.second);
+            if (!once)
+                QV_VIOLATION(t, "store batch " << id << " of " << sd.second << " rows has " << j << " in the journal and "
+                                               << o << " staged" << (delivered ? " after the delivery" : ""));
+        }
+        for (const auto& [id, j] : inJournal)
+            if (!storeBatches.contains(id)) QV_VIOLATION(t, "journal rows of sync " << id << " without its store batch");
+        for (const auto& [id, o] : staged)
+            if (!storeBatches.contains(id)) QV_VIOLATION(t, "staged rows of sync " << id << " without its store batch");
+    };
+    checkAcross(false);
+    // A row both in the journal and staged is one whose delivery the journal records.
+    if (auto st = sdb.prepare("SELECT DISTINCT batch_id FROM qv_journal_outbox")) {
+        while (st->step().value_or(false)) {
+            const std::string batch(st->columnText(0));
+            auto seen = jdb.prepare("SELECT count(*) FROM qv_journal_deliveries WHERE delivery_id = ?1");
+            if (seen && seen->bindText(1, batch) && seen->step().value_or(false) && seen->columnInt64(0) > 0)
+                ++t.deliveredButStaged;
+        }
+    }
+    if (auto staged = Store::stagedJournalRows(store); staged && *staged > 0) ++t.stagedAtCheck;
+    if (auto d = Store::deliverJournalOutbox(store, journal); !d) QV_VIOLATION(t, "delivery on opening failed: " << d.error().message);
+    checkAcross(true);
+    if (auto r = textRows(sdb, "SELECT count(*) FROM qv_journal_outbox"); r != std::vector<std::string>{"0"})
+        QV_VIOLATION(t, "rows still staged after the delivery");
+    if (auto r = textRows(sdb, "SELECT count(*) FROM qv_features WHERE qv_gen <> 1"); r != std::vector<std::string>{"0"})
+        QV_VIOLATION(t, "features written twice: " << (r.empty() ? "" : r.front()));
 
     // Journal batches, the same way, and the seq without gaps.
     std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> journalBatches;
@@ -441,7 +545,11 @@ bool absorb(const std::vector<Report>& reports, Tally& t) {
         open = false;
         if (r.tag == 'E') {
             ++t.writesEnded;
-            if (r.op == kSync) t.committedStore.insert(r.id);
+            if (r.op == kSync) {
+                // A retry that found the whole batch there: the failed attempt was kept.
+                if (r.n == 0 && t.failedStore.contains(r.id)) ++t.failedButKept;
+                t.committedStore.insert(r.id);
+            }
             if (r.op == kJournal) t.committedJournal.insert(r.id);
             if (r.op == kCheckpoint && r.id > t.checkpointCovered) t.checkpointCovered = r.id;
         } else if (r.tag == 'F') {
@@ -548,9 +656,11 @@ TEST(CrashCampaign, killedWritersLeaveWholeBatchesAndASoundCheckpoint) {
     const auto seed = envNumber("QV_CRASH_SEED", 20241);
     const Tally t = runCampaign(Mode::Kill, rounds, seed);
     std::printf("crash campaign (SIGKILL, seed %llu): rounds %llu, kills inside a write %llu, writes ended %llu, "
-                "violations %llu\n",
+                "rounds ending with journal rows staged in the store %llu (of which delivered, not yet forgotten "
+                "%llu), violations %llu\n",
                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(t.rounds),
                 static_cast<unsigned long long>(t.killedInsideWrite), static_cast<unsigned long long>(t.writesEnded),
+                static_cast<unsigned long long>(t.stagedAtCheck), static_cast<unsigned long long>(t.deliveredButStaged),
                 static_cast<unsigned long long>(t.violations));
     EXPECT_EQ(t.rounds, rounds);
     EXPECT_EQ(t.violations, 0u);
@@ -563,11 +673,13 @@ TEST(CrashCampaign, aFailingDiskGivesClearErrorsAndLosesNothingCommitted) {
     const auto seed = envNumber("QV_CRASH_SEED", 20241);
     const Tally t = runCampaign(Mode::FailingDisk, rounds, seed);
     std::printf("crash campaign (failing disk, seed %llu): rounds %llu, writes ended %llu, failed with a clear "
-                "error %llu, unclear errors %llu, failed batches kept whole %llu, violations %llu\n",
+                "error %llu, unclear errors %llu, failed writes kept whole %llu, rounds ending with journal rows "
+                "staged in the store %llu (of which delivered, not yet forgotten %llu), violations %llu\n",
                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(t.rounds),
                 static_cast<unsigned long long>(t.writesEnded),
                 static_cast<unsigned long long>(t.writesFailed - t.unclearErrors),
                 static_cast<unsigned long long>(t.unclearErrors), static_cast<unsigned long long>(t.failedButKept),
+                static_cast<unsigned long long>(t.stagedAtCheck), static_cast<unsigned long long>(t.deliveredButStaged),
                 static_cast<unsigned long long>(t.violations));
     EXPECT_EQ(t.rounds, rounds);
     EXPECT_EQ(t.violations, 0u);

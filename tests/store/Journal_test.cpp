@@ -19,7 +19,7 @@ TEST(Journal, openingANewPathCreatesTheFolderChainAndSchema) {
     EXPECT_EQ(j.journal.path(), j.file);
     EXPECT_EQ(intOf(j.db(), "PRAGMA user_version"), 1);
     EXPECT_EQ(textsOf(j.db(), "SELECT name FROM sqlite_master WHERE type IN ('table','index') AND name LIKE 'qv_%' ORDER BY name"),
-              (std::vector<std::string>{"qv_history", "qv_history_uuid", "qv_journal_imports", "qv_journal_meta",
+              (std::vector<std::string>{"qv_history", "qv_history_uuid", "qv_journal_deliveries", "qv_journal_imports", "qv_journal_meta",
                                         "qv_journal_segments"}));
     EXPECT_EQ(textsOf(j.db(), "SELECT key FROM qv_journal_meta"), std::vector<std::string>{"journal_instance_id"});
     auto id = j.journal.meta("journal_instance_id");

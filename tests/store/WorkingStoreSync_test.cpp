@@ -44,7 +44,7 @@ TEST(WorkingStoreSync, lookupReportsTheLinkedFeatureWhateverItsState) {
     EXPECT_FALSE((*found)->orphaned);
 
     ASSERT_TRUE(s.store.markOrphaned(f.uuid));
-    ASSERT_TRUE(s.db().exec("UPDATE qv_features SET content_hash = x'0102'"));
+    ASSERT_TRUE(s.db().exec("UPDATE qv_features SET content_hash = x'0102'; UPDATE qv_link_parts SET part_hash = x'0102'"));
     found = s.store.syncLookup(kGuidA);
     ASSERT_TRUE(found.has_value() && found->has_value());
     EXPECT_TRUE((*found)->orphaned);

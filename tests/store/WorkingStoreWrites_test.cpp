@@ -37,7 +37,7 @@ TEST(WorkingStoreWrites, closedStoreAnswersStoreNotOpen) {
         {"WorkingStore::syncLookup", [&] { return status(store.syncLookup("g")); }},
         {"WorkingStore::upsertFromSync", [&] { return status(store.upsertFromSync(zone(1, 1), "g", 1)); }},
         {"WorkingStore::orphanRowSnapshot", [&] { return status(store.orphanRowSnapshot("g")); }},
-        {"WorkingStore::orphanFromSync", [&] { return store.orphanFromSync("g"); }},
+        {"WorkingStore::orphanFromSync", [&] { return status(store.orphanFromSync("g")); }},
         {"WorkingStore::changeCursor", [&] { return status(store.changeCursor()); }},
     };
     for (const auto& c : cases) {

@@ -16,8 +16,8 @@ using namespace TestUtil;
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kTables = {
-    "qv_attr_index",      "qv_context_elements", "qv_context_sources", "qv_features",
-    "qv_link",            "qv_relations",        "qv_schema_columns",  "qv_schema_layers",
+    "qv_attr_index",      "qv_context_elements", "qv_context_sources", "qv_features", "qv_journal_outbox",
+    "qv_link",            "qv_link_parts",       "qv_relations",       "qv_schema_columns",  "qv_schema_layers",
     "qv_settings",        "qv_validation_results", "qv_validation_runs", "qv_vocab",
 };
 

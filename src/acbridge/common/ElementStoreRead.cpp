@@ -100,7 +100,14 @@ std::vector<AcGuid> ElementStoreImpl::shapeCandidates() {
 
 Core::Result<ElementRecord> ElementStoreImpl::read(const AcGuid& guid) {
     const auto element = host_.elements().get(toHostGuid(guid));
-    if (!element) return Core::fail(ErrorFromAcapi(element.error(), "ElementStoreImpl::read/Get"));
+    if (!element) {
+        // Only the host's "no such element" says the element is gone; any other refusal (a busy
+        // host, a locked or reserved element) is a read that may succeed later.
+        if (element.error() == Host::kErrNoSuchElement)
+            return Core::fail(Core::Error(ErrorCode::NotFound, "no such element", "ElementStoreImpl::read/Get",
+                                          element.error()));
+        return Core::fail(ErrorFromAcapi(element.error(), "ElementStoreImpl::read/Get"));
+    }
 
     ElementRecord record;
     record.guid = guid;

@@ -5,6 +5,7 @@
 #include "acbridge/common/AddOnObjectStore.hpp"
 #include "core/Dosare.hpp"
 #include "store/Journal.hpp"
+#include "store/JournalOutbox.hpp"
 
 namespace QV::Addon::Svc {
 
@@ -43,6 +44,11 @@ Core::Status JournalService::record(const Store::JournalRow& row) {
 Core::Status JournalService::recordBatch(std::span<const Store::JournalRow> rows) {
     if (!journal_.isOpen()) return Core::fail(notOpen("recordBatch", "JournalService::recordBatch"));
     return journal_.appendBatch(rows);
+}
+
+Core::Result<std::size_t> JournalService::deliverOutbox(Store::WorkingStore& store) {
+    if (!journal_.isOpen()) return Core::fail(notOpen("deliverOutbox", "JournalService::deliverOutbox"));
+    return Store::deliverJournalOutbox(store, journal_);
 }
 
 Core::Result<std::vector<Store::JournalRow>> JournalService::readByUuid(const Core::Uuid& feature,

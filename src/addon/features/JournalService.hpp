@@ -21,6 +21,10 @@ namespace QV::AcBridge {
 class IAddOnObjectStore;
 }
 
+namespace QV::Store {
+class WorkingStore;
+}  // namespace QV::Store
+
 namespace QV::Addon::Svc {
 
 class JournalService {
@@ -40,6 +44,9 @@ public:
     // Not open: code 2 with the operation named in the message and the context.
     Core::Status record(const Store::JournalRow& row);
     Core::Status recordBatch(std::span<const Store::JournalRow> rows);
+    // Moves the journal rows that store writes staged in the working store into the journal, each
+    // staged batch once (store/JournalOutbox.hpp); answers the rows appended.
+    Core::Result<std::size_t> deliverOutbox(Store::WorkingStore& store);
     Core::Result<std::vector<Store::JournalRow>> readByUuid(const Core::Uuid& feature,
                                                            std::pair<std::int64_t, std::int64_t> seqRange);
 

@@ -5,7 +5,8 @@
 // merged per element into the pending changes; one flush is posted to the main loop and runs once
 // 150 ms have passed since the last event (unless forced). The flush reads each element, gives
 // copies an identity of their own, writes the store rows in one transaction (a savepoint per
-// element), records the batch in the journal, tells the validation service what changed and
+// element) together with their journal rows (staged in the store, so that a committed batch always
+// has its history), moves those rows to the journal, tells the validation service what changed and
 // refreshes the derived data. Project events open and close the per-project stores, scan and
 // observe the add-on's elements of a new project, and move the journal's checkpoint in and out of
 // the project file.
@@ -109,6 +110,12 @@ std::vector<std::uint8_t> payloadOf(const Core::Model::AttributeMap& attributes,
 Core::Result<Store::JournalRow> makeOrphanJournalEntry(const Store::LinkedFeatureRow& row, std::string_view kind,
                                                        std::string author = {});
 
+// The journal row of a stored feature row whose geometry changed without an element of its own
+// being read (a part left the feature): change name "geometry", the payload of `payloadOf` with
+// the stored attributes in the new blob. Code 7 "orphan row facet unreadable: attrs json".
+Core::Result<Store::JournalRow> makeReshapedJournalEntry(const Store::LinkedFeatureRow& row, std::string_view kind,
+                                                         std::string author = {});
+
 }  // namespace SyncJournal
 
 class SyncCoordinator final : public AcBridge::IDirtySink {
@@ -207,8 +214,12 @@ public:
     void requestJournalRestore();
     void restoreJournalOnOpen();
     void checkpointJournalOnPreSave();
-    // True when the working store and the journal are open for the project.
+    // True when the working store and the journal are open for the project; opening them
+    // delivers the journal rows staged in the store.
     bool openStores();
+    // Moves the journal rows staged with committed store batches into the journal; a failure is
+    // counted and logged, and the rows wait in the store for the next delivery.
+    void deliverJournalOutbox();
     // The project's GUID from its pins; nothing when the pins cannot be read or written (the next
     // call asks again).
     std::optional<Core::Uuid> cachedPins();
@@ -242,6 +253,8 @@ private:
     Core::Status handleCopy(const std::string& key, SyncElement& element);
     void recordOrphanRow(FlushContext& ctx, EntryOutcome& out, const std::optional<Store::LinkedFeatureRow>& row,
                          std::string_view kind);
+    void recordReshapedRow(FlushContext& ctx, EntryOutcome& out, const Store::LinkedFeatureRow& row,
+                           std::string_view kind);
     void writeCachedCalc(const std::string& key, const Core::Uuid& feature);
     void resetProjectState();
     void recomputeSpatialOnWorker(const std::shared_ptr<Store::ReadSnapshot>& snapshot, const std::weak_ptr<int>& alive);

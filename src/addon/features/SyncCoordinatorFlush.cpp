@@ -14,6 +14,7 @@
 #include "core/Log.hpp"
 #include "store/AuthorIdentity.hpp"
 #include "store/FeatureHash.hpp"
+#include "store/JournalOutbox.hpp"
 #include "store/SyncDecision.hpp"
 #include "store/WorkingStore.hpp"
 #include "zoning/AtributeZonare.hpp"
@@ -26,6 +27,55 @@ constexpr std::string_view kPlanSpatial = "PlanSpatial";
 constexpr std::string_view kLimitaIntravilanPropusa = "LimitaIntravilanPropusa";
 
 using ChangeKind = ValidationService::ChangeKind;
+
+// A feature made of several elements changes once per flush however many of its parts changed:
+// the later row of a feature takes the place of the earlier one (its generation and payload), and
+// the change names "create", then "classification", then "geometry", then "attrs" win in that
+// order. An orphan row is never merged; a row after one starts anew.
+int changeRank(std::string_view kind) {
+    if (kind == "create") return 3;
+    if (kind == "classification") return 2;
+    if (kind == "geometry") return 1;
+    return 0;
+}
+
+void mergeJournalRow(std::vector<Store::JournalRow>& rows, Store::JournalRow row) {
+    if (row.kind != "orphan") {
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+            if (it->uuid != row.uuid) continue;
+            if (it->kind == "orphan") break;
+            if (changeRank(it->kind) >= changeRank(row.kind)) {
+                row.kind = std::move(it->kind);
+                row.cause = std::move(it->cause);
+            }
+            *it = std::move(row);
+            return;
+        }
+    }
+    rows.push_back(std::move(row));
+}
+
+int changeRank(ChangeKind kind) {
+    switch (kind) {
+        case ChangeKind::Created: return 3;
+        case ChangeKind::Classification: return 2;
+        case ChangeKind::Geometry: return 1;
+        default: return 0;
+    }
+}
+
+void mergeChange(std::vector<ValidationService::FeatureChange>& changes, ValidationService::FeatureChange change) {
+    if (change.kind != ChangeKind::Removed) {
+        for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+            if (it->featureUuid != change.featureUuid) continue;
+            if (it->kind == ChangeKind::Removed) break;
+            if (changeRank(it->kind) >= changeRank(change.kind)) change.kind = it->kind;
+            *it = std::move(change);
+            return;
+        }
+    }
+    changes.push_back(std::move(change));
+}
 
 }  // namespace
 
@@ -161,10 +211,19 @@ Core::Status SyncCoordinator::flushNow() {
     } else {
         bool committed = true;
         if (batchOpen) {
-            if (auto commit = store_.commitBatch(); !commit) {
+            // The batch's journal rows are written in the batch itself: a committed batch always
+            // has them, and they move to the journal after the commit.
+            Core::Status written;
+            if (!ctx.journalRows.empty()) {
+                auto staged = Store::stageJournalRows(store_, ctx.journalRows);
+                if (!staged) written = Core::fail(std::move(staged.error()));
+            }
+            if (written) written = store_.commitBatch();
+            else store_.rollbackBatch();
+            if (!written) {
                 committed = false;
                 ++counters_->storeWriteErrors;
-                Log::warn("SyncCoordinator::flushNow", commit.error().message);
+                Log::warn("SyncCoordinator::flushNow", written.error().message);
                 for (const auto& [e, kind] : ctx.written) requeue(e, kind);
                 ctx.journalRows.clear();
                 ctx.changes.clear();
@@ -180,14 +239,7 @@ Core::Status SyncCoordinator::flushNow() {
         for (const auto& [e, kind] : ctx.kept) requeue(e, kind);
     }
 
-    if (!ctx.journalRows.empty()) {
-        if (auto recorded = journal_.recordBatch(ctx.journalRows)) {
-            counters_->journalRowsRecorded += ctx.journalRows.size();
-        } else {
-            ++counters_->journalFailures;
-            Log::warn("SyncCoordinator::flushNow", recorded.error().message);
-        }
-    }
+    if (!ctx.journalRows.empty()) deliverJournalOutbox();
     if (!ctx.changes.empty()) validation_.noteChangedFeatures(ctx.changes);
 
     const bool grown = rowSum() > before;
@@ -196,6 +248,19 @@ Core::Status SyncCoordinator::flushNow() {
     if (ctx.planAreasDirty || ctx.relationsDirty) recomputePlanAreas();
     if (undoSeen && onModelChanged_) onModelChanged_();
     return {};
+}
+
+void SyncCoordinator::deliverJournalOutbox() {
+    if (!store_.isOpen() || store_.inBatch()) return;
+    auto staged = Store::stagedJournalRows(store_);
+    if (staged && *staged == 0) return;
+    auto delivered = staged ? journal_.deliverOutbox(store_) : Core::Result<std::size_t>(std::unexpected(staged.error()));
+    if (delivered) {
+        counters_->journalRowsRecorded += *delivered;
+    } else {
+        ++counters_->journalFailures;
+        Log::warn("SyncCoordinator::flushNow", delivered.error().message);
+    }
 }
 
 void SyncCoordinator::detectCopiesReportedAsCreated(std::vector<Store::PendingChange>& entries,
@@ -239,8 +304,8 @@ void SyncCoordinator::applyJournalEntries(FlushContext& ctx) {
             ctx.written.emplace_back(entry, out.requeueKind);
             if (out.relationsDirty) ctx.relationsDirty = true;
             if (!out.touchedLayer.empty()) ctx.touchedLayers.insert(out.touchedLayer);
-            for (auto& r : out.rows) ctx.journalRows.push_back(std::move(r));
-            for (auto& c : out.changes) ctx.changes.push_back(std::move(c));
+            for (auto& r : out.rows) mergeJournalRow(ctx.journalRows, std::move(r));
+            for (auto& c : out.changes) mergeChange(ctx.changes, std::move(c));
             if (out.counter) ++*out.counter;
             break;
         }
@@ -263,6 +328,29 @@ void SyncCoordinator::recordOrphanRow(FlushContext& ctx, EntryOutcome& out,
     try {
         if (auto uuid = Core::Uuid::parse(row->featureUuid))
             out.changes.push_back({*uuid, row->layerName, ChangeKind::Removed, static_cast<std::uint64_t>(row->generation)});
+        else
+            validation_.setNeedFullRun(true);
+    } catch (...) {
+        validation_.setNeedFullRun(true);
+    }
+}
+
+void SyncCoordinator::recordReshapedRow(FlushContext& ctx, EntryOutcome& out, const Store::LinkedFeatureRow& row,
+                                        std::string_view kind) {
+    out.relationsDirty = true;
+    try {
+        if (auto journalRow = SyncJournal::makeReshapedJournalEntry(row, kind, ctx.author)) {
+            journalRow->ts = ctx.time;
+            out.rows.push_back(std::move(*journalRow));
+        } else {
+            ++counters_->journalFailures;
+        }
+    } catch (...) {
+        ++counters_->journalFailures;
+    }
+    try {
+        if (auto uuid = Core::Uuid::parse(row.featureUuid))
+            out.changes.push_back({*uuid, row.layerName, ChangeKind::Geometry, static_cast<std::uint64_t>(row.generation)});
         else
             validation_.setNeedFullRun(true);
     } catch (...) {
@@ -357,6 +445,7 @@ Core::Status SyncCoordinator::applyEntry(FlushContext& ctx, const Store::Pending
                 ++counters_->journalFailures;
                 validation_.setNeedFullRun(true);
             }
+            for (const auto& left : upsert->reshaped) recordReshapedRow(ctx, out, left, kind);
             writeCachedCalc(entry.key, feature->uuid);
             out.touchedLayer = element.layer;
             const auto generation = static_cast<std::uint64_t>(upsert->generation);
@@ -365,7 +454,7 @@ Core::Status SyncCoordinator::applyEntry(FlushContext& ctx, const Store::Pending
                 row.uuid = feature->uuid.toString();
                 row.gen = upsert->generation;
                 row.kind = std::string(changeName);
-                row.new_blob = SyncJournal::payloadOf(feature->attributes, element.layer, kind, element.contentHash,
+                row.new_blob = SyncJournal::payloadOf(feature->attributes, element.layer, kind, upsert->contentHash,
                                                       generation);
                 row.author = ctx.author;
                 row.ts = ctx.time;
@@ -386,7 +475,9 @@ Core::Status SyncCoordinator::applyEntry(FlushContext& ctx, const Store::Pending
         case Store::Sync::Action::OrphanGone:
         case Store::Sync::Action::OrphanIdentityLost: {
             auto snapshot = store_.orphanRowSnapshot(entry.key);
-            if (auto orphaned = store_.orphanFromSync(entry.key); !orphaned) return orphaned;
+            auto orphaned = store_.orphanFromSync(entry.key);
+            if (!orphaned) return Core::fail(std::move(orphaned.error()));
+            if (*orphaned) recordReshapedRow(ctx, out, **orphaned, kind);
             if (snapshot) {
                 recordOrphanRow(ctx, out, *snapshot, kind);
             } else {
@@ -421,8 +512,9 @@ Core::Status SyncCoordinator::readElementForSync(const AcBridge::AcGuid& guid, c
                                                  SyncElement& out, const TypeResolver& subzoneTypes) {
     auto record = elements_.read(guid);
     if (!record) {
-        const auto code = record.error().code;
-        if (code == Core::ErrorCode::HostApi || code == Core::ErrorCode::NotFound) {
+        // Gone only when the host says there is no such element; a refused read (a locked or
+        // reserved element, a busy host) keeps the row, and the entry waits for the next flush.
+        if (record.error().code == Core::ErrorCode::NotFound) {
             out.present = false;
             return {};
         }

@@ -150,7 +150,11 @@ bool SyncCoordinator::openStores() {
     const auto guid = cachedPins();
     if (!guid) return false;
     if (!store_.openForProject(*guid, Store::OpenOptions{false, 5000})) return false;
-    return journal_.ensureOpen(*guid).has_value();
+    if (!journal_.ensureOpen(*guid)) return false;
+    // Journal rows an earlier session committed with the store but could not move (a crash, a
+    // failing disk, a closed journal) go now.
+    deliverJournalOutbox();
+    return true;
 }
 
 std::optional<Core::Uuid> SyncCoordinator::cachedPins() {

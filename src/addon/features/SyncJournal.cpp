@@ -142,4 +142,25 @@ Core::Result<Store::JournalRow> makeOrphanJournalEntry(const Store::LinkedFeatur
     return out;
 }
 
+Core::Result<Store::JournalRow> makeReshapedJournalEntry(const Store::LinkedFeatureRow& row, std::string_view kind,
+                                                         std::string author) {
+    const nlohmann::json attrs = nlohmann::json::parse(row.attributes, nullptr, false);
+    if (!attrs.is_object()) return Core::fail(facetError("attrs json"));
+    Cbor::Writer w;
+    w.beginMap(4);
+    w.writeText("attrs");
+    writeJson(w, attrs);
+    writeTail(w, row.layerName, kind, row.contentHash, static_cast<std::uint64_t>(row.generation));
+
+    Store::JournalRow out;
+    out.uuid = row.featureUuid;
+    out.gen = row.generation;
+    out.kind = "geometry";
+    out.new_blob = w.take();
+    out.author = author.empty() ? Store::AuthorIdentity::current() : std::move(author);
+    out.ts = utcNow();
+    out.cause = std::string(kind);
+    return out;
+}
+
 }  // namespace QV::Addon::Svc::SyncJournal

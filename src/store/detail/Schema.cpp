@@ -169,4 +169,29 @@ const std::string_view kMigrationProbe =
 
 const std::string_view kMigrationAddRazaM = "ALTER TABLE qv_context_sources ADD COLUMN raza_m REAL";
 
+// One row per linked element: the element's own part of its feature's geometry (WKB, NULL for
+// none) and the content hash of that part with the feature's attributes and layer, which is what
+// the sync compares the element with. The feature row holds the whole, every part together.
+const std::string_view kLinkPartsScript =
+    "CREATE TABLE IF NOT EXISTS qv_link_parts ("
+    " ac_guid TEXT PRIMARY KEY,"
+    " part_hash BLOB NOT NULL,"
+    " wkb BLOB);";
+
+// The journal rows of a store write, staged in the write's own transaction and moved to the
+// journal file after it (JournalOutbox.hpp): the columns of the journal's history rows, with the
+// staged batch they belong to.
+const std::string_view kJournalOutboxScript =
+    "CREATE TABLE IF NOT EXISTS qv_journal_outbox ("
+    " outbox_seq INTEGER PRIMARY KEY,"
+    " batch_id TEXT NOT NULL,"
+    " uuid TEXT NOT NULL,"
+    " gen INTEGER NOT NULL,"
+    " kind TEXT NOT NULL,"
+    " old_blob BLOB,"
+    " new_blob BLOB,"
+    " author TEXT NOT NULL,"
+    " ts TEXT NOT NULL,"
+    " cause TEXT NOT NULL);";
+
 }  // namespace QV::Store::detail

@@ -15,5 +15,8 @@ extern const std::string_view kSchemaProbe;
 extern const std::string_view kResultsViewScript;
 extern const std::string_view kMigrationProbe;
 extern const std::string_view kMigrationAddRazaM;
+// Created on every opening when missing (a store made before it existed gets it then).
+extern const std::string_view kLinkPartsScript;
+extern const std::string_view kJournalOutboxScript;
 
 }  // namespace QV::Store::detail

@@ -159,8 +159,9 @@ TEST_F(Reconcile, theAuditCountsEachDivergenceAndTheRepairMendsItWithoutOrphanin
     EXPECT_EQ("2", storeText("SELECT qv_gen FROM qv_features WHERE feature_uuid='" + edited.toString() + "'"));
     EXPECT_EQ(unsynced.toString(), storeText("SELECT feature_uuid FROM qv_features WHERE feature_uuid='" +
                                              unsynced.toString() + "'"));
-    // The multi-part feature is left out: the store keeps one geometry per feature, so every
-    // flush of one of its parts rewrites it (the flush's business, not the repair's).
+    // The multi-part feature is left out of the audit (the flush's business, not the repair's).
+    // The gone two-part feature loses one part (its geometry is the other one now), then the
+    // other (it is orphaned): one row for each.
     const auto rowsBesides = [&](std::size_t from) {
         std::vector<std::string> out;
         const auto rows = journalRows();
@@ -171,7 +172,8 @@ TEST_F(Reconcile, theAuditCountsEachDivergenceAndTheRepairMendsItWithoutOrphanin
     std::vector<std::string> written = rowsBesides(rowsBefore);
     std::sort(written.begin(), written.end());
     std::vector<std::string> expectedRows{"create/" + unsynced.toString(), "geometry/" + edited.toString(),
-                                          "orphan/" + gone.toString(), "orphan/" + goneTwoParts.toString()};
+                                          "geometry/" + goneTwoParts.toString(), "orphan/" + gone.toString(),
+                                          "orphan/" + goneTwoParts.toString()};
     std::sort(expectedRows.begin(), expectedRows.end());
     EXPECT_EQ(expectedRows, written);
 

@@ -288,10 +288,14 @@ TEST_F(SyncFlush, aCopyWhoseIdentityCannotBeGivenWaitsForTheNextFlush) {
     }
 }
 
-TEST_F(SyncFlush, aFailingJournalKeepsTheRowsAndLogsOneWarning) {
+// A journal that cannot take the rows loses none: they were committed with the store rows, in
+// the store, and move to the journal once it can take them, exactly once.
+TEST_F(SyncFlush, aFailingJournalKeepsTheRowsInTheStoreUntilTheJournalTakesThemOnce) {
     const auto a = zone(zf, rect(0, 0, 10, 10), Core::Uuid::random());
     const auto b = zone(zf, rect(20, 0, 30, 10), Core::Uuid::random());
     ASSERT_TRUE(sync->openStores());
+    const auto projectGuid = sync->cachedPins();
+    ASSERT_TRUE(projectGuid.has_value());
     journalService.close();
     own(a, Cause::Created);
     own(b, Cause::Created);
@@ -300,6 +304,29 @@ TEST_F(SyncFlush, aFailingJournalKeepsTheRowsAndLogsOneWarning) {
     EXPECT_EQ(1u, sync->stats().journalFailures);
     const std::string log = ::QV::Test::readText(Dosare::FisierulDeLog());
     EXPECT_NE(std::string::npos, log.find("WARN SyncCoordinator::flushNow durable journal not open"));
+    EXPECT_EQ("2", storeText("SELECT count(*) FROM qv_journal_outbox"));
+
+    // A journal whose file refuses the write keeps nothing either.
+    ASSERT_TRUE(journalService.ensureOpen(*projectGuid).has_value());
+    ASSERT_TRUE(journal.connection()
+                    ->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON qv_history BEGIN SELECT RAISE(ABORT, 'disk'); END")
+                    .has_value());
+    ASSERT_EQ(Host::kOk, changeOutline(a, rect(0, 0, 15, 10)));
+    own(a, Cause::Changed);
+    settle();
+    EXPECT_EQ(2u, sync->stats().journalFailures);
+    EXPECT_TRUE(journalRows().empty());
+    EXPECT_EQ("3", storeText("SELECT count(*) FROM qv_journal_outbox"));
+
+    // The stores opened again (a new session): the rows go, in the order they were committed.
+    ASSERT_TRUE(journal.connection()->exec("DROP TRIGGER refuse").has_value());
+    sync->onProjectEvent(AcBridge::ProjectEvent::Closed);
+    ASSERT_TRUE(sync->openStores());
+    EXPECT_EQ((std::vector<std::string>{"create/Adopt/1", "create/Adopt/1", "geometry/Dirty/2"}), kinds());
+    EXPECT_EQ("0", storeText("SELECT count(*) FROM qv_journal_outbox"));
+    EXPECT_EQ(3u, sync->stats().journalRowsRecorded);
+    sync->deliverJournalOutbox();
+    EXPECT_EQ(3u, journalRows().size()) << "delivered once";
 }
 
 // The journal and the change records carry the generation the store wrote: a feature that comes
@@ -357,6 +384,58 @@ TEST_F(SyncFlush, aReclassificationAndALostIdentityAreJournalledForWhatTheyAre) 
     EXPECT_EQ("", featureOf(g));
     EXPECT_EQ((std::vector<std::string>{"create/Adopt/1", "classification/Reclassify/2", "orphan/Dirty/2"}), kinds());
     EXPECT_EQ(1u, sync->stats().rowsOrphanedIdentityLost);
+}
+
+// Only the host's "no such element" means an element is gone. A read the host refuses for any
+// other reason keeps the row and its link; the entry is read again at the next flush.
+TEST_F(SyncFlush, aRefusedReadKeepsTheRowAndTheNextFlushReadsAgain) {
+    const std::pair<const char*, Host::Code> refusals[] = {
+        {"a busy host", Host::kErrGeneral},
+        {"a refusal", Host::kErrRefused},
+        {"an element reserved by a colleague", Host::kErrNotReserved},
+        {"a locked layer", Host::kErrLayerLocked},
+    };
+    double x = 0;
+    for (const auto& [what, code] : refusals) {
+        SCOPED_TRACE(what);
+        const Core::Uuid feature = Core::Uuid::random();
+        const auto g = zone(zf, rect(x, 0, x + 10, 10), feature);
+        own(g, Cause::Created);
+        settle();
+        ASSERT_EQ(feature.toString(), featureOf(g));
+        const auto before = journalRows().size();
+
+        ASSERT_EQ(Host::kOk, changeOutline(g, rect(x, 0, x + 20, 10)));
+        host.test().failNth("elements.get", 1, code);
+        own(g, Cause::Changed);
+        settle();
+        host.test().clearFaults();
+        EXPECT_EQ("active", rowOf(feature.toString(), "state"));
+        EXPECT_EQ(feature.toString(), featureOf(g)) << "the link stays";
+        EXPECT_EQ("1", rowOf(feature.toString(), "qv_gen"));
+        EXPECT_EQ(before, journalRows().size()) << "nothing journalled for a refused read";
+
+        sync->setForceFlush();
+        ASSERT_TRUE(sync->flushNow().has_value());
+        EXPECT_EQ("2", rowOf(feature.toString(), "qv_gen")) << "the kept entry is read again";
+        EXPECT_EQ("geometry", journalRows().back().kind);
+        x += 50;
+    }
+    EXPECT_EQ(0u, sync->stats().rowsOrphanedGone);
+
+    // The host's "no such element" for a change notice: the element is gone, its row orphaned.
+    const Core::Uuid feature = Core::Uuid::random();
+    const auto g = zone(zf, rect(x, 0, x + 10, 10), feature);
+    own(g, Cause::Created);
+    settle();
+    ASSERT_EQ(Host::kOk, step([&] {
+                  const Host::Guid del[] = {hg(g)};
+                  return host.elements().remove(del);
+              }));
+    own(g, Cause::Changed);
+    settle();
+    EXPECT_EQ("orphaned", rowOf(feature.toString(), "state"));
+    EXPECT_EQ(1u, sync->stats().rowsOrphanedGone);
 }
 
 TEST_F(SyncFlush, contextElementsNeverReachTheStore) {

@@ -110,6 +110,86 @@ TEST_F(SyncProject, anOpenedProjectIsScannedRestoredAndFlushedInThatOrder) {
     EXPECT_EQ(after, journalRows());
 }
 
+// A feature made of two elements keeps both parts: the store holds one multi-polygon of both,
+// through a flush of each, a change of one part, a restart of the stores and a start on an empty
+// data root from the journal's checkpoint and the attach scan; each flush journals the feature once.
+TEST_F(SyncProject, aFeatureOfTwoElementsKeepsBothPartsThroughFlushRestartAndRestore) {
+    ASSERT_TRUE(sync->startObservers(*services.observers).has_value());
+    const Core::Uuid feature = Core::Uuid::random();
+    const std::string uuid = feature.toString();
+    const auto partA = zone(zf, rect(0, 0, 10, 10), feature);
+    const auto partB = zone(zf, rect(20, 0, 30, 10), feature);
+    settle();
+    // What the store holds, read by shapely from the row's GeoPackage blob.
+    const auto whole = [&] {
+        const std::string hex = storeText("SELECT hex(geom) FROM qv_features WHERE feature_uuid='" + uuid + "'");
+        std::string out;
+        const std::string py = ::QV::Test::systemPython();
+        EXPECT_FALSE(py.empty()) << "python3 is a set-up fault";
+        EXPECT_EQ(0, ::QV::Test::runCommand(py + " -c 'import sys, shapely.wkb; g = shapely.wkb.loads(bytes.fromhex(sys.argv[1])[40:]);"
+                                                 " print(g.geom_type, len(getattr(g, \"geoms\", [g])), round(g.area, 3))' " + hex,
+                                             &out));
+        return out;
+    };
+    const auto rowsOfFeature = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : journalRows())
+            if (r.uuid == uuid) out.push_back(r.kind + "/" + std::to_string(r.gen));
+        return out;
+    };
+    EXPECT_EQ(uuid, featureOf(partA));
+    EXPECT_EQ(uuid, featureOf(partB));
+    EXPECT_EQ("MultiPolygon 2 200.0\n", whole());
+    const std::string created = storeText("SELECT qv_gen FROM qv_features WHERE feature_uuid='" + uuid + "'");
+    EXPECT_EQ((std::vector<std::string>{"create/" + created}), rowsOfFeature()) << "one row for the feature";
+
+    // One part grows: the other stays.
+    ASSERT_EQ(Host::kOk, step([&] {
+                  auto e = host.elements().get(hg(partA));
+                  std::get<Host::ZoneData>(e->body).outline = Host::Outline::fromRings({rect(0, 0, 15, 10)});
+                  return host.elements().change(*e);
+              }));
+    settle();
+    EXPECT_EQ("MultiPolygon 2 250.0\n", whole());
+    EXPECT_EQ(2u, rowsOfFeature().size());
+    EXPECT_EQ("geometry", journalRows().back().kind);
+    own(partB, Cause::Changed);  // nothing changed in it
+    settle();
+    EXPECT_EQ(2u, rowsOfFeature().size()) << "an unchanged part writes nothing";
+
+    // The stores closed and opened again; a flush of one part still knows the other.
+    sync->onProjectEvent(Event::Closed);
+    ASSERT_TRUE(sync->openStores());
+    own(partB, Cause::Changed);
+    settle();
+    EXPECT_EQ("MultiPolygon 2 250.0\n", whole());
+    EXPECT_EQ(2u, rowsOfFeature().size());
+
+    // The project on an empty data root: the checkpoint restores the journal, the scan the store.
+    sync->onProjectEvent(Event::AboutToSave);
+    const auto before = journalRows();
+    ::QV::Test::TempDir other;
+    ::QV::Test::ScopedEnv otherRoot{"QV_DATA_ROOT", other.path().string()};
+    sync->onProjectEvent(Event::Opened);
+    settle();
+    ASSERT_TRUE(store.isOpen());
+    EXPECT_EQ("MultiPolygon 2 250.0\n", whole());
+    const auto after = journalRows();
+    ASSERT_EQ(before.size() + 1, after.size()) << "the restored rows, then one create of the feature";
+    EXPECT_EQ("create", after.back().kind);
+    EXPECT_EQ(uuid, after.back().uuid);
+
+    // One part removed: the feature is the other one, a change of its own; the last one orphans it.
+    ASSERT_EQ(Host::kOk, step([&] {
+                  const Host::Guid del[] = {hg(partA)};
+                  return host.elements().remove(del);
+              }));
+    settle();
+    EXPECT_EQ("Polygon 1 100.0\n", whole());
+    EXPECT_EQ("active", storeText("SELECT state FROM qv_features WHERE feature_uuid='" + uuid + "'"));
+    EXPECT_EQ("geometry", journalRows().back().kind);
+}
+
 TEST_F(SyncProject, aPreSaveWithTheJournalClosedDoesNothingAndAFailingOneOnlyWarns) {
     sync->onProjectEvent(Event::AboutToSave);
     EXPECT_FALSE(services.addOnObjects->readUnique("Quorvia.Journal").has_value());

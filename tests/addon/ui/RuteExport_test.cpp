@@ -220,6 +220,26 @@ TEST_F(ExportRoutes, aFailedArchiveCopyKeepsTheEarlierDeliverableAndLeavesNoTemp
     expectEarlierDeliverableKept();
 }
 
+// Every derogated export is its own journal row, however close together: two overrides stamped
+// with the same second (and the same author) both stay, read back with sqlite3.
+TEST_F(ExportRoutes, twoOverridesWithinOneSecondAreTwoJournalRows) {
+    demoPlan();
+    const std::pair<const char*, const char*> overrides[] = {{"avizul ISU vine mai tarziu", "ana"},
+                                                             {"avizul de mediu vine mai tarziu", "ana"}};
+    for (const auto& [reason, user] : overrides) {
+        const json reply =
+            exportPackage(json{{"override", json{{"reason", reason}, {"user", user}, {"ts", "2026-03-02T10:11:12Z"}}}});
+        ASSERT_EQ(true, reply["ok"]) << reply.dump();
+    }
+    std::string rows;
+    ASSERT_EQ(0, ::QV::Test::runCommand("sqlite3 '" + (Dosare::Proiect(guid) / "journal.sqlite").string() +
+                                            "' \"SELECT uuid, gen, author, ts, cause FROM qv_history"
+                                            " WHERE kind = 'export_override' ORDER BY seq\"",
+                                        &rows));
+    const std::string row = guid.toString() + "|0|ana|2026-03-02T10:11:12Z|ExportDeliverable\n";
+    EXPECT_EQ(row + row, rows);
+}
+
 struct ExportBadCase {
     const char* what;
     std::function<void(ExportRoutes&)> arrange;
@@ -342,6 +362,34 @@ TEST_F(ExportRoutes, theWholePlanGoesToOneFileOfEitherFormatAndACancelledFolderP
     std::string integrity;
     EXPECT_EQ(0, ::QV::Test::runCommand("sqlite3 '" + gpkg.string() + "' 'pragma integrity_check'", &integrity));
     EXPECT_EQ("ok\n", integrity);
+}
+
+// A zone made of two elements leaves the store as one feature with both parts: ogrinfo reads one
+// multi-polygon of two polygons in the exported file.
+TEST_F(ExportRoutes, aZoneOfTwoElementsIsExportedWithBothParts) {
+    planSpatial();
+    const Core::Uuid feature = Core::Uuid::random();
+    const auto zf = ownLayer("ZFPropusa");
+    zone(zf, rect(0, 0, 10, 10), feature);
+    zone(zf, rect(20, 0, 30, 10), feature);
+    app->sync().resyncAll();
+    host.loop().runPending();
+
+    host.test().scriptFolderPick(out.path().string());
+    const json reply = callJson("exportSelection", json{{"scope", "all"}, {"format", "gpkg"}});
+    ASSERT_EQ(true, reply["ok"]) << reply.dump();
+    const std::string file = reply["data"]["path"];
+    std::string listing;
+    ASSERT_EQ(0, ::QV::Test::runCommand("ogrinfo -ro -q '" + file + "' ZFPropusa 2>&1", &listing)) << listing;
+    std::vector<std::string> zones;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("POLYGON") != std::string::npos && line.find("((") != std::string::npos) zones.push_back(line);
+    ASSERT_EQ(1u, zones.size()) << listing;
+    EXPECT_NE(std::string::npos, zones[0].find("MULTIPOLYGON (((")) << zones[0];
+    std::size_t parts = 1;
+    for (std::size_t at = zones[0].find(")),(("); at != std::string::npos; at = zones[0].find(")),((", at + 1)) ++parts;
+    EXPECT_EQ(2u, parts) << zones[0];
 }
 
 TEST_F(ExportRoutes, aCancelledExportEndsWithItsCodeAndKeepsTheEarlierDeliverable) {
