@@ -309,6 +309,11 @@ Result<GpkgExportStats> GpkgExporter::exportTo(const std::filesystem::path& path
                     std::string(kGpkgExporterWhere), std::nullopt, uniqueRepeatDetail(*repeat));
     }
 
+    // The whole run is one transaction: with SQLite's default page cache (2 MB) its pages spill to
+    // the file and are read back again and again. Up to 256 MB of pages stay in memory instead.
+    if (OGRLayerH none = GDALDatasetExecuteSQL(ds.handle, "PRAGMA cache_size=-262144", nullptr, nullptr))
+        GDALDatasetReleaseResultSet(ds.handle, none);
+
     const bool transaction = GDALDatasetStartTransaction(ds.handle, TRUE) == OGRERR_NONE;
     auto abandon = [&](Error error) -> Result<GpkgExportStats> {
         if (transaction) GDALDatasetRollbackTransaction(ds.handle);
