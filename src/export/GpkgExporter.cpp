@@ -396,7 +396,9 @@ Result<GpkgExportStats> GpkgExporter::exportTo(const std::filesystem::path& path
 Status GpkgExporter::finish(const std::filesystem::path& path) {
     auto db = Store::SqliteDb::open(path, Store::SqliteDb::OpenMode::ReadWrite);
     if (!db) return fail(std::move(db.error()));
-    for (const char* sql : {"PRAGMA wal_checkpoint(TRUNCATE)", "PRAGMA journal_mode=DELETE", "VACUUM"})
+    // VACUUM copies every page twice: with the default page cache they spill to the file on the way.
+    for (const char* sql : {"PRAGMA cache_size=-262144", "PRAGMA wal_checkpoint(TRUNCATE)", "PRAGMA journal_mode=DELETE",
+                            "VACUUM"})
         if (auto done = db->exec(sql); !done) return done;
     return {};
 }
