@@ -1,10 +1,12 @@
 // The mapped read of 10,000 polygons of 50 vertices in WGS 84 reprojected to Stereo 70 (read,
 // reprojection, clean-up, hashing, snapping), against ogr2ogr -t_srs EPSG:3844 writing the same
-// features; "x_ogr2ogr" is the read's time as a multiple of ogr2ogr's.
+// features; "x_ogr2ogr" is the read's time as a multiple of ogr2ogr's. QV_BENCH_REPROJECTION_POLYGONS
+// sets another count.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "import/CoordTransformer.hpp"
 #include "import/GpkgImportSource.hpp"
@@ -14,11 +16,17 @@
 namespace {
 
 using namespace QV;
-constexpr int kPolygons = 10'000;
+int polygons() {
+    static const int count = [] {
+        const char* v = std::getenv("QV_BENCH_REPROJECTION_POLYGONS");
+        return v ? std::atoi(v) : 10'000;
+    }();
+    return count;
+}
 
 const std::filesystem::path& input() {
     static const std::filesystem::path file = [] {
-        Bench::makeFixture("make-sources.py", std::to_string(kPolygons) + " 4326");
+        Bench::makeFixture("make-sources.py", std::to_string(polygons()) + " 4326");
         return Bench::scratch() / "many4326.gpkg";
     }();
     return file;
@@ -37,10 +45,10 @@ void BM_MappedReadReprojected(benchmark::State& state) {
     for (auto _ : state) {
         Core::Import::GpkgImportSource source(input());
         auto read = Core::Import::ImportPipeline::readMapped(source, {mapping}, reproject, {});
-        if (!read || read->size() != kPolygons) std::abort();
+        if (!read || read->size() != static_cast<std::size_t>(polygons())) std::abort();
     }
     gRead = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kPolygons);
+    state.SetItemsProcessed(state.iterations() * polygons());
 }
 BENCHMARK(BM_MappedReadReprojected)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -51,7 +59,7 @@ void BM_Ogr2ogrReprojected(benchmark::State& state) {
     for (auto _ : state)
         total += Bench::timedCommand("ogr2ogr -overwrite -f GPKG -t_srs EPSG:3844 '" + out.string() + "' '" + input().string() + "'");
     gOgr = total / static_cast<double>(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kPolygons);
+    state.SetItemsProcessed(state.iterations() * polygons());
 }
 BENCHMARK(BM_Ogr2ogrReprojected)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -38,54 +38,94 @@ std::int64_t cellIndex(double v, double tol) {
     return static_cast<std::int64_t>(q);
 }
 
-// Neighbouring cell index, wrapping at the ends rather than overflowing.
-std::int64_t offset(std::int64_t v, int d) {
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(v) + static_cast<std::uint64_t>(d));
-}
-
 double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 void collectPoints(SnapState& st) {
+    std::size_t vertices = 0;
+    for (const auto& g : *st.geometries) {
+        if (!takesPart(g)) continue;
+        for (const auto& part : g.parts())
+            for (const auto& ring : part) vertices += ring.size();
+    }
+    st.ids.reserve(vertices);
     for (const auto& g : *st.geometries) {
         if (!takesPart(g)) continue;
         for (const auto& part : g.parts())
             for (const auto& ring : part)
                 for (const auto& p : ring) {
-                    auto [it, added] = st.ids.try_emplace(SnapState::keyOf(p), st.points.size());
+                    auto [id, added] = st.ids.try_emplace(SnapState::keyOf(p), st.points.size());
                     if (added) st.points.push_back(p);
                 }
     }
 }
 
-void fillGrid(SnapState& st) {
-    st.grid.reserve(st.points.size());
-    for (std::size_t id = 0; id < st.points.size(); ++id) st.grid[st.cellOf(st.points[id])].push_back(id);
+// Joins two ids at most tol apart; a join hangs the larger root under the smaller one, so that
+// every root is the smallest id of its group whatever the order of the joins.
+void joinIfClose(SnapState& st, std::size_t i, std::size_t j) {
+    if (distance(st.points[i], st.points[j]) > st.tol) return;
+    std::size_t a = st.find(i), b = st.find(j);
+    if (a == b) return;
+    if (a < b)
+        st.parent[b] = a;
+    else
+        st.parent[a] = b;
 }
 
-// Groups are the connected components of "at most tol apart"; a join hangs the larger root
-// under the smaller one.
-void joinNeighbours(SnapState& st) {
+// Groups are the connected components of "at most tol apart" among the pairs in the same or
+// neighbouring cells of a tol-wide grid. The points sorted by cell, a sweep over the sorted cells
+// meets every such pair once; the roots (smallest ids) do not depend on the order of the joins.
+// A cell index is a floored double below 2^63, so never the top int64 (2^63 - 1024 at most):
+// the index after any cell's exists, and the one before the bottom index (the out-of-range cell,
+// wrapping to the top) is no cell's.
+void joinSortedCells(SnapState& st) {
     const std::size_t n = st.points.size();
     st.parent.resize(n);
     for (std::size_t i = 0; i < n; ++i) st.parent[i] = i;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Point p = st.points[i];
-        const SnapState::Cell c = st.cellOf(p);
-        for (int dc = -1; dc <= 1; ++dc)
-            for (int dr = -1; dr <= 1; ++dr) {
-                auto it = st.grid.find({offset(c.col, dc), offset(c.row, dr)});
-                if (it == st.grid.end()) continue;
-                const auto& cell = it->second;
-                for (auto j = std::upper_bound(cell.begin(), cell.end(), i); j != cell.end(); ++j) {
-                    if (distance(p, st.points[*j]) > st.tol) continue;
-                    std::size_t a = st.find(i), b = st.find(*j);
-                    if (a == b) continue;
-                    if (a < b)
-                        st.parent[b] = a;
-                    else
-                        st.parent[a] = b;
-                }
-            }
+
+    struct Entry {
+        std::int64_t col, row;
+        std::size_t id;
+    };
+    constexpr std::int64_t kBottom = std::numeric_limits<std::int64_t>::min();
+    std::vector<Entry> entries(n);
+    for (std::size_t id = 0; id < n; ++id) {
+        const SnapState::Cell c = st.cellOf(st.points[id]);
+        entries[id] = {c.col, c.row, id};
+    }
+    {
+        auto before = [](std::int64_t ac, std::int64_t ar, std::int64_t bc, std::int64_t br) {
+            return ac < bc || (ac == bc && ar < br);
+        };
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            if (a.col != b.col || a.row != b.row) return before(a.col, a.row, b.col, b.row);
+            return a.id < b.id;
+        });
+        // Where each cell's run of entries starts; one past the end closes the last.
+        std::vector<std::size_t> starts;
+        for (std::size_t k = 0; k < n; ++k)
+            if (k == 0 || entries[k].col != entries[k - 1].col || entries[k].row != entries[k - 1].row)
+                starts.push_back(k);
+        const std::size_t cells = starts.size();
+        starts.push_back(n);
+        auto pairsBetween = [&](std::size_t x, std::size_t y) {
+            for (std::size_t a = starts[x]; a < starts[x + 1]; ++a)
+                for (std::size_t b = starts[y]; b < starts[y + 1]; ++b) joinIfClose(st, entries[a].id, entries[b].id);
+        };
+        std::size_t next = 0;  // first cell not before (col + 1, row - 1) of the cell at hand
+        for (std::size_t x = 0; x < cells; ++x) {
+            const std::int64_t col = entries[starts[x]].col, row = entries[starts[x]].row;
+            for (std::size_t a = starts[x]; a < starts[x + 1]; ++a)
+                for (std::size_t b = a + 1; b < starts[x + 1]; ++b) joinIfClose(st, entries[a].id, entries[b].id);
+            if (x + 1 < cells && entries[starts[x + 1]].col == col && entries[starts[x + 1]].row == row + 1)
+                pairsBetween(x, x + 1);
+            const std::int64_t right = col + 1;
+            const std::int64_t low = row == kBottom ? kBottom : row - 1;
+            if (next < x + 1) next = x + 1;
+            while (next < cells && before(entries[starts[next]].col, entries[starts[next]].row, right, low)) ++next;
+            for (std::size_t y = next; y < cells && entries[starts[y]].col == right && entries[starts[y]].row <= row + 1;
+                 ++y)
+                pairsBetween(x, y);
+        }
     }
     // Flatten, so that the passes read each root directly.
     for (std::size_t i = 0; i < n; ++i) st.parent[i] = st.find(i);
@@ -121,13 +161,53 @@ void flagGroups(SnapState& st) {
 
 }  // namespace
 
+void groupPoints(SnapState& state) { joinSortedCells(state); }
+
 std::size_t SnapState::KeyHash::operator()(const PointKey& k) const {
     return static_cast<std::size_t>(mix(k.x ^ mix(k.y)));
 }
 
-std::size_t SnapState::KeyHash::operator()(const Cell& c) const {
-    return static_cast<std::size_t>(
-        mix(static_cast<std::uint64_t>(c.col) ^ mix(static_cast<std::uint64_t>(c.row))));
+void SnapState::PointIds::grow(std::size_t capacity) {
+    std::vector<Slot> old(capacity);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.id == kEmpty) continue;
+        std::size_t at = KeyHash{}(s.key) & mask;
+        while (slots_[at].id != kEmpty) at = (at + 1) & mask;
+        slots_[at] = s;
+    }
+}
+
+void SnapState::PointIds::reserve(std::size_t count) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * count) capacity *= 2;
+    if (capacity > slots_.size()) grow(capacity);
+}
+
+std::pair<std::size_t, bool> SnapState::PointIds::try_emplace(const PointKey& key, std::size_t id) {
+    if (2 * (size_ + 1) > slots_.size()) grow(slots_.empty() ? 16 : 2 * slots_.size());
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = KeyHash{}(key) & mask;; at = (at + 1) & mask) {
+        Slot& s = slots_[at];
+        if (s.id == kEmpty) {
+            s.key = key;
+            s.id = id;
+            ++size_;
+            return {id, true};
+        }
+        if (s.key == key) return {s.id, false};
+    }
+}
+
+std::optional<std::size_t> SnapState::PointIds::find(const PointKey& key) const {
+    if (slots_.empty()) return std::nullopt;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = KeyHash{}(key) & mask;; at = (at + 1) & mask) {
+        const Slot& s = slots_[at];
+        if (s.id == kEmpty) return std::nullopt;
+        if (s.key == key) return s.id;
+    }
 }
 
 SnapState::PointKey SnapState::keyOf(Point p) {
@@ -136,11 +216,7 @@ SnapState::PointKey SnapState::keyOf(Point p) {
 
 SnapState::Cell SnapState::cellOf(Point p) const { return {cellIndex(p.x, tol), cellIndex(p.y, tol)}; }
 
-std::optional<std::size_t> SnapState::idOf(Point p) const {
-    auto it = ids.find(keyOf(p));
-    if (it == ids.end()) return std::nullopt;
-    return it->second;
-}
+std::optional<std::size_t> SnapState::idOf(Point p) const { return ids.find(keyOf(p)); }
 
 std::size_t SnapState::find(std::size_t id) {
     while (parent[id] != id) {
@@ -313,8 +389,7 @@ SnapReport snapVertices(std::vector<Geometry>& geometries, const GeosContext* co
     st.geometries = &geometries;
     st.context = context;
     collectPoints(st);
-    fillGrid(st);
-    joinNeighbours(st);
+    groupPoints(st);
     flagGroups(st);
 
     const std::size_t n = st.points.size();

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,12 +43,31 @@ struct SnapState {
     };
     struct KeyHash {
         std::size_t operator()(const PointKey& k) const;
-        std::size_t operator()(const Cell& c) const;
+    };
+    // Ids by position: open addressing with linear probing in one flat array (a run looks up
+    // every vertex more than once, and a node per position would cost a cache miss each).
+    class PointIds {
+    public:
+        // The id held for `key`, or `id` stored for it; second: whether it was stored.
+        std::pair<std::size_t, bool> try_emplace(const PointKey& key, std::size_t id);
+        std::optional<std::size_t> find(const PointKey& key) const;
+        std::size_t size() const { return size_; }
+        // Room for `count` positions without growing.
+        void reserve(std::size_t count);
+
+    private:
+        struct Slot {
+            PointKey key;
+            std::size_t id = kEmpty;
+        };
+        static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+        void grow(std::size_t capacity);
+        std::vector<Slot> slots_;  // a power of two in size, at most half full
+        std::size_t size_ = 0;
     };
 
     std::vector<Point> points;  // distinct positions in order of first appearance; index = id
-    std::unordered_map<PointKey, std::size_t, KeyHash> ids;
-    std::unordered_map<Cell, std::vector<std::size_t>, KeyHash> grid;  // ids ascending per cell
+    PointIds ids;
     std::vector<std::size_t> parent;      // the group forest
     std::vector<std::uint8_t> collapse;   // per group root: gluing would merge neighbouring vertices
     std::vector<std::uint8_t> spike;      // per group root: gluing would leave a needle
@@ -65,6 +83,11 @@ struct SnapState {
     std::size_t find(std::size_t id);
     std::size_t rootOf(std::size_t id) const;
 };
+
+// Fills `parent` with the groups of `points`: the connected components of "at most tol apart"
+// over pairs in the same or neighbouring cells of a tol-wide grid, each id pointing straight at
+// the smallest id of its group.
+void groupPoints(SnapState& state);
 
 // One pass: its report and its replacements (geometry index, new geometry), ascending.
 struct SnapPass {

@@ -309,6 +309,11 @@ Result<GpkgExportStats> GpkgExporter::exportTo(const std::filesystem::path& path
                     std::string(kGpkgExporterWhere), std::nullopt, uniqueRepeatDetail(*repeat));
     }
 
+    // The whole run is one transaction: with SQLite's default page cache (2 MB) its pages spill to
+    // the file and are read back again and again. Up to 256 MB of pages stay in memory instead.
+    if (OGRLayerH none = GDALDatasetExecuteSQL(ds.handle, "PRAGMA cache_size=-262144", nullptr, nullptr))
+        GDALDatasetReleaseResultSet(ds.handle, none);
+
     const bool transaction = GDALDatasetStartTransaction(ds.handle, TRUE) == OGRERR_NONE;
     auto abandon = [&](Error error) -> Result<GpkgExportStats> {
         if (transaction) GDALDatasetRollbackTransaction(ds.handle);
@@ -330,9 +335,20 @@ Result<GpkgExportStats> GpkgExporter::exportTo(const std::filesystem::path& path
 
         OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
         const auto target = multiKindOf(layer);
-        for (const auto& feature : group.features) {
+        // Written in FID order, so that the table's B-tree grows at its end; what was kept aside
+        // is reported afterwards in the cursor's order.
+        std::vector<std::int64_t> fids(group.features.size());
+        std::vector<std::size_t> order(group.features.size());
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            fids[k] = fidOf[group.features[k].uuid];
+            order[k] = k;
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return fids[a] < fids[b]; });
+        std::vector<std::pair<std::size_t, DroppedList>> keptAside;
+        for (const std::size_t k : order) {
+            const auto& feature = group.features[k];
             FeatureGuard out(OGR_F_Create(defn));
-            const std::int64_t fid = fidOf[feature.uuid];
+            const std::int64_t fid = fids[k];
             OGR_F_SetFID(out.handle, fid);
             if (!feature.geometry.isEmpty()) {
                 const auto wkb = Geom::toWkb(promoteToLayerKind(feature.geometry, target));
@@ -353,14 +369,18 @@ Result<GpkgExportStats> GpkgExporter::exportTo(const std::filesystem::path& path
             CPLErrorReset();
             if (OGR_L_CreateFeature(layer, out.handle) != OGRERR_NONE)
                 return abandon(gdalError("GpkgExporter::exportTo(create " + group.name + ")"));
-            for (auto& d : dropped) {
-                Log::warn(kGpkgExporterWhere, "value dropped: layer " + group.name + ", column " + d.column + ", FID " +
-                                                  std::to_string(fid) + ", value '" + d.text + "'");
-                stats.dropped.push_back({group.name, fid, std::move(d.column), std::move(d.text)});
-            }
+            if (!dropped.empty()) keptAside.emplace_back(k, std::move(dropped));
             ++stats.features;
             if (progress) progress(stats.features, total, "export");
         }
+        std::sort(keptAside.begin(), keptAside.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [k, dropped] : keptAside)
+            for (auto& d : dropped) {
+                Log::warn(kGpkgExporterWhere, "value dropped: layer " + group.name + ", column " + d.column + ", FID " +
+                                                  std::to_string(fids[k]) + ", value '" + d.text + "'");
+                stats.dropped.push_back({group.name, fids[k], std::move(d.column), std::move(d.text)});
+            }
         ++stats.layers;
     }
 
@@ -376,7 +396,9 @@ Result<GpkgExportStats> GpkgExporter::exportTo(const std::filesystem::path& path
 Status GpkgExporter::finish(const std::filesystem::path& path) {
     auto db = Store::SqliteDb::open(path, Store::SqliteDb::OpenMode::ReadWrite);
     if (!db) return fail(std::move(db.error()));
-    for (const char* sql : {"PRAGMA wal_checkpoint(TRUNCATE)", "PRAGMA journal_mode=DELETE", "VACUUM"})
+    // VACUUM copies every page twice: with the default page cache they spill to the file on the way.
+    for (const char* sql : {"PRAGMA cache_size=-262144", "PRAGMA wal_checkpoint(TRUNCATE)", "PRAGMA journal_mode=DELETE",
+                            "VACUUM"})
         if (auto done = db->exec(sql); !done) return done;
     return {};
 }

@@ -1,6 +1,9 @@
 #include "core/VertexSnapping.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -196,4 +199,95 @@ TEST(VertexSnapping, rebuildFromRingsReportsChangesAndDegenerateRings) {
     auto collapsed = rebuildFromRings(geometries[0], state, allToFirst, changed);
     EXPECT_TRUE(changed);
     EXPECT_FALSE(collapsed.has_value());
+}
+
+TEST(VertexSnapping, groupsAreThoseOfEveryPairOfNeighbouringCells) {
+    // Every pair of points in the same or neighbouring tol-wide cells and at most tol apart, by
+    // brute force, against the grouping the snapping uses; points that cannot be placed in the
+    // grid (not finite, out of range) share the bottom cell.
+    struct Caz {
+        const char* name;
+        double spread;     // clusters within this of their centre
+        int clusters, perCluster;
+    };
+    const Caz cases[] = {
+        {"lone points", 0, 400, 1},
+        {"pairs across cell borders", 1.2 * kTol, 200, 2},
+        {"chains longer than tol", 3 * kTol, 60, 8},
+        {"dense clusters in one cell", 0.3 * kTol, 50, 6},
+    };
+    std::uint64_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    };
+    for (const auto& c : cases) {
+        SnapState st;
+        st.tol = kTol;
+        for (int k = 0; k < c.clusters; ++k) {
+            // Centres on a coarse lattice near cell corners, some at negative coordinates.
+            const double cx = std::floor(next() * 40 - 20) * 3 * kTol, cy = std::floor(next() * 40 - 20) * 3 * kTol;
+            for (int m = 0; m < c.perCluster; ++m)
+                st.points.push_back({cx + (next() * 2 - 1) * c.spread, cy + (next() * 2 - 1) * c.spread});
+        }
+        st.points.push_back({std::nan(""), 0});
+        st.points.push_back({1e300, 5e-6});
+        st.points.push_back({-1e300, 0});
+        st.points.push_back({std::numeric_limits<double>::infinity(), 1});
+
+        groupPoints(st);
+
+        const std::size_t n = st.points.size();
+        std::vector<std::size_t> reference(n);
+        for (std::size_t i = 0; i < n; ++i) reference[i] = i;
+        auto root = [&](std::size_t i) {
+            while (reference[i] != i) i = reference[i];
+            return i;
+        };
+        auto near = [](std::int64_t a, std::int64_t b) {
+            const std::uint64_t d = static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b);
+            return d == 0 || d == 1 || d == ~std::uint64_t{0};
+        };
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 1; j < n; ++j) {
+                const auto a = st.cellOf(st.points[i]), b = st.cellOf(st.points[j]);
+                if (!near(a.col, b.col) || !near(a.row, b.row)) continue;
+                if (std::hypot(st.points[i].x - st.points[j].x, st.points[i].y - st.points[j].y) > kTol) continue;
+                const std::size_t ri = root(i), rj = root(j);
+                if (ri != rj) reference[std::max(ri, rj)] = std::min(ri, rj);
+            }
+        std::size_t grouped = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            reference[i] = root(i);
+            if (reference[i] != i) ++grouped;
+        }
+        EXPECT_EQ(st.parent, reference) << c.name;
+        if (c.spread > 0) {
+            EXPECT_GT(grouped, 0u) << c.name << ": the case must group something";
+        }
+    }
+}
+
+TEST(VertexSnapping, pointIdsKeepEveryPositionThroughGrowth) {
+    // Positions told apart by their bits (0 and -0 are two), each keeping its first id through
+    // the table's growth; unknown positions are not found.
+    SnapState::PointIds ids;
+    const std::size_t n = 5000;
+    auto at = [](std::size_t i) { return Point{static_cast<double>(i % 97) * 0.5, static_cast<double>(i / 97)}; };
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [id, added] = ids.try_emplace(SnapState::keyOf(at(i)), i);
+        EXPECT_TRUE(added);
+        EXPECT_EQ(id, i);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [id, added] = ids.try_emplace(SnapState::keyOf(at(i)), n + i);
+        EXPECT_FALSE(added);
+        EXPECT_EQ(id, i);
+        EXPECT_EQ(ids.find(SnapState::keyOf(at(i))), i);
+    }
+    EXPECT_EQ(ids.size(), n);
+    EXPECT_FALSE(ids.find(SnapState::keyOf({0.25, 0})).has_value());
+    EXPECT_TRUE(ids.try_emplace(SnapState::keyOf({-0.0, 0.0}), n).second);
+    EXPECT_EQ(ids.find(SnapState::keyOf({0.0, 0.0})), 0u);
+    EXPECT_FALSE(SnapState::PointIds{}.find(SnapState::keyOf({0, 0})).has_value());
 }

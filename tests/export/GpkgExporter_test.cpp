@@ -213,6 +213,18 @@ TEST_F(GpkgExporterTest, valuesTakeTheirColumnTypesAndWhatAColumnCannotHoldIsKep
     EXPECT_EQ(readBack(staged_, "RegulamentLocalUrbanism", "POT"), "1|-|POT=12.5\n2|-|POT=NULL\n");
 }
 
+TEST_F(GpkgExporterTest, valuesKeptAsideAreReportedInCursorOrderWhateverTheFids) {
+    // Written in FID order, reported in the cursor's: ids ending in 3, 1, 2 are FIDs 3, 1, 2.
+    std::vector<Feature> features;
+    for (std::uint8_t k : {3, 1, 2})
+        features.push_back(feature(uuidEndingIn(0, k), "PlanSpatial", {}, {{"Revizie", "x" + std::to_string(k)}}));
+    auto stats = run(features);
+    ASSERT_TRUE(stats) << stats.error().message;
+    const std::vector<GpkgExportStats::Dropped> expected = {
+        {"PlanSpatial", 3, "Revizie", "x3"}, {"PlanSpatial", 1, "Revizie", "x1"}, {"PlanSpatial", 2, "Revizie", "x2"}};
+    EXPECT_EQ(stats->dropped, expected);
+}
+
 TEST_F(GpkgExporterTest, repeatedUniqueValuesRefuseTheWholeExportBeforeWriting) {
     struct Case {
         std::vector<AttributeValue> ids;

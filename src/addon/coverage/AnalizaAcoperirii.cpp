@@ -357,16 +357,21 @@ Core::Result<Analiza> AnalizaAcoperirii(const GeosContext& geos, const std::vect
             });
             for (std::size_t k : perechi) {
                 auto& eb = intrari[k];
-                if (!ea.pregatitIncercat) {
+                // Interiors lie inside the open envelopes: envelopes meeting only along a line or
+                // at a point (zones side by side) cannot overlap, and need no relate.
+                if (!(ea.xMin < eb.xMax && eb.xMin < ea.xMax && ea.yMin < eb.yMax && eb.yMin < ea.yMax)) continue;
+                // Without a prepared relate in the library the test runs on the plain geometry,
+                // and preparing would only cost.
+                if (!ea.pregatitIncercat && stare.api->GEOSPreparedRelatePattern_r) {
                     ea.pregatitIncercat = true;
                     ea.pregatit = stare.api->GEOSPrepare_r(stare.handle, ea.geometrie.raw());
                 }
-                if (ea.pregatit) {
-                    const char r = Core::Geos::preparedRelatePattern(*stare.api, stare.handle, ea.pregatit,
-                                                                     ea.geometrie.raw(), eb.geometrie.raw(),
-                                                                     "2********");
-                    if (r == 0) continue;
-                }
+                const char r = ea.pregatit ? Core::Geos::preparedRelatePattern(*stare.api, stare.handle, ea.pregatit,
+                                                                               ea.geometrie.raw(), eb.geometrie.raw(),
+                                                                               "2********")
+                               : stare.api->GEOSRelatePattern_r(stare.handle, ea.geometrie.raw(), eb.geometrie.raw(),
+                                                                "2********");
+                if (r == 0) continue;
                 auto comun = ea.geometrie.intersection(eb.geometrie);
                 if (!comun) continue;
                 auto arie = comun->area();

@@ -229,6 +229,37 @@ TEST(AnalizaAcoperirii, limitAndZoneEdgeCases) {
     EXPECT_NEAR(v[1].lungimeM, 4, 1e-9);
 }
 
+TEST(AnalizaAcoperirii, overlapsOnlyWhereInteriorsMeet) {
+    // Pairs of zones whose envelopes touch along an edge, at a corner, overlap without the zones
+    // overlapping (a U around a square), or overlap with the zones.
+    Core::GeosContext geos;
+    const Geometry u = polygon({{{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}, {0, 0}}});
+    struct Caz {
+        const char* nume;
+        Geometry a, b;
+        std::uint64_t suprapuneri;
+        double arie;
+    };
+    const Caz cazuri[] = {
+        {"side by side", polygon({box(0, 0, 10, 10)}), polygon({box(10, 0, 20, 10)}), 0, 0},
+        {"corner to corner", polygon({box(0, 0, 10, 10)}), polygon({box(10, 10, 20, 20)}), 0, 0},
+        {"square in the U's notch", u, polygon({box(10, 10, 20, 30)}), 0, 0},
+        {"square sunk into the U's notch", u, polygon({box(10, 9.5, 20, 30)}), 1, 5},
+        {"sliver across a shared edge", polygon({box(0, 0, 10, 10)}), polygon({box(9.9, 0, 20, 10)}), 1, 1},
+        {"one inside the other", polygon({box(0, 0, 10, 10)}), polygon({box(2, 2, 4, 4)}), 1, 4},
+    };
+    for (const auto& c : cazuri) {
+        auto r = Repair::AnalizaAcoperirii(geos, {c.a, c.b}, {}, {});
+        ASSERT_TRUE(r.has_value()) << c.nume;
+        EXPECT_EQ(Repair::NumarDeFel(r->bucati, FelBucata::Suprapunere), c.suprapuneri) << c.nume;
+        EXPECT_NEAR(Repair::ArieDeFel(r->bucati, FelBucata::Suprapunere), c.arie, 1e-9) << c.nume;
+        for (const auto& b : r->bucati)
+            if (b.fel == static_cast<std::int32_t>(FelBucata::Suprapunere)) {
+                EXPECT_EQ(b.vecini, (std::vector<Repair::Vecin>{{0, 0.0}, {1, 0.0}})) << c.nume;
+            }
+    }
+}
+
 TEST(AnalizaAcoperirii, sharedLengthsFollowEdgeDirection) {
     // A piece 0..4 x 0..1; its bottom edge runs +x.
     const Geometry bucata = polygon({box(0, 0, 4, 1)});
