@@ -37,8 +37,12 @@ using namespace QV::Host;
 namespace {
 
 volatile std::sig_atomic_t gStop = 0;
+EventLoop* gLoop = nullptr;  // woken by the signals, so that the loop sees gStop at once
 
-void onSignal(int) { gStop = 1; }
+void onSignal(int) {
+    gStop = 1;
+    if (gLoop) gLoop->wake();
+}
 
 constexpr const char* kUsage =
     "Usage: quorvia-host [OPTION] [PROJECT]\n"
@@ -123,10 +127,17 @@ class TestHooks {
 public:
     explicit TestHooks(Host& host) : host_(host), on_(env("QV_HOST_TEST_HOOKS") == "1") {}
 
+    // What the loop waits on besides its tasks: standard input while hooks may still come.
+    int descriptor() const { return on_ ? STDIN_FILENO : -1; }
+
     void poll() {
         if (!on_) return;
         pollfd in{STDIN_FILENO, POLLIN, 0};
-        while (::poll(&in, 1, 0) > 0 && (in.revents & (POLLIN | POLLHUP))) {
+        while (::poll(&in, 1, 0) > 0 && (in.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+            if (in.revents & POLLNVAL) {
+                on_ = false;  // no standard input at all
+                return;
+            }
             char chunk[512];
             ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
             if (n <= 0) {
@@ -367,6 +378,10 @@ int main(int argc, char** argv) {
         }
         std::cout << "project: " << fs::absolute(*project).string() << "\n";
 
+        gLoop = &host.loop();
+        struct Unhook {
+            ~Unhook() { gLoop = nullptr; }
+        } unhook;  // before the host goes
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
 
@@ -394,9 +409,12 @@ int main(int argc, char** argv) {
 #endif
         TestHooks hooks(host);
 
+        // Asleep until a task is posted, a signal comes or (with the test hooks) standard input
+        // has a line: a request that needs the main thread is taken up at once.
         while (!gStop) {
             hooks.poll();
-            if (host.loop().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (host.loop().runPending() == 0 && !gStop)
+                host.loop().waitForWork(std::chrono::milliseconds(-1), hooks.descriptor());
         }
         std::cout << "stopping" << std::endl;
 #ifdef QV_HOST_WITH_WEBUI

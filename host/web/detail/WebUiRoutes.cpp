@@ -337,7 +337,9 @@ std::int32_t presentAlert(Host& host, ShellContext& shell, const AlertRequest& a
     // A modal window: the host's loop runs on (the shell's requests and other events with it)
     // until the user answers.
     while (!shown.answer && !(abandoned && abandoned()) && !(shell.stopRequested && shell.stopRequested())) {
-        if (host.loop().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Woken by the answer's request; the time bound is for `abandoned` and `stopRequested`,
+        // which change without a task.
+        if (host.loop().runPending() == 0) host.loop().waitForWork(std::chrono::milliseconds(50));
     }
     shell.alerts.erase(std::find(shell.alerts.begin(), shell.alerts.end(), &shown));
     return shown.answer.value_or(1);
