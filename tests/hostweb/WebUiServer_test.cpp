@@ -1,6 +1,7 @@
 #include "web/WebUiServer.hpp"
 
 #include <atomic>
+#include <functional>
 #include <future>
 
 #include <nlohmann/json.hpp>
@@ -264,6 +265,41 @@ TEST_F(WebUiTest, aPageGivenAsTextIsServedWithTheShim) {
     EXPECT_NE(std::string::npos, r.body.find("Fluxul de lucru"));
     json state = json::parse(get("/" + secret + "/state").body, nullptr, false);
     EXPECT_EQ(pane() + "index.html", state["windows"][0]["items"][0].value("page", ""));
+}
+
+// The state is written again only for what changed since the last read: each change shows, and
+// the text is always the whole state written as one JSON object.
+TEST_F(WebUiTest, stateFollowsEachChangeOfAWindow) {
+    const auto state = [&] {
+        const std::string text = get("/" + secret + "/state").body;
+        EXPECT_EQ(json::parse(text, nullptr, false).dump(-1, ' ', false, json::error_handler_t::replace), text);
+        return text;
+    };
+    const std::string first = state();
+    EXPECT_EQ(first, state());
+    struct Change {
+        const char* name;
+        std::function<Code()> make;
+        std::function<bool(const json&)> shown;
+    } changes[] = {
+        {"title", [&] { return host.windows().setTitle(kWindow, "Paleta nouă"); },
+         [](const json& s) { return s["windows"][0].value("title", "") == "Paleta nouă"; }},
+        {"pageAddress", [&] { return host.windows().loadUrl(kWindow, kBrowser, pageUrl() + "x"); },
+         [&](const json& s) { return s["windows"][0]["items"][0].value("page", "") == pane() + "index.html?surface=attributes#/homex"; }},
+        {"pageText", [&] { return host.windows().loadHtml(kWindow, kBrowser, "<p>alta</p>"); },
+         [&](const json& s) { return s["windows"][0]["items"][0].value("page", "") == pane() + "index.html"; }},
+        {"windowGone", [&] { return host.windows().destroyWindow(kWindow); },
+         [](const json& s) { return s["windows"].empty(); }},
+    };
+    std::string before = first;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(kOk, c.make());
+        const std::string after = state();
+        EXPECT_NE(before, after);
+        EXPECT_TRUE(c.shown(json::parse(after, nullptr, false))) << after;
+        before = after;
+    }
 }
 
 TEST_F(WebUiTest, stateListsMenusAndWindowsAndDrivesThem) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,15 @@ struct ShellContext {
     std::function<bool()> stopRequested;    // the program is ending: open alerts give up
     std::vector<Alert*> alerts;             // the alerts on the screen, innermost last
     std::uint64_t nextAlert = 1;
+    // Each window of the state as last written, with what it was written from (the host's dump
+    // and the served parts added to it): a window unchanged since is not parsed and written again.
+    struct StateWindow {
+        std::string dumped;
+        std::vector<std::pair<std::int32_t, bool>> servedItems;  // item, browser (else canvas)
+        std::string served;
+        std::string text;
+    };
+    std::map<std::int32_t, StateWindow> stateWindows;
 };
 
 // Files larger than this are not served as pages.
