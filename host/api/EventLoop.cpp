@@ -93,15 +93,20 @@ std::size_t EventLoop::runPending(std::size_t limit) {
             s_.tasks.pop_front();
         }
         ++ran;
+        const std::uint64_t outer = std::exchange(s_.runningTask, ++s_.lastTask);
         try {
             task();
         } catch (...) {
             std::lock_guard lock(s_.loopMutex);
             ++s_.taskExceptions;
         }
+        s_.runningTask = outer;
     }
+    ++s_.lastTask;  // what runs next on the main thread may come between two tasks
     return ran;
 }
+
+std::uint64_t EventLoop::currentTask() const { return s_.runningTask; }
 
 std::size_t EventLoop::pending() const {
     std::lock_guard lock(s_.loopMutex);

@@ -38,6 +38,10 @@ public:
     // how many ran. Exceptions of a task are caught and counted, the loop goes on.
     std::size_t runPending(std::size_t limit = 1'000'000);
     std::size_t pending() const;
+    // Main thread. The number of the task running now, 0 outside any. Numbers grow, and one is
+    // skipped where a run of tasks ends: two tasks numbered one apart ran one right after the
+    // other, with nothing on the main thread between them.
+    std::uint64_t currentTask() const;
     // Main thread. Sleeps until a task is posted, `wake` is called, `fd` (when not -1) can be read
     // or has hung up, or `timeout` has passed (a negative one never passes); answers at once when
     // tasks are pending. Answers false when the time passed with none of these.

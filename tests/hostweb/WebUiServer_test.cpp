@@ -302,6 +302,31 @@ TEST_F(WebUiTest, stateFollowsEachChangeOfAWindow) {
     }
 }
 
+// Requests queued in the loop one after the other share one look at the state; a task between
+// them that changes a window is seen by the request after it.
+TEST_F(WebUiTest, stateRequestsQueuedTogetherSeeEveryChangeBetweenThem) {
+    const auto queueState = [&](std::size_t pendingAfter) {
+        auto reply = std::async(std::launch::async, [&] { return roundTrip(port, request("GET", "/" + secret + "/state")); });
+        while (host.loop().pending() < pendingAfter) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return reply;
+    };
+    const auto title = [](const HttpReply& r) { return json::parse(r.body, nullptr, false)["windows"][0].value("title", ""); };
+    auto first = queueState(1);
+    auto second = queueState(2);
+    host.loop().post([&] { host.windows().setTitle(kWindow, "Schimbată"); });
+    auto third = queueState(4);
+    auto fourth = queueState(5);
+    EXPECT_EQ(5u, host.loop().runPending());
+    const HttpReply a = first.get(), b = second.get(), c = third.get(), d = fourth.get();
+    EXPECT_EQ(a.body, b.body);
+    EXPECT_EQ("Paleta", title(a));
+    EXPECT_EQ("Schimbată", title(c));
+    EXPECT_EQ(c.body, d.body);
+    // A later run of the loop looks at the state anew.
+    ASSERT_EQ(kOk, host.windows().setTitle(kWindow, "Din nou"));
+    EXPECT_EQ("Din nou", title(get("/" + secret + "/state")));
+}
+
 TEST_F(WebUiTest, stateListsMenusAndWindowsAndDrivesThem) {
     std::vector<std::pair<std::int32_t, std::int32_t>> chosen;
     ASSERT_EQ(kOk, host.windows().registerMenu(32508, {"Quorvia", "Atributele zonei^E3", "Alta"},

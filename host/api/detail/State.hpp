@@ -309,6 +309,8 @@ struct State {
         int fd = -1;
     } loopWake;
     bool loopWakeSent = false;  // written and not yet read back
+    std::uint64_t lastTask = 0;     // main thread only: the last number given to a task
+    std::uint64_t runningTask = 0;  // main thread only: the task running now
     std::deque<std::function<void()>> tasks;
     std::size_t taskExceptions = 0;
     std::map<std::pair<std::string, std::int32_t>, WakeHandler> wakeHandlers;

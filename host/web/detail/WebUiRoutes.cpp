@@ -143,6 +143,11 @@ std::string servedValues(const Windows& windows, std::string_view secret, std::i
 // The shell's state as JSON text: menus, windows and their items, the Window menu's palettes and
 // the host's mode.
 std::string stateText(Host& host, std::string_view secret, ShellContext& shell) {
+    const std::uint64_t task = host.loop().currentTask();
+    if (task != 0 && shell.stateTask != 0 && shell.stateTask + 1 == task) {
+        shell.stateTask = task;
+        return shell.stateText;
+    }
     Windows& w = host.windows();
     json menus = json::array();
     for (std::int32_t res : w.menus()) {
@@ -190,8 +195,10 @@ std::string stateText(Host& host, std::string_view secret, ShellContext& shell) 
     }
     // The members in the order a JSON object of the library keeps them (by name), written as a
     // dump of the whole object would write them.
-    return std::string("{\"dark\":") + (isDarkMode() ? "true" : "false") + ",\"menus\":" + dump(menus) +
-           ",\"palettes\":" + dump(palettes) + ",\"windows\":" + windows + "}";
+    shell.stateText = std::string("{\"dark\":") + (isDarkMode() ? "true" : "false") + ",\"menus\":" + dump(menus) +
+                      ",\"palettes\":" + dump(palettes) + ",\"windows\":" + windows + "}";
+    shell.stateTask = task;
+    return shell.stateText;
 }
 
 // The host's dark or light mode, as its View menu sets it: {"dark": true|false}.

@@ -58,6 +58,10 @@ struct ShellContext {
         std::string text;
     };
     std::map<std::int32_t, StateWindow> stateWindows;
+    // The whole state as last written, and the loop's task that wrote it: a task that comes
+    // right after it (requests queued together) answers the same text without looking again.
+    std::string stateText;
+    std::uint64_t stateTask = 0;
 };
 
 // Files larger than this are not served as pages.
