@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
@@ -70,8 +71,8 @@ std::string addOnCall(const char* name) {
                 R"("},"addOnCommandParameters":{"x":1}}})");
 }
 
-// A host whose main thread is a thread of its own that keeps driving the loop, as the host
-// program's does, and a server on the first free port above the usual range.
+// A host whose main thread is a thread of its own that drives the loop, as the host program's
+// does, and a server on the first free port above the usual range.
 struct Served {
     std::unique_ptr<Host> host;
     std::unique_ptr<JsonCommandServer> server;
@@ -87,8 +88,9 @@ struct Served {
             host->loop().registerCommand("Quorvia", "Direct", CommandPolicy::CallingThread, echo);
             host->loop().registerCommand("Quorvia", "Principal", CommandPolicy::MainThread, echo);
             ready = true;
+            // Asleep while the loop is empty, as the host program's main thread is.
             while (running) {
-                if (host->loop().runPending() == 0) std::this_thread::yield();
+                if (host->loop().runPending() == 0) host->loop().waitForWork(std::chrono::milliseconds(-1));
             }
         });
         while (!ready) std::this_thread::yield();
@@ -98,6 +100,7 @@ struct Served {
     ~Served() {
         server->stop();  // not the main thread: the loop thread keeps running meanwhile
         running = false;
+        host->loop().wake();
         loop.join();
     }
 };

@@ -5,11 +5,11 @@
 // - the JSON command interface: API.IsAlive, an add-on command run on the calling thread and one
 //   run on the main thread, in turn;
 // - the user interface: a page's call of a `window.QV` function and the shell's state, in turn.
-// The host's main thread is a thread of its own that keeps driving the loop. "failed" must be 0.
+// The host's main thread is a thread of its own that drives the loop and sleeps while it is
+// empty, as the program's does. "failed" must be 0.
 // - quorvia-host itself, with the add-on of the build tree: half the connections on each server
 //   (as many as each allows), JSON commands answered by the server and by the add-on on the
-//   calling and on the main thread, page calls and the shell's state. Its main thread sleeps a
-//   little whenever its loop is empty, as the program does.
+//   calling and on the main thread, page calls and the shell's state.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -205,8 +205,9 @@ struct Served {
                                                                     return std::string(R"({"data":{"mode":"light"},"ok":true})");
                                                                 }}});
             ready = true;
+            // Asleep while the loop is empty, as the host program's main thread is.
             while (running) {
-                if (host->loop().runPending() == 0) std::this_thread::yield();
+                if (host->loop().runPending() == 0) host->loop().waitForWork(std::chrono::milliseconds(-1));
             }
         });
         while (!ready) std::this_thread::yield();
@@ -221,6 +222,7 @@ struct Served {
         web->stop();
         json->stop();  // not the main thread: the loop thread keeps running meanwhile
         running = false;
+        host->loop().wake();
         loop.join();
     }
 };

@@ -167,30 +167,33 @@ nlohmann::json dialogItemJson(const UiItem& item) {
     for (const std::string& row : item.listItems) rows.push_back(cellsOf(row));
     json children = json::array();
     for (const UiItem& c : item.children) children.push_back(dialogItemJson(c));
-    json j = {{"id", item.id},
-              {"kind", item.kind},
-              {"text", item.text},
-              {"value", item.value},
-              {"enabled", item.enabled},
-              {"visible", item.visible},
-              {"rect",
-               {{"x", item.rect.xMin},
-                {"y", item.rect.yMin},
-                {"width", item.rect.xMax - item.rect.xMin},
-                {"height", item.rect.yMax - item.rect.yMin}}},
-              {"listItems", item.listItems},
-              {"rows", std::move(rows)},
-              {"selected", item.selected},
-              {"bold", item.bold},
-              {"fontSize", item.fontSize},
-              {"color", item.color ? json(colourText(*item.color)) : json(nullptr)},
-              {"align", alignName(item.align)},
-              {"checked", item.checked},
-              {"group", item.group},
-              {"multiLine", item.multiLine},
-              {"isDefault", item.isDefault},
-              {"tabs", std::move(tabs)},
-              {"children", std::move(children)}};
+    // Member by member: an initializer list would build and copy a pair for each (the state of
+    // the user interface writes every window's items on each look).
+    json j = json::object();
+    j["id"] = item.id;
+    j["kind"] = item.kind;
+    j["text"] = item.text;
+    j["value"] = item.value;
+    j["enabled"] = item.enabled;
+    j["visible"] = item.visible;
+    json& rect = j["rect"] = json::object();
+    rect["x"] = item.rect.xMin;
+    rect["y"] = item.rect.yMin;
+    rect["width"] = item.rect.xMax - item.rect.xMin;
+    rect["height"] = item.rect.yMax - item.rect.yMin;
+    j["listItems"] = item.listItems;
+    j["rows"] = std::move(rows);
+    j["selected"] = item.selected;
+    j["bold"] = item.bold;
+    j["fontSize"] = item.fontSize;
+    j["color"] = item.color ? json(colourText(*item.color)) : json(nullptr);
+    j["align"] = alignName(item.align);
+    j["checked"] = item.checked;
+    j["group"] = item.group;
+    j["multiLine"] = item.multiLine;
+    j["isDefault"] = item.isDefault;
+    j["tabs"] = std::move(tabs);
+    j["children"] = std::move(children);
     if (item.kind == "list") {
         j["itemWidth"] = rowWidthOf(item);
         j["rowHeight"] = item.rowHeight > 0 ? item.rowHeight : 18;

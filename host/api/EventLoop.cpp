@@ -1,6 +1,14 @@
 #include "api/EventLoop.hpp"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <future>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -8,12 +16,66 @@
 
 namespace QV::Host {
 
+namespace detail {
+
+State::WakeFd::WakeFd() : fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (fd < 0) throw std::runtime_error("the host's event loop cannot make its wake-up descriptor");
+}
+
+State::WakeFd::~WakeFd() { ::close(fd); }
+
+}  // namespace detail
+
 void EventLoop::post(std::function<void()> task) {
+    bool signal = false;
     {
         std::lock_guard lock(s_.loopMutex);
         s_.tasks.push_back(std::move(task));
+        // One write until the main thread reads it back: a burst of posts costs one wake-up.
+        signal = !std::exchange(s_.loopWakeSent, true);
     }
+    if (signal) wake();
     s_.loopCv.notify_all();
+}
+
+void EventLoop::wake() {
+    // Only write(): this is called from signal handlers. A full counter is readable already.
+    const int saved = errno;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(s_.loopWake.fd, &one, sizeof one);
+    errno = saved;
+}
+
+namespace {
+
+void drain(int fd) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] ssize_t n = ::read(fd, &count, sizeof count);
+}
+
+}  // namespace
+
+bool EventLoop::waitForWork(std::chrono::milliseconds timeout, int fd) {
+    {
+        std::lock_guard lock(s_.loopMutex);
+        if (!s_.tasks.empty()) {
+            // The wake-up of these tasks is spent: the next wait sleeps.
+            if (std::exchange(s_.loopWakeSent, false)) drain(s_.loopWake.fd);
+            return true;
+        }
+    }
+    // A post after the look above finds loopWakeSent false (or the descriptor still readable)
+    // and writes: poll() returns at once.
+    pollfd fds[2] = {{s_.loopWake.fd, POLLIN, 0}, {fd, POLLIN, 0}};
+    const int wait = timeout.count() < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(timeout.count(), INT_MAX));
+    const int ready = ::poll(fds, fd >= 0 ? 2 : 1, wait);
+    if (ready < 0) return errno == EINTR;  // a signal: its handler may have asked for something
+    if (fds[0].revents & POLLIN) {
+        std::lock_guard lock(s_.loopMutex);
+        drain(s_.loopWake.fd);
+        s_.loopWakeSent = false;
+    }
+    return ready > 0;
 }
 
 std::size_t EventLoop::runPending(std::size_t limit) {
@@ -31,15 +93,20 @@ std::size_t EventLoop::runPending(std::size_t limit) {
             s_.tasks.pop_front();
         }
         ++ran;
+        const std::uint64_t outer = std::exchange(s_.runningTask, ++s_.lastTask);
         try {
             task();
         } catch (...) {
             std::lock_guard lock(s_.loopMutex);
             ++s_.taskExceptions;
         }
+        s_.runningTask = outer;
     }
+    ++s_.lastTask;  // what runs next on the main thread may come between two tasks
     return ran;
 }
+
+std::uint64_t EventLoop::currentTask() const { return s_.runningTask; }
 
 std::size_t EventLoop::pending() const {
     std::lock_guard lock(s_.loopMutex);
@@ -117,6 +184,13 @@ Code EventLoop::registerCommand(std::string nameSpace, std::string name, Command
 bool EventLoop::hasCommand(std::string_view nameSpace, std::string_view name) const {
     std::lock_guard lock(s_.loopMutex);
     return s_.commands.count(std::make_pair(std::string(nameSpace), std::string(name))) > 0;
+}
+
+std::optional<CommandPolicy> EventLoop::commandPolicy(std::string_view nameSpace, std::string_view name) const {
+    std::lock_guard lock(s_.loopMutex);
+    auto it = s_.commands.find(std::make_pair(std::string(nameSpace), std::string(name)));
+    if (it == s_.commands.end()) return std::nullopt;
+    return it->second.policy;
 }
 
 namespace {

@@ -41,9 +41,16 @@ namespace {
 std::atomic<int> gInterrupts{0};
 std::atomic<bool> gTerminate{false};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+EventLoop* gLoop = nullptr;  // woken by the signals, so that the loop sees them at once
 
-void onInterrupt(int) { gInterrupts.fetch_add(1); }
-void onTerminate(int) { gTerminate.store(true); }
+void onInterrupt(int) {
+    gInterrupts.fetch_add(1);
+    if (gLoop) gLoop->wake();
+}
+void onTerminate(int) {
+    gTerminate.store(true);
+    if (gLoop) gLoop->wake();
+}
 
 constexpr const char* kUsage =
     "Usage: quorvia-host [OPTION] [PROJECT]\n"
@@ -188,10 +195,17 @@ class TestHooks {
 public:
     explicit TestHooks(Host& host) : host_(host), on_(env("QV_HOST_TEST_HOOKS") == "1") {}
 
+    // What the loop waits on besides its tasks: standard input while hooks may still come.
+    int descriptor() const { return on_ ? STDIN_FILENO : -1; }
+
     void poll() {
         if (!on_) return;
         pollfd in{STDIN_FILENO, POLLIN, 0};
-        while (::poll(&in, 1, 0) > 0 && (in.revents & (POLLIN | POLLHUP))) {
+        while (::poll(&in, 1, 0) > 0 && (in.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+            if (in.revents & POLLNVAL) {
+                on_ = false;  // no standard input at all
+                return;
+            }
             char chunk[512];
             ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
             if (n <= 0) {
@@ -446,6 +460,10 @@ int main(int argc, char** argv) {
         std::cout << "project: " << fs::absolute(*project).string() << "\n";
 
         Quitting quitting(host, askToSave);
+        gLoop = &host.loop();
+        struct Unhook {
+            ~Unhook() { gLoop = nullptr; }
+        } unhook;  // before the host goes
         std::signal(SIGINT, onInterrupt);
         std::signal(SIGTERM, onTerminate);
 
@@ -473,9 +491,12 @@ int main(int argc, char** argv) {
 #endif
         TestHooks hooks(host);
 
+        // Asleep until a task is posted, a signal comes or (with the test hooks) standard input
+        // has a line: a request that needs the main thread is taken up at once.
         while (!quitting.stop()) {
             hooks.poll();
-            if (host.loop().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (host.loop().runPending() == 0)
+                host.loop().waitForWork(std::chrono::milliseconds(-1), hooks.descriptor());
         }
         std::cout << "stopping" << std::endl;
 #ifdef QV_HOST_WITH_WEBUI

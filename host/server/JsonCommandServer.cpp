@@ -33,6 +33,9 @@ using tcp = net::ip::tcp;
 
 constexpr std::uint64_t kMaxBody = 16u * 1024u * 1024u;
 constexpr std::uint32_t kMaxHeader = 16u * 1024u;
+// A request body up to this size is parsed on the I/O thread; a larger one on a thread of its
+// own, so that the other connections are not kept waiting.
+constexpr std::size_t kPlanHere = 64u * 1024u;
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -78,8 +81,8 @@ struct ServerCore {
     std::thread ioThread;
     std::atomic<std::uint16_t> port{0};
 
-    // Commands run on threads of their own: a main-thread command may wait for the loop for a
-    // long time, and the connections around it must go on being served meanwhile. A thread whose
+    // Add-on commands run on the calling thread run on threads of their own: such a command may
+    // take long, and the connections around it must go on being served meanwhile. A thread whose
     // command is done waits for the next one (starting a thread costs more than most commands);
     // there are never more than commands at once, which the connection limit bounds.
     std::mutex workMutex;
@@ -100,6 +103,25 @@ struct ServerCore {
             jobCv.notify_one();
         else
             workers.emplace_back([this] { work(); });
+    }
+
+    // A command for the host's main thread, queued in its loop: no thread of the server waits
+    // for it. stop() waits for it as for the others.
+    void runOnMainThread(std::function<void()> job) {
+        {
+            std::lock_guard lock(workMutex);
+            ++active;
+        }
+        host.loop().post([this, job = std::move(job)]() mutable {
+            try {
+                job();
+            } catch (...) {
+            }
+            job = nullptr;  // drop what the job holds before stop() may tear the server down
+            std::lock_guard lock(workMutex);
+            --active;
+            workCv.notify_all();
+        });
     }
 
     void work() {
@@ -194,11 +216,36 @@ private:
         if (ec) return onReadError(ec);
         auto& req = parser_->get();
         bool keepAlive = req.keep_alive();
-        server_.runWorker([self = shared_from_this(), body = std::move(req.body()), keepAlive]() {
-            std::string answer = detail::answerJsonCommand(self->server_.host, body);
-            net::post(self->stream_.get_executor(), [self, answer = std::move(answer), keepAlive]() mutable {
-                self->reply(http::status::ok, "application/json", std::move(answer), keepAlive);
+        if (req.body().size() > kPlanHere) {
+            server_.runWorker([self = shared_from_this(), body = std::move(req.body()), keepAlive]() mutable {
+                std::string answer = detail::answerJsonCommand(self->server_.host, body);
+                answerFrom(std::move(self), std::move(answer), keepAlive);
             });
+            return;
+        }
+        // The host's own commands and every refusal are answered here, an add-on's command where
+        // its policy says: on a thread of the server's, or straight in the host's loop.
+        detail::JsonCommandPlan plan = detail::planJsonCommand(server_.host, req.body());
+        switch (plan.where) {
+            case detail::JsonCommandPlan::Where::Now:
+                return reply(http::status::ok, "application/json", std::move(plan.answer), keepAlive);
+            case detail::JsonCommandPlan::Where::CallingThread:
+                return server_.runWorker([self = shared_from_this(), run = std::move(plan.run), keepAlive]() mutable {
+                    answerFrom(std::move(self), run(), keepAlive);
+                });
+            case detail::JsonCommandPlan::Where::MainThread:
+                return server_.runOnMainThread([self = shared_from_this(), run = std::move(plan.run), keepAlive]() mutable {
+                    answerFrom(std::move(self), run(), keepAlive);
+                });
+        }
+    }
+
+    // From another thread: the answer goes out on the connection's own, which then holds the
+    // connection alone.
+    static void answerFrom(std::shared_ptr<Session> self, std::string answer, bool keepAlive) {
+        auto executor = self->stream_.get_executor();
+        net::post(executor, [self = std::move(self), answer = std::move(answer), keepAlive]() mutable {
+            self->reply(http::status::ok, "application/json", std::move(answer), keepAlive);
         });
     }
 

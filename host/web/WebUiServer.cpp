@@ -11,12 +11,12 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -39,8 +39,6 @@ using tcp = net::ip::tcp;
 // A page call's argument is JSON text; a few MiB is already far more than any endpoint takes.
 constexpr std::uint64_t kMaxBody = 8u * 1024u * 1024u;
 constexpr std::uint32_t kMaxHeader = 8u * 1024u;
-// Requests waiting for the main thread at once; a browser keeps about six connections per host.
-constexpr std::size_t kWorkers = 4;
 // How often an event stream looks for changes, and how long it may stay silent.
 constexpr auto kFeedEvery = std::chrono::milliseconds(100);
 constexpr auto kKeepAlive = std::chrono::seconds(5);
@@ -109,7 +107,6 @@ struct ServerCore {
     std::unique_ptr<net::io_context> ioc;
     std::unique_ptr<tcp::acceptor> acceptor;
     std::unique_ptr<net::steady_timer> retryTimer;
-    std::unique_ptr<net::thread_pool> workers;
     std::thread ioThread;
     std::atomic<std::uint16_t> port{0};
     std::atomic<bool> stopping{false};
@@ -117,33 +114,51 @@ struct ServerCore {
     detail::ShellContext shell;
     bool presenting = false;
 
-    // Runs the request on the host's main thread and waits for it; gives up when the server stops.
-    detail::WebReply onMainThread(detail::WebRequest request) {
-        struct Pending {
-            std::mutex mutex;
-            std::condition_variable cv;
-            std::optional<detail::WebReply> reply;
-        };
-        auto pending = std::make_shared<Pending>();
-        host.loop().post([pending, &h = host, &shell = shell, secret = secret, request = std::move(request)] {
-            detail::WebReply r;
-            try {
-                r = detail::answerWebRequest(h, secret, shell, request);
-            } catch (const std::exception& e) {
-                r = {500, "text/plain; charset=utf-8", std::string(e.what()) + "\n", {}, {}};
-            } catch (...) {
-                r = {500, "text/plain; charset=utf-8", "unknown error\n", {}, {}};
+    // The way back from the host's loop, shared with the requests queued in it. Closed when the
+    // server stops: a request that runs after that does nothing (its connection went with the
+    // server), and stop() waits for those running.
+    struct Relay {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool open = true;
+        int running = 0;
+    };
+    std::shared_ptr<Relay> relay;
+    // I/O thread only: what goes on with a connection once the main thread has answered its
+    // request, by the request's number. The connection is held here meanwhile, not in the loop.
+    std::unordered_map<std::uint64_t, std::function<void(detail::WebReply)>> awaiting;
+    std::uint64_t nextRequest = 0;
+
+    // I/O thread. Runs the request in the host's loop; `then` gets the answer on this thread.
+    void onMainThread(detail::WebRequest request, std::function<void(detail::WebReply)> then) {
+        const std::uint64_t number = ++nextRequest;
+        awaiting.emplace(number, std::move(then));
+        host.loop().post([this, r = relay, number, request = std::move(request)] {
+            {
+                std::lock_guard lock(r->mutex);
+                if (!r->open) return;
+                ++r->running;
             }
-            std::lock_guard lock(pending->mutex);
-            pending->reply = std::move(r);
-            pending->cv.notify_all();
+            detail::WebReply reply;
+            try {
+                reply = detail::answerWebRequest(host, secret, shell, request);
+            } catch (const std::exception& e) {
+                reply = {500, "text/plain; charset=utf-8", std::string(e.what()) + "\n", {}, {}};
+            } catch (...) {
+                reply = {500, "text/plain; charset=utf-8", "unknown error\n", {}, {}};
+            }
+            std::lock_guard lock(r->mutex);
+            --r->running;
+            r->done.notify_all();
+            if (!r->open) return;
+            net::post(*ioc, [this, number, reply = std::move(reply)]() mutable {
+                auto it = awaiting.find(number);
+                if (it == awaiting.end()) return;
+                auto resume = std::move(it->second);
+                awaiting.erase(it);
+                resume(std::move(reply));
+            });
         });
-        std::unique_lock lock(pending->mutex);
-        while (!pending->reply) {
-            if (stopping) return {503, "text/plain; charset=utf-8", "the host is stopping\n", {}, {}};
-            pending->cv.wait_for(lock, std::chrono::milliseconds(20));
-        }
-        return std::move(*pending->reply);
     }
 
     void accept();
@@ -220,11 +235,8 @@ private:
             return startEvents(std::move(request.query));
         }
         const bool keepAlive = req.keep_alive();
-        net::post(*server_.workers, [self = shared_from_this(), request = std::move(request), keepAlive]() mutable {
-            detail::WebReply reply = self->server_.onMainThread(std::move(request));
-            net::post(self->stream_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
-                self->reply(std::move(reply), keepAlive);
-            });
+        server_.onMainThread(std::move(request), [self = shared_from_this(), keepAlive](detail::WebReply r) {
+            self->reply(std::move(r), keepAlive);
         });
     }
 
@@ -246,10 +258,8 @@ private:
 
     void lookForEvents() {
         if (server_.stopping) return close();
-        net::post(*server_.workers, [self = shared_from_this()] {
-            detail::WebReply r = self->server_.onMainThread(detail::WebRequest{"GET", "/feed", self->cursor_, {}});
-            net::post(self->stream_.get_executor(), [self, r = std::move(r)]() mutable { self->onEvents(std::move(r)); });
-        });
+        server_.onMainThread(detail::WebRequest{"GET", "/feed", cursor_, {}},
+                             [self = shared_from_this()](detail::WebReply r) { self->onEvents(std::move(r)); });
     }
 
     void onEvents(detail::WebReply r) {
@@ -361,16 +371,22 @@ void ServerCore::accept() {
 
 void ServerCore::stop() {
     if (!ioc) return;
-    // Waiting requests give up at once and answer 503 while the connections are still served;
-    // the tasks they posted stay harmless in the host's loop.
+    // A request that waits for a user (an alert, a dialog) gives up; those queued in the host's
+    // loop stay there harmless, and their connections close with the others.
     stopping = true;
-    workers->join();
+    {
+        std::unique_lock lock(relay->mutex);
+        relay->open = false;
+        // One running on the main thread is under this call when it comes from there.
+        if (!host.test().isMainThread()) relay->done.wait(lock, [this] { return relay->running == 0; });
+    }
     ioc->stop();
     if (ioThread.joinable()) ioThread.join();
+    awaiting.clear();
     retryTimer.reset();
     acceptor.reset();
     ioc.reset();
-    workers.reset();
+    relay.reset();
     port = 0;
 }
 
@@ -441,7 +457,7 @@ std::expected<std::uint16_t, std::string> WebUiServer::start() {
     s.ioc = std::move(ioc);
     s.acceptor = std::move(acceptor);
     s.retryTimer = std::make_unique<net::steady_timer>(*s.ioc);
-    s.workers = std::make_unique<net::thread_pool>(kWorkers);
+    s.relay = std::make_shared<ServerCore::Relay>();
     s.port = bound;
     s.accept();
     s.ioThread = std::thread([ctx = s.ioc.get()] {

@@ -1,6 +1,9 @@
 #include "api/EventLoop.hpp"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "HostFixture.hpp"
@@ -93,6 +96,50 @@ TEST_F(EventLoopTest, commandsRunOnTheThreadTheirPolicyNames) {
     ASSERT_EQ(kOk, host.loop().registerCommand("Quorvia", "Bad", CommandPolicy::CallingThread,
                                                [](std::string_view) -> Answer<std::string> { return "[]"; }));
     EXPECT_EQ(kErrBadParameter, host.loop().executeCommand("Quorvia", "Bad", "{}").error());
+}
+
+// The main loop's sleep: it ends for a task posted from another thread, an explicit wake-up and
+// a descriptor that can be read, and only then; a burst of posts is one wake-up.
+TEST_F(EventLoopTest, waitForWorkEndsForPostsWakeUpsAndDescriptors) {
+    using std::chrono::milliseconds;
+    constexpr milliseconds kLong{30'000};  // never reached when the wake-up works
+    EXPECT_FALSE(host.loop().waitForWork(milliseconds(20)));
+
+    int ran = 0;
+    std::thread poster([&] {
+        std::this_thread::sleep_for(milliseconds(50));  // the main thread is asleep by then
+        host.loop().post([&] { ++ran; });
+    });
+    EXPECT_TRUE(host.loop().waitForWork(kLong));
+    poster.join();
+    EXPECT_EQ(1u, host.loop().runPending());
+    EXPECT_EQ(1, ran);
+
+    for (int i = 0; i < 3; ++i) host.loop().post([&] { ++ran; });
+    EXPECT_TRUE(host.loop().waitForWork(milliseconds(0)));  // pending: at once
+    EXPECT_TRUE(host.loop().waitForWork(kLong));
+    EXPECT_EQ(3u, host.loop().runPending());
+    EXPECT_FALSE(host.loop().waitForWork(milliseconds(20)));  // drained: asleep again
+
+    std::thread waker([&] {
+        std::this_thread::sleep_for(milliseconds(50));
+        host.loop().wake();
+    });
+    EXPECT_TRUE(host.loop().waitForWork(kLong));
+    waker.join();
+    EXPECT_EQ(0u, host.loop().runPending());
+
+    int p[2];
+    ASSERT_EQ(0, ::pipe(p));
+    EXPECT_FALSE(host.loop().waitForWork(milliseconds(20), p[0]));
+    std::thread writer([&] {
+        std::this_thread::sleep_for(milliseconds(50));
+        EXPECT_EQ(1, ::write(p[1], "x", 1));
+    });
+    EXPECT_TRUE(host.loop().waitForWork(kLong, p[0]));
+    writer.join();
+    ::close(p[1]);
+    ::close(p[0]);
 }
 
 TEST_F(EventLoopTest, hostCallsOffTheMainThreadAreRefused) {

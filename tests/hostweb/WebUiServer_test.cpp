@@ -1,6 +1,7 @@
 #include "web/WebUiServer.hpp"
 
 #include <atomic>
+#include <functional>
 #include <future>
 
 #include <nlohmann/json.hpp>
@@ -264,6 +265,66 @@ TEST_F(WebUiTest, aPageGivenAsTextIsServedWithTheShim) {
     EXPECT_NE(std::string::npos, r.body.find("Fluxul de lucru"));
     json state = json::parse(get("/" + secret + "/state").body, nullptr, false);
     EXPECT_EQ(pane() + "index.html", state["windows"][0]["items"][0].value("page", ""));
+}
+
+// The state is written again only for what changed since the last read: each change shows, and
+// the text is always the whole state written as one JSON object.
+TEST_F(WebUiTest, stateFollowsEachChangeOfAWindow) {
+    const auto state = [&] {
+        const std::string text = get("/" + secret + "/state").body;
+        EXPECT_EQ(json::parse(text, nullptr, false).dump(-1, ' ', false, json::error_handler_t::replace), text);
+        return text;
+    };
+    const std::string first = state();
+    EXPECT_EQ(first, state());
+    struct Change {
+        const char* name;
+        std::function<Code()> make;
+        std::function<bool(const json&)> shown;
+    } changes[] = {
+        {"title", [&] { return host.windows().setTitle(kWindow, "Paleta nouă"); },
+         [](const json& s) { return s["windows"][0].value("title", "") == "Paleta nouă"; }},
+        {"pageAddress", [&] { return host.windows().loadUrl(kWindow, kBrowser, pageUrl() + "x"); },
+         [&](const json& s) { return s["windows"][0]["items"][0].value("page", "") == pane() + "index.html?surface=attributes#/homex"; }},
+        {"pageText", [&] { return host.windows().loadHtml(kWindow, kBrowser, "<p>alta</p>"); },
+         [&](const json& s) { return s["windows"][0]["items"][0].value("page", "") == pane() + "index.html"; }},
+        {"windowGone", [&] { return host.windows().destroyWindow(kWindow); },
+         [](const json& s) { return s["windows"].empty(); }},
+    };
+    std::string before = first;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(kOk, c.make());
+        const std::string after = state();
+        EXPECT_NE(before, after);
+        EXPECT_TRUE(c.shown(json::parse(after, nullptr, false))) << after;
+        before = after;
+    }
+}
+
+// Requests queued in the loop one after the other share one look at the state; a task between
+// them that changes a window is seen by the request after it.
+TEST_F(WebUiTest, stateRequestsQueuedTogetherSeeEveryChangeBetweenThem) {
+    const auto queueState = [&](std::size_t pendingAfter) {
+        auto reply = std::async(std::launch::async, [&] { return roundTrip(port, request("GET", "/" + secret + "/state")); });
+        while (host.loop().pending() < pendingAfter) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return reply;
+    };
+    const auto title = [](const HttpReply& r) { return json::parse(r.body, nullptr, false)["windows"][0].value("title", ""); };
+    auto first = queueState(1);
+    auto second = queueState(2);
+    host.loop().post([&] { host.windows().setTitle(kWindow, "Schimbată"); });
+    auto third = queueState(4);
+    auto fourth = queueState(5);
+    EXPECT_EQ(5u, host.loop().runPending());
+    const HttpReply a = first.get(), b = second.get(), c = third.get(), d = fourth.get();
+    EXPECT_EQ(a.body, b.body);
+    EXPECT_EQ("Paleta", title(a));
+    EXPECT_EQ("Schimbată", title(c));
+    EXPECT_EQ(c.body, d.body);
+    // A later run of the loop looks at the state anew.
+    ASSERT_EQ(kOk, host.windows().setTitle(kWindow, "Din nou"));
+    EXPECT_EQ("Din nou", title(get("/" + secret + "/state")));
 }
 
 TEST_F(WebUiTest, stateListsMenusAndWindowsAndDrivesThem) {

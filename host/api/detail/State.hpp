@@ -303,6 +303,18 @@ struct State {
     // Event loop (shared with other threads).
     mutable std::mutex loopMutex;
     std::condition_variable loopCv;
+    // Readable while tasks were posted since the main thread last woke (an eventfd): the main
+    // loop sleeps in poll() on it, next to the other descriptors it serves.
+    struct WakeFd {
+        WakeFd();
+        ~WakeFd();
+        WakeFd(const WakeFd&) = delete;
+        WakeFd& operator=(const WakeFd&) = delete;
+        int fd = -1;
+    } loopWake;
+    bool loopWakeSent = false;  // written and not yet read back
+    std::uint64_t lastTask = 0;     // main thread only: the last number given to a task
+    std::uint64_t runningTask = 0;  // main thread only: the task running now
     std::deque<std::function<void()>> tasks;
     std::size_t taskExceptions = 0;
     std::map<std::pair<std::string, std::int32_t>, WakeHandler> wakeHandlers;

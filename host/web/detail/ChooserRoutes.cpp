@@ -170,7 +170,9 @@ std::optional<std::string> presentChooser(Host& host, ShellContext& shell, const
     shown.start = choosing::isFolder(request.lastFolder) ? request.lastFolder : choosing::homeFolder().string();
     shell.choosers.push_back(&shown);
     while (!shown.answered && !(abandoned && abandoned()) && !(shell.stopRequested && shell.stopRequested())) {
-        if (host.loop().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Woken by the answer's request; the time bound is for `abandoned` and `stopRequested`,
+        // which change without a task.
+        if (host.loop().runPending() == 0) host.loop().waitForWork(std::chrono::milliseconds(50));
     }
     shell.choosers.erase(std::find(shell.choosers.begin(), shell.choosers.end(), &shown));
     return shown.path;

@@ -107,20 +107,48 @@ std::optional<std::string> readPage(const std::filesystem::path& file) {
 }
 
 // The host's dump of a window's items, with what only the user interface knows added: where an
-// item's page is served and the number of its canvas picture.
-void addServedParts(const Windows& windows, std::string_view secret, std::int32_t ref, json& items) {
+// item's page is served and the number of its canvas picture. `served` lists those items.
+void addServedParts(const Windows& windows, std::string_view secret, std::int32_t ref, json& items,
+                    std::vector<std::pair<std::int32_t, bool>>& served) {
     for (json& item : items) {
         const std::int32_t id = item.value("id", 0);
         const std::string kind = item.value("kind", "");
-        if (kind == "browser")
+        if (kind == "browser") {
+            served.emplace_back(id, true);
             if (auto page = loadedPage(windows, secret, ref, id)) item["page"] = page->address;
+        }
         // The shell fetches the picture again when this number changes (0: nothing painted yet).
-        if (kind == "canvas") item["picture"] = windows.pictureNumber(ref, id);
-        if (item.contains("children")) addServedParts(windows, secret, ref, item["children"]);
+        if (kind == "canvas") {
+            served.emplace_back(id, false);
+            item["picture"] = windows.pictureNumber(ref, id);
+        }
+        if (item.contains("children")) addServedParts(windows, secret, ref, item["children"], served);
     }
 }
 
-json stateJson(Host& host, std::string_view secret) {
+// What the served parts of those items are now, as one text to compare.
+std::string servedValues(const Windows& windows, std::string_view secret, std::int32_t ref,
+                         const std::vector<std::pair<std::int32_t, bool>>& items) {
+    std::string out;
+    for (const auto& [id, browser] : items) {
+        if (browser) {
+            if (auto page = loadedPage(windows, secret, ref, id)) out += page->address;
+        } else {
+            out += std::to_string(windows.pictureNumber(ref, id));
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+// The shell's state as JSON text: menus, windows and their items, the Window menu's palettes and
+// the host's mode.
+std::string stateText(Host& host, std::string_view secret, ShellContext& shell) {
+    const std::uint64_t task = host.loop().currentTask();
+    if (task != 0 && shell.stateTask != 0 && shell.stateTask + 1 == task) {
+        shell.stateTask = task;
+        return shell.stateText;
+    }
     Windows& w = host.windows();
     json menus = json::array();
     for (std::int32_t res : w.menus()) {
@@ -133,23 +161,42 @@ json stateJson(Host& host, std::string_view secret) {
         }
         menus.push_back({{"id", res}, {"items", std::move(items)}});
     }
-    json windows = json::array();
+    std::string windows = "[";
+    std::map<std::int32_t, ShellContext::StateWindow> written;
     for (std::int32_t ref : w.windows()) {
         auto win = w.window(ref);
         if (!win || !win->created) continue;
         auto dumped = w.dumpJson(ref);
         if (!dumped) continue;
-        json j = json::parse(*dumped, nullptr, false);
-        if (!j.is_object()) continue;
-        addServedParts(w, secret, ref, j["items"]);
-        windows.push_back(std::move(j));
+        ShellContext::StateWindow entry;
+        auto last = shell.stateWindows.find(ref);
+        if (last != shell.stateWindows.end() && last->second.dumped == *dumped &&
+            servedValues(w, secret, ref, last->second.servedItems) == last->second.served) {
+            entry = std::move(last->second);
+        } else {
+            json j = json::parse(*dumped, nullptr, false);
+            if (!j.is_object()) continue;
+            addServedParts(w, secret, ref, j["items"], entry.servedItems);
+            entry.served = servedValues(w, secret, ref, entry.servedItems);
+            entry.dumped = std::move(*dumped);
+            entry.text = dump(j);
+        }
+        if (windows.size() > 1) windows += ',';
+        windows += entry.text;
+        written.emplace(ref, std::move(entry));
     }
+    windows += ']';
+    shell.stateWindows = std::move(written);  // windows gone are forgotten
     // The host's Window menu: the palettes the add-on can open, made or not, by their titles.
     json palettes = json::array();
     for (const WindowMenuEntry& p : w.windowMenu())
         palettes.push_back({{"refId", p.refId}, {"title", p.title}, {"visible", p.visible}});
-    return {{"menus", std::move(menus)}, {"windows", std::move(windows)}, {"palettes", std::move(palettes)},
-            {"dark", isDarkMode()}};
+    // The members in the order a JSON object of the library keeps them (by name), written as a
+    // dump of the whole object would write them.
+    shell.stateText = std::string("{\"dark\":") + (isDarkMode() ? "true" : "false") + ",\"menus\":" + dump(menus) +
+                      ",\"palettes\":" + dump(palettes) + ",\"windows\":" + windows + "}";
+    shell.stateTask = task;
+    return shell.stateText;
 }
 
 // The host's dark or light mode, as its View menu sets it: {"dark": true|false}.
@@ -332,7 +379,9 @@ std::int32_t presentAlert(Host& host, ShellContext& shell, const AlertRequest& a
     // A modal window: the host's loop runs on (the shell's requests and other events with it)
     // until the user answers.
     while (!shown.answer && !(abandoned && abandoned()) && !(shell.stopRequested && shell.stopRequested())) {
-        if (host.loop().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Woken by the answer's request; the time bound is for `abandoned` and `stopRequested`,
+        // which change without a task.
+        if (host.loop().runPending() == 0) host.loop().waitForWork(std::chrono::milliseconds(50));
     }
     shell.alerts.erase(std::find(shell.alerts.begin(), shell.alerts.end(), &shown));
     return shown.answer.value_or(1);
@@ -349,13 +398,13 @@ WebReply answerWebRequest(Host& host, std::string_view secret, ShellContext& she
     }
     if (p.size() == 1 && p[0] == "state") {
         if (!get) return wrongMethod("GET");
-        return jsonReply(stateJson(host, secret));
+        return WebReply{200, "application/json", stateText(host, secret, shell), {}, {}};
     }
     if (p.size() == 1 && p[0] == "feed") {
         if (!get) return wrongMethod("GET");
         auto cursor = parseFeedCursor(request.query);
         if (!cursor) return text(400, "expected ?since=N&state=N&doc=N");
-        return planFeed(host, shell, *cursor, dump(stateJson(host, secret)));
+        return planFeed(host, shell, *cursor, stateText(host, secret, shell));
     }
     if (auto plan = answerPlanRequest(host, shell, request, p)) return std::move(*plan);
     if (auto chooser = answerChooserRequest(shell, request, p)) return std::move(*chooser);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,19 @@ struct ShellContext {
     std::uint64_t nextAlert = 1;
     std::vector<Chooser*> choosers;         // the folder and file choosers open, innermost last
     std::uint64_t nextChooser = 1;
+    // Each window of the state as last written, with what it was written from (the host's dump
+    // and the served parts added to it): a window unchanged since is not parsed and written again.
+    struct StateWindow {
+        std::string dumped;
+        std::vector<std::pair<std::int32_t, bool>> servedItems;  // item, browser (else canvas)
+        std::string served;
+        std::string text;
+    };
+    std::map<std::int32_t, StateWindow> stateWindows;
+    // The whole state as last written, and the loop's task that wrote it: a task that comes
+    // right after it (requests queued together) answers the same text without looking again.
+    std::string stateText;
+    std::uint64_t stateTask = 0;
 };
 
 // Files larger than this are not served as pages.
