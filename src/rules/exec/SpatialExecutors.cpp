@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <unordered_map>
 
 #include "core/Uuid.hpp"
 #include "core/geos/GeosContext.hpp"
@@ -115,7 +114,7 @@ std::optional<std::vector<char>> reachedFromScope(const std::vector<Store::Shrun
         if (!scope.contains(rows[i].featureUuid)) continue;
         if (!extents[i]) return std::nullopt;
         reached[i] = 1;
-        index.insert(Core::Uuid{}, *extents[i]);
+        index.insert(Core::Uuid{}, *extents[i]);  // only whether a query hits matters
         const auto& e = *extents[i];
         all = all ? Core::Geom::Bounds{std::min(all->minX, e.minX), std::min(all->minY, e.minY),
                                        std::max(all->maxX, e.maxX), std::max(all->maxY, e.maxY)}
