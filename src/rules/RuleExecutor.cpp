@@ -1,5 +1,9 @@
 #include "rules/RuleExecutor.hpp"
 
+#include <map>
+
+#include "store/ReadSnapshot.hpp"
+
 namespace QV::Rules {
 
 RuleOutcome passOutcome() { return RuleOutcome{}; }
@@ -14,6 +18,40 @@ RuleOutcome failWithFeatures(std::string message, std::vector<std::string> featu
 
 RuleOutcome errorOutcome(std::string message) {
     return RuleOutcome{OutcomeStatus::Error, std::move(message), {}};
+}
+
+struct RunContext::LayerReads {
+    std::map<std::string, LayerRows, std::less<>> features;
+    std::map<std::string, GeometryRows, std::less<>> geometries;
+};
+
+RunContext::~RunContext() = default;
+
+namespace {
+
+template <class Rows, class Read>
+const Rows& readOnce(std::map<std::string, Rows, std::less<>>& reads, std::string_view layer, Read read) {
+    if (const auto it = reads.find(layer); it != reads.end()) return it->second;
+    return reads.emplace(std::string(layer), read()).first->second;
+}
+
+}  // namespace
+
+const RunContext::LayerRows& RunContext::featuresOfLayer(std::string_view layer) const {
+    if (!layerReads_) layerReads_ = std::make_shared<LayerReads>();
+    return readOnce(layerReads_->features, layer, [&] { return snapshot_.featuresOfLayer(layer); });
+}
+
+const RunContext::GeometryRows& RunContext::geometriesOfLayer(std::string_view layer) const {
+    if (!layerReads_) layerReads_ = std::make_shared<LayerReads>();
+    return readOnce(layerReads_->geometries, layer, [&] { return snapshot_.shrunkRows(layer); });
+}
+
+const RunContext::LayerRows& RunContext::attributesOfLayer(std::string_view layer) const {
+    // The rows with their geometry serve as well: the same features in the same order with the
+    // same attributes, and the store never holds a geometry blob of no bytes, so "has a geometry"
+    // reads the same. Most layers are read with their geometry by some rule of a run anyway.
+    return featuresOfLayer(layer);
 }
 
 bool RunContext::isKitLine() const {

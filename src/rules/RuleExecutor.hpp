@@ -35,6 +35,8 @@ struct ExportStage;  // export/ExportStage.hpp: the staged deliverable the ZIP r
 
 namespace QV::Store {
 class ReadSnapshot;
+struct LayerFeatureRow;   // store/ReadSnapshot.hpp
+struct ShrunkCacheRow;    // store/ReadSnapshot.hpp
 struct ShrunkCacheWrite;  // store/WorkingStore.hpp
 }  // namespace QV::Store
 
@@ -75,12 +77,23 @@ public:
         : snapshot_(snapshot), geos_(geos), vocabularies_(vocabularies), pins_(pins), zipTree_(zipTree),
           uatAnchor_(uatAnchor), uatSiruta_(uatSiruta), today_(today), templateSchema_(templateSchema),
           cancelToken_(std::move(cancelToken)) {}
+    ~RunContext();
 
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;
 
     // The run's read transaction: every rule of one run sees the same state of the store.
     const Store::ReadSnapshot& snapshot() const { return snapshot_; }
+    // The snapshot's featuresOfLayer, read once per layer and run: every rule of the run that reads
+    // a layer shares that read, its error included. attributesOfLayer answers the same rows (with
+    // their geometry). The answer stays valid as long as the context.
+    using LayerRows = Core::Result<std::vector<Store::LayerFeatureRow>>;
+    const LayerRows& featuresOfLayer(std::string_view layer) const;
+    const LayerRows& attributesOfLayer(std::string_view layer) const;
+    // The snapshot's shrunkRows (the features with a geometry and their shrunk-geometry cache
+    // entries, without attributes), read once per layer and run.
+    using GeometryRows = Core::Result<std::vector<Store::ShrunkCacheRow>>;
+    const GeometryRows& geometriesOfLayer(std::string_view layer) const;
     // The run's GEOS context; every geometry an execution makes belongs to it.
     Core::GeosContext& geos() const { return geos_; }
     const Vocabularies& vocabularies() const { return vocabularies_; }
@@ -117,6 +130,9 @@ private:
     const std::string* today_;
     const Core::Model::SchemaModel* templateSchema_;
     Core::Threads::CancelToken cancelToken_;
+    struct LayerReads;
+    // Made at the first layer read.
+    mutable std::shared_ptr<LayerReads> layerReads_;
 };
 
 // One local executor per rule type id.

@@ -1,5 +1,8 @@
 #include "ExecTestSupport.hpp"
 
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -152,6 +155,68 @@ TEST(SpatialExecutors, rule35InAScopeComparesOnlyPairsTouchingIt) {
     in.scope = nullptr;
     EXPECT_EQ(run(&one, in, 35, "Z", nullptr).status, OutcomeStatus::Pass);
     EXPECT_EQ(run(nullptr, in, 35, "Z", nullptr).message, "store read failed: snapshot not open");
+}
+
+// The extent a scoped overlap check reads from a stored blob to find a changed feature's
+// neighbours: every coordinate counts, in either byte order and through collections; a blob it
+// cannot walk to the end gives nothing (the feature is then decoded as in a full run).
+TEST(SpatialExecutors, extentOfAStoredBlob) {
+    struct Wkb {
+        bool big = false;
+        std::vector<std::uint8_t> bytes;
+        Wkb& head(std::uint32_t type) {
+            bytes.push_back(big ? 0 : 1);
+            return u32(type);
+        }
+        Wkb& u32(std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * (big ? 3 - i : i))));
+            return *this;
+        }
+        Wkb& f64(double d) {
+            std::uint64_t v = 0;
+            std::memcpy(&v, &d, 8);
+            for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * (big ? 7 - i : i))));
+            return *this;
+        }
+        Wkb& xy(double x, double y) { return f64(x).f64(y); }
+        std::vector<std::uint8_t> blob() const {
+            std::vector<std::uint8_t> out{'G', 'P', 0, 1, 0xEC, 0x0E, 0, 0};
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return out;
+        }
+    };
+    const auto square = [](Wkb& w, double x, double y) -> Wkb& {
+        return w.head(3).u32(1).u32(5).xy(x, y).xy(x + 2, y).xy(x + 2, y + 3).xy(x, y + 3).xy(x, y);
+    };
+    using Box = std::optional<Core::Geom::Bounds>;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Wkb polygon, multi, bigLine, pointZ, emptyPoint, truncated, notFinite;
+    square(polygon, 1, 2);
+    square(square(multi.head(6).u32(2), 1, 2), -5, 10);
+    bigLine.big = true;
+    bigLine.head(2).u32(2).xy(4, -1).xy(-3, 6);
+    pointZ.head(1001).xy(7, 8).f64(-100);
+    emptyPoint.head(1).xy(nan, nan);
+    truncated.head(3).u32(1).u32(5).xy(0, 0).xy(1, 1);
+    notFinite.head(2).u32(2).xy(0, 0).xy(std::numeric_limits<double>::infinity(), 1);
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> blob;
+        Box expected;
+    } cases[] = {
+        {"a polygon", polygon.blob(), Core::Geom::Bounds{1, 2, 3, 5}},
+        {"a multipolygon", multi.blob(), Core::Geom::Bounds{-5, 2, 3, 13}},
+        {"a big-endian line", bigLine.blob(), Core::Geom::Bounds{-3, -1, 4, 6}},
+        {"a point with Z", pointZ.blob(), Core::Geom::Bounds{7, 8, 7, 8}},
+        {"an empty point", emptyPoint.blob(), std::nullopt},
+        {"a ring cut short", truncated.blob(), std::nullopt},
+        {"an infinite coordinate", notFinite.blob(), std::nullopt},
+        {"not a GeoPackage blob", {'X', 'P', 0, 1, 0, 0, 0, 0, 1}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.expected, Exec::Data::blobBounds(c.blob));
+    }
 }
 
 TEST(SliverExecutor, shapeAndWidthModes) {

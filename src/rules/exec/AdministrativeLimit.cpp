@@ -33,7 +33,7 @@ std::int32_t planTypeCode(std::string_view text) {
 MaybeOutcome checkDeliverableName(const RuleRecord& rule, const RunContext& context) {
     const std::string& layer = rule.formula_regula;
     const std::string column = ruleValueText(rule.valoare_regula);
-    auto rows = context.snapshot().attributesOfLayer(layer);
+    const auto& rows = context.attributesOfLayer(layer);
     if (!rows) return errorOutcome("store read failed (" + layer + "): " + rows.error().message);
     std::vector<std::string> values;
     for (const auto& row : *rows)
@@ -96,7 +96,7 @@ ExecResult AdministrativeLimitExec::execute(const RuleRecord& rule, RunContext& 
     if (!boundary) return errorOutcome("UAT anchor decode failed: " + boundary.error().message);
     auto widened = boundary->bufferDefault(10);
     if (!widened) return errorOutcome("UAT anchor buffer failed: " + widened.error().message);
-    auto rows = context.snapshot().featuresOfLayer(rule.formula_regula);
+    const auto& rows = context.featuresOfLayer(rule.formula_regula);
     if (!rows) return errorOutcome("store read failed (" + rule.formula_regula + "): " + rows.error().message);
     std::size_t count = 0;
     std::string items;

@@ -46,7 +46,7 @@ std::string valueOrNull(const nlohmann::json& attributes, const std::string& col
 
 ExecResult UniqueCodesExec::execute(const RuleRecord& rule, RunContext& context) const {
     const auto columns = splitCommaList(ruleValueText(rule.valoare_regula));
-    auto rows = context.snapshot().attributesOfLayer(rule.formula_regula);
+    const auto& rows = context.attributesOfLayer(rule.formula_regula);
     if (!rows) return storeReadFailed(rows.error());
     std::size_t count = 0;
     std::string details;
@@ -68,7 +68,7 @@ ExecResult CodTypeEqualExec::execute(const RuleRecord& rule, RunContext& context
     const auto code = splitAtColon(rule.formula_regula);
     const auto type = splitAtColon(ruleValueText(rule.valoare_regula));
     if (!code || !type) return errorOutcome("rule 38 expects 'layer:column' in formula_regula and valoare_regula");
-    auto rows = context.snapshot().attributesOfLayer(code->first);
+    const auto& rows = context.attributesOfLayer(code->first);
     if (!rows) return storeReadFailed(rows.error());
     std::unordered_set<std::string> codes;
     for (const auto& row : *rows) codes.insert(attributeText(*row.attributes, code->second));
@@ -86,12 +86,12 @@ ExecResult ZonalCodeCorrelationExec::execute(const RuleRecord& rule, RunContext&
     const auto allowedRef = splitAtColon(rule.formula_regula);
     const auto checkedRef = splitAtColon(ruleValueText(rule.valoare_regula));
     if (!allowedRef || !checkedRef) return errorOutcome("rule 26 expects 'layer:column' in formula_regula and valoare_regula");
-    auto allowedRows = context.snapshot().attributesOfLayer(allowedRef->first);
+    const auto& allowedRows = context.attributesOfLayer(allowedRef->first);
     if (!allowedRows) return storeReadFailed(allowedRows.error());
     std::unordered_set<std::string> allowed;
     for (const auto& row : *allowedRows)
         if (hasValue(*row.attributes, allowedRef->second)) allowed.insert(attributeText(*row.attributes, allowedRef->second));
-    auto rows = context.snapshot().attributesOfLayer(checkedRef->first);
+    const auto& rows = context.attributesOfLayer(checkedRef->first);
     if (!rows) return storeReadFailed(rows.error());
     Findings f;
     for (const auto& row : *rows) {
@@ -120,12 +120,12 @@ ExecResult RegulamentZonesUniqueCodesExec::execute(const RuleRecord& rule, RunCo
             const auto sourceField = entryText(source, "field");
             if (!sourceLayer || !sourceField || sourceLayer->empty() || sourceField->empty())
                 return errorOutcome("rule 52: a valid_codes_from entry needs layer/field");
-            auto rows = context.snapshot().attributesOfLayer(*sourceLayer);
+            const auto& rows = context.attributesOfLayer(*sourceLayer);
             if (!rows) return storeReadFailed(rows.error());
             for (const auto& row : *rows)
                 if (hasValue(*row.attributes, *sourceField)) allowed.insert(attributeText(*row.attributes, *sourceField));
         }
-        auto rows = context.snapshot().attributesOfLayer(*layer);
+        const auto& rows = context.attributesOfLayer(*layer);
         if (!rows) return storeReadFailed(rows.error());
         for (const auto& row : *rows) {
             if (hasValue(*row.attributes, *field) && allowed.contains(attributeText(*row.attributes, *field))) continue;
@@ -146,7 +146,7 @@ ExecResult ZonesCodeTypeConsistencyExec::execute(const RuleRecord& rule, RunCont
         const auto typeField = entryText(entry, "type_field");
         if (!layer || !codeField || !typeField || layer->empty() || codeField->empty() || typeField->empty())
             return errorOutcome("rule 54: entry needs layer/code_field/type_field");
-        auto rows = context.snapshot().attributesOfLayer(*layer);
+        const auto& rows = context.attributesOfLayer(*layer);
         if (!rows) return storeReadFailed(rows.error());
         struct First {
             std::string type;
@@ -182,7 +182,7 @@ ExecResult SirutaValidExec::execute(const RuleRecord& rule, RunContext& context)
     if (!pinned || pinned->empty()) return errorOutcome("UAT SIRUTA not pinned (rule 45 needs the provisioned UAT code)");
     const std::string column = ruleValueText(rule.valoare_regula);
     const std::string& layer = rule.formula_regula;
-    auto rows = context.snapshot().attributesOfLayer(layer);
+    const auto& rows = context.attributesOfLayer(layer);
     if (!rows) return errorOutcome("store read failed (" + layer + "): " + rows.error().message);
     if (rows->empty()) return errorOutcome(layer + " has no features (rule 45 reads " + column + "[0])");
     const auto& first = rows->front();

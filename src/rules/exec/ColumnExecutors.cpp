@@ -15,7 +15,7 @@ namespace QV::Rules::Exec::Data {
 ExecResult ColumnsDataValidationExec::execute(const RuleRecord& rule, RunContext& context) const {
     const auto tokens = splitCommaList(ruleValueText(rule.valoare_regula));
     if (tokens.empty()) return passOutcome();
-    auto rows = context.snapshot().attributesOfLayer(rule.formula_regula);
+    const auto& rows = context.attributesOfLayer(rule.formula_regula);
     if (!rows) return storeReadFailed(rows.error());
     const bool kit = context.isKitLine();
     for (const auto& token : tokens) {
@@ -78,7 +78,7 @@ ExecResult ColumnsRegexValidationExec::execute(const RuleRecord& rule, RunContex
             }
         }
         if (entries.empty()) continue;
-        auto rows = context.snapshot().attributesOfLayer(layer);
+        const auto& rows = context.attributesOfLayer(layer);
         // A layer that cannot be read is reported like any other failed read, not passed over.
         if (!rows) return storeReadFailed(rows.error());
         for (const auto& row : *rows) {

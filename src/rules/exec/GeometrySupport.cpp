@@ -1,6 +1,9 @@
 #include "rules/exec/GeometrySupport.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <locale.h>
 
 #include "import/GpkgGeometryBlob.hpp"
@@ -86,7 +89,95 @@ bool walkWkb(std::span<const std::uint8_t> wkb, std::size_t& at, Dimensions& dim
     }
 }
 
+// Reads the coordinates of the WKB geometry at `at` into `box`; false when the bytes end early, a
+// type is not one of the simple features, or a coordinate is not finite.
+bool extendByWkb(std::span<const std::uint8_t> wkb, std::size_t& at, Core::Geom::Bounds& box, bool& any, int depth) {
+    if (depth > 32 || at + 5 > wkb.size()) return false;
+    const bool little = wkb[at] == 1;
+    const auto u32 = [&](std::size_t p) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const std::uint32_t b = wkb[p + static_cast<std::size_t>(i)];
+            v |= little ? b << (8 * i) : b << (8 * (3 - i));
+        }
+        return v;
+    };
+    const auto f64 = [&](std::size_t p) {
+        std::uint8_t bytes[8];
+        for (int i = 0; i < 8; ++i) bytes[i] = wkb[p + static_cast<std::size_t>(little ? i : 7 - i)];
+        double d = 0;
+        std::memcpy(&d, bytes, 8);
+        return d;
+    };
+    std::uint32_t type = u32(at + 1);
+    at += 5;
+    bool z = (type & 0x80000000u) != 0, m = (type & 0x40000000u) != 0;
+    if (type & 0x20000000u) {
+        if (at + 4 > wkb.size()) return false;
+        at += 4;
+    }
+    type &= 0x0FFFFFFFu;
+    if (type >= 3000 && type < 4000) z = m = true;
+    else if (type >= 2000 && type < 3000) m = true;
+    else if (type >= 1000 && type < 2000) z = true;
+    const std::size_t pointBytes = 8u * (2u + (z ? 1u : 0u) + (m ? 1u : 0u));
+    const auto points = [&](std::uint64_t n, bool emptyPoint) {
+        if (n > (wkb.size() - at) / pointBytes) return false;
+        for (std::uint64_t i = 0; i < n; ++i, at += pointBytes) {
+            const double x = f64(at), y = f64(at + 8);
+            if (emptyPoint && std::isnan(x) && std::isnan(y)) continue;  // POINT EMPTY
+            if (!std::isfinite(x) || !std::isfinite(y)) return false;
+            if (!any) box = {x, y, x, y};
+            box.minX = std::min(box.minX, x);
+            box.minY = std::min(box.minY, y);
+            box.maxX = std::max(box.maxX, x);
+            box.maxY = std::max(box.maxY, y);
+            any = true;
+        }
+        return true;
+    };
+    const auto count = [&](std::uint32_t& n) {
+        if (at + 4 > wkb.size()) return false;
+        n = u32(at);
+        at += 4;
+        return true;
+    };
+    std::uint32_t n = 0;
+    switch (type % 1000) {
+        case 1: return points(1, true);
+        case 2: return count(n) && points(n, false);
+        case 3: {
+            if (!count(n)) return false;
+            for (std::uint32_t r = 0; r < n; ++r) {
+                std::uint32_t k = 0;
+                if (!count(k) || !points(k, false)) return false;
+            }
+            return true;
+        }
+        case 4:
+        case 5:
+        case 6:
+        case 7: {
+            if (!count(n)) return false;
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (!extendByWkb(wkb, at, box, any, depth + 1)) return false;
+            return true;
+        }
+        default: return false;
+    }
+}
+
 }  // namespace
+
+std::optional<Core::Geom::Bounds> blobBounds(std::span<const std::uint8_t> blob) {
+    auto view = Core::Import::parseGpkgGeometryBlob(blob);
+    if (!view) return std::nullopt;
+    Core::Geom::Bounds box;
+    bool any = false;
+    std::size_t at = 0;
+    if (!extendByWkb(view->wkb, at, box, any, 0) || !any) return std::nullopt;
+    return box;
+}
 
 Core::Result<Core::GeosGeometry> decodeFeatureGeometry(std::span<const std::uint8_t> blob, const Core::GeosContext& geos) {
     auto view = Core::Import::parseGpkgGeometryBlob(blob);
@@ -94,8 +185,28 @@ Core::Result<Core::GeosGeometry> decodeFeatureGeometry(std::span<const std::uint
     return Core::GeosGeometry::fromWkb(geos, view->wkb);
 }
 
+Core::Result<CheckedFeatures> featuresToCheck(const RunContext& context, std::string_view layer, bool withoutGeometry) {
+    CheckedFeatures out;
+    if (const FeatureSet* scope = context.scope) {
+        const auto& geometries = context.geometriesOfLayer(layer);
+        if (geometries && !geometries->empty()) {
+            for (const auto& row : *geometries)
+                if (scope->contains(row.featureUuid)) out.features.push_back({&row.featureUuid, true, row.geometry});
+            if (!withoutGeometry || out.features.size() == scope->size()) return out;
+            out.features.clear();
+        }
+    }
+    const auto& rows = context.featuresOfLayer(layer);
+    if (!rows) return std::unexpected(rows.error());
+    out.layerEmpty = rows->empty();
+    for (const auto& row : *rows)
+        if (context.scope == nullptr || context.scope->contains(row.featureUuid))
+            out.features.push_back({&row.featureUuid, row.hasGeometry, row.geometry});
+    return out;
+}
+
 Core::Result<double> sumLayerArea(const RunContext& context, std::string_view layer) {
-    auto rows = context.snapshot().featuresOfLayer(layer);
+    const auto& rows = context.featuresOfLayer(layer);
     if (!rows) return std::unexpected(std::move(rows.error()));
     double sum = 0;
     for (const auto& row : *rows) {

@@ -19,6 +19,24 @@ namespace QV::Rules::Exec::Data {
 // The GeoPackage blob's WKB read on the context; the blob parser's or GEOS's error unchanged.
 Core::Result<Core::GeosGeometry> decodeFeatureGeometry(std::span<const std::uint8_t> blob, const Core::GeosContext& geos);
 
+// One feature a scope-accepting rule checks: its UUID text and stored blob, both inside the run's
+// shared read.
+struct CheckedFeature {
+    const std::string* uuid = nullptr;
+    bool hasGeometry = false;
+    std::span<const std::uint8_t> blob;
+};
+struct CheckedFeatures {
+    std::vector<CheckedFeature> features;  // in the layer's order
+    bool layerEmpty = false;               // the layer holds no active feature at all
+};
+// The features of the layer a scope-accepting rule checks: outside a scoped run every feature of
+// the run's shared read of the layer. In a scoped run only the scope's features, found among the
+// layer's geometries (read without attributes); when `withoutGeometry` is set and a scope feature
+// is not among them (it may lack a geometry, lie in another layer or be gone), or the layer holds
+// no geometry, the whole read decides instead.
+Core::Result<CheckedFeatures> featuresToCheck(const RunContext& context, std::string_view layer, bool withoutGeometry);
+
 // The summed areas of the layer's features with a geometry; the first read, decode or area error.
 Core::Result<double> sumLayerArea(const RunContext& context, std::string_view layer);
 
@@ -31,6 +49,11 @@ struct Dimensions {
     bool hasM = false;
 };
 Core::Result<Dimensions> storedDimensions(std::span<const std::uint8_t> blob);
+
+// The extent of a stored blob's coordinates, read from its WKB without GEOS (the header's
+// envelope is not trusted). Nothing when the WKB cannot be walked to its end, holds a coordinate
+// that is not finite, or holds no coordinate at all.
+std::optional<Core::Geom::Bounds> blobBounds(std::span<const std::uint8_t> blob);
 
 struct ShrinkParams {
     double meters = 0.1;

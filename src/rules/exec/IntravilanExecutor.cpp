@@ -49,7 +49,7 @@ ExecResult IntravilanSpatialCombinationsExec::execute(const RuleRecord& rule, Ru
         return errorOutcome("vocabulary '" + vocabularyName +
                             "' (the SIRUTA hierarchy of _siruta) is missing from the installed rule-pack \u2014 repair/reinstall the pack");
 
-    auto sourceRows = context.snapshot().attributesOfLayer(sourceLayer);
+    const auto& sourceRows = context.attributesOfLayer(sourceLayer);
     if (!sourceRows) return storeReadFailed(sourceRows.error());
     std::set<std::string> planCodes;
     std::optional<std::string> planCounty, planUnit;
@@ -91,7 +91,7 @@ ExecResult IntravilanSpatialCombinationsExec::execute(const RuleRecord& rule, Ru
         const nlohmann::json fields = element.is_object() ? element.value("fields", nlohmann::json()) : nlohmann::json();
         const std::string siruta = nameAt(fields, 0), county = nameAt(fields, 1), unit = nameAt(fields, 2);
         if (layer.empty() || siruta.empty()) return errorOutcome("rule 55: a validated_layers entry needs layer/fields");
-        auto rows = context.snapshot().attributesOfLayer(layer);
+        const auto& rows = context.attributesOfLayer(layer);
         if (!rows) return storeReadFailed(rows.error());
         for (const auto& row : *rows) {
             const auto& attrs = *row.attributes;

@@ -17,7 +17,7 @@ enum class Measure { Area, Length };
 
 ExecResult measurePass(RunContext& context, const std::string& layer, const std::string& column, double factor,
                        Measure measure) {
-    auto rows = context.snapshot().featuresOfLayer(layer);
+    const auto& rows = context.featuresOfLayer(layer);
     if (!rows) return storeReadFailed(rows.error());
     std::size_t count = 0;
     std::string items;
@@ -95,14 +95,14 @@ ExecResult AreaEqualPlanSpatialExec::execute(const RuleRecord& rule, RunContext&
     if (!a || !b) return errorOutcome("rule 44 expects '<layer>-<column>' in formula_regula and valoare_regula");
     const auto& [layerA, columnA] = *a;
     const auto& [layerB, columnB] = *b;
-    auto rowsA = context.snapshot().attributesOfLayer(layerA);
+    const auto& rowsA = context.attributesOfLayer(layerA);
     if (!rowsA) return storeReadFailed(rowsA.error());
     if (rowsA->size() != 1)
         return failOutcome(layerA + " must hold exactly 1 feature, found " + std::to_string(rowsA->size()));
     const auto& plan = rowsA->front();
     const auto target = numericAttribute(*plan.attributes, columnA);
     if (!target) return failWithFeatures(layerA + "." + columnA + " missing/non-numeric", {plan.featureUuid});
-    auto rowsB = context.snapshot().attributesOfLayer(layerB);
+    const auto& rowsB = context.attributesOfLayer(layerB);
     if (!rowsB) return storeReadFailed(rowsB.error());
     double sum = 0;
     std::size_t lacking = 0;

@@ -16,7 +16,7 @@ ExecResult LayersContainDataExec::execute(const RuleRecord& rule, RunContext& co
 }
 
 ExecResult GeomsValuesExec::execute(const RuleRecord& rule, RunContext& context) const {
-    auto rows = context.snapshot().attributesOfLayer(rule.formula_regula);
+    const auto& rows = context.attributesOfLayer(rule.formula_regula);
     if (!rows) return storeReadFailed(rows.error());
     if (rows->empty()) return noFeaturesInLayer(rule.formula_regula);
     std::int64_t count = 0;
@@ -32,7 +32,7 @@ ExecResult GeomsValuesExec::execute(const RuleRecord& rule, RunContext& context)
 
 ExecResult ColumnsContainDataExec::execute(const RuleRecord& rule, RunContext& context) const {
     const auto columns = splitCommaList(ruleValueText(rule.valoare_regula));
-    auto rows = context.snapshot().attributesOfLayer(rule.formula_regula);
+    const auto& rows = context.attributesOfLayer(rule.formula_regula);
     if (!rows) return storeReadFailed(rows.error());
     std::vector<std::string> findings;
 

@@ -62,9 +62,9 @@ ExecResult tripleForm(const RuleRecord& rule, RunContext& context) {
     if (!f) return errorOutcome("rule 46 formula_regula must be 'layer-cod,tip,zona': " + rule.formula_regula);
     const auto v = parseLayerTriple(ruleValueText(rule.valoare_regula));
     if (!v) return errorOutcome("rule 46 valoare_regula must be 'layer-cod,tip,literal'");
-    auto rowsF = context.snapshot().attributesOfLayer(f->layer);
+    const auto& rowsF = context.attributesOfLayer(f->layer);
     if (!rowsF) return errorOutcome("store read failed (" + f->layer + "): " + rowsF.error().message);
-    auto rowsV = context.snapshot().attributesOfLayer(v->layer);
+    const auto& rowsV = context.attributesOfLayer(v->layer);
     if (!rowsV) return errorOutcome("store read failed (" + v->layer + "): " + rowsV.error().message);
 
     std::unordered_set<std::string> codes;
@@ -121,7 +121,7 @@ ExecResult entryListForm(const nlohmann::json& entries, RunContext& context) {
         const auto zoneNames = firstTwoNames(matches->begin().value(), false);
         if (!zoneNames) return errorOutcome("rule 46: matches_fields_from needs two field names");
 
-        auto rows = context.snapshot().attributesOfLayer(*layer);
+        const auto& rows = context.attributesOfLayer(*layer);
         if (!rows) return errorOutcome("store read failed (" + *layer + "): " + rows.error().message);
         std::unordered_map<std::string, std::string> typeOfCode;
         for (const auto& row : *rows) {
@@ -129,7 +129,7 @@ ExecResult entryListForm(const nlohmann::json& entries, RunContext& context) {
             if (!presentNotNull(attrs, validatedNames->first) || !presentNotNull(attrs, validatedNames->second)) continue;
             typeOfCode[attributeText(attrs, validatedNames->first)] = attributeText(attrs, validatedNames->second);
         }
-        auto zones = context.snapshot().attributesOfLayer(zoneLayer);
+        const auto& zones = context.attributesOfLayer(zoneLayer);
         if (!zones) return errorOutcome("store read failed (" + zoneLayer + "): " + zones.error().message);
         for (const auto& row : *zones) {
             const auto& attrs = *row.attributes;
@@ -187,7 +187,7 @@ ExecResult RegulamentDetaliatCodesTypesExec::execute(const RuleRecord& rule, Run
             if (!sourceLayer || sourceLayer->empty() || sourceFields == source.end()) return sourceNeeds();
             const auto sourceNames = firstTwoNames(*sourceFields, true);
             if (!sourceNames) return sourceNeeds();
-            auto rows = context.snapshot().attributesOfLayer(*sourceLayer);
+            const auto& rows = context.attributesOfLayer(*sourceLayer);
             if (!rows) return storeReadFailed(rows.error());
             for (const auto& row : *rows) {
                 const auto& attrs = *row.attributes;
@@ -195,7 +195,7 @@ ExecResult RegulamentDetaliatCodesTypesExec::execute(const RuleRecord& rule, Run
                     allowed.emplace(attributeText(attrs, sourceNames->first), attributeText(attrs, sourceNames->second));
             }
         }
-        auto rows = context.snapshot().attributesOfLayer(*layer);
+        const auto& rows = context.attributesOfLayer(*layer);
         if (!rows) return storeReadFailed(rows.error());
         for (const auto& row : *rows) {
             const auto& attrs = *row.attributes;

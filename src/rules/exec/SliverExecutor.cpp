@@ -71,23 +71,23 @@ ExecResult SliverPolygonsExec::execute(const RuleRecord& rule, RunContext& conte
         width = p;
     }
 
-    auto rows = context.snapshot().featuresOfLayer(rule.formula_regula);
+    const auto rows = featuresToCheck(context, rule.formula_regula, false);
     if (!rows) return storeReadFailed(rows.error());
     std::size_t count = 0;
     std::string items;
     FeatureList uuids;
-    for (const auto& row : *rows) {
+    for (const auto& row : rows->features) {
         if (!row.hasGeometry) continue;
-        if (context.scope && !context.scope->contains(row.featureUuid)) continue;
-        auto g = decodeFeatureGeometry(row.geometry, context.geos());
-        if (!g) return errorOutcome("decode failed for " + row.featureUuid + ": " + g.error().message);
+        const std::string& uuid = *row.uuid;
+        auto g = decodeFeatureGeometry(row.blob, context.geos());
+        if (!g) return errorOutcome("decode failed for " + uuid + ": " + g.error().message);
         std::string reason;
         if (width) {
             auto parts = Core::GeosGeometry::components(context.geos(), *g);
-            if (!parts) return errorOutcome("parts failed for " + row.featureUuid + ": " + parts.error().message);
+            if (!parts) return errorOutcome("parts failed for " + uuid + ": " + parts.error().message);
             for (const auto& part : *parts) {
                 auto sliver = isSliverPart(part, *width);
-                if (!sliver) return errorOutcome("sliver test failed for " + row.featureUuid + ": " + sliver.error().message);
+                if (!sliver) return errorOutcome("sliver test failed for " + uuid + ": " + sliver.error().message);
                 if (*sliver) {
                     reason = "width";
                     break;
@@ -95,9 +95,9 @@ ExecResult SliverPolygonsExec::execute(const RuleRecord& rule, RunContext& conte
             }
         } else {
             auto area = g->area();
-            if (!area) return errorOutcome("area failed for " + row.featureUuid + ": " + area.error().message);
+            if (!area) return errorOutcome("area failed for " + uuid + ": " + area.error().message);
             auto perimeter = g->length();
-            if (!perimeter) return errorOutcome("perimeter failed for " + row.featureUuid + ": " + perimeter.error().message);
+            if (!perimeter) return errorOutcome("perimeter failed for " + uuid + ": " + perimeter.error().message);
             const auto b = g->bounds();
             const double w = b.maxX - b.minX, h = b.maxY - b.minY;
             if (*area < 1e-6) reason = "area";
@@ -106,8 +106,8 @@ ExecResult SliverPolygonsExec::execute(const RuleRecord& rule, RunContext& conte
         }
         if (reason.empty()) continue;
         ++count;
-        appendJoined(items, row.featureUuid + " (" + reason + ")");
-        uuids.add(row.featureUuid);
+        appendJoined(items, uuid + " (" + reason + ")");
+        uuids.add(uuid);
     }
     if (count == 0) return passOutcome();
     return failWithFeatures(std::to_string(count) + " sliver(s): " + items, uuids.take());

@@ -1,13 +1,21 @@
 // Rules 33, 34 and 35: features within their container layers, layers covering the plan's area,
 // and features that overlap once each is shrunk inward a little.
 
+#include <geos_c.h>  // prototypes of the prepared predicate; calls go through the run-time table
+
 #include "rules/exec/Executors.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <set>
-#include <unordered_map>
 
 #include "core/Uuid.hpp"
+#include "core/geos/GeosContext.hpp"
+#include "core/geos/detail/GeosApi.hpp"
 #include "rules/exec/DataValues.hpp"
 #include "rules/exec/GeometrySupport.hpp"
 #include "zoning/EnvelopeIndex.hpp"
@@ -23,7 +31,7 @@ ExecResult GeomsInPlanExec::execute(const RuleRecord& rule, RunContext& context)
     std::vector<Core::GeosGeometry> parts;
     for (const auto& layer : containers) {
         appendSeparated(names, layer, ",");
-        auto rows = context.snapshot().featuresOfLayer(layer);
+        const auto& rows = context.featuresOfLayer(layer);
         if (!rows) return errorOutcome("store read failed (" + layer + "): " + rows.error().message);
         for (const auto& row : *rows) {
             if (!row.hasGeometry) continue;
@@ -37,20 +45,29 @@ ExecResult GeomsInPlanExec::execute(const RuleRecord& rule, RunContext& context)
     if (!united) return errorOutcome("container union failed: " + united.error().message);
     auto widened = united->bufferDefault(10);
     if (!widened) return errorOutcome("container buffer failed: " + widened.error().message);
+    // Each feature is tested against the widened union prepared once: "the container contains the
+    // feature" is "the feature lies within the container", answered without a full relate.
+    const Core::Geos::Api* api = context.geos().api();
+    GEOSContextHandle_t handle = context.geos().handle();
+    const std::unique_ptr<const GEOSPreparedGeometry, std::function<void(const GEOSPreparedGeometry*)>> container(
+        api->GEOSPrepare_r(handle, widened->raw()),
+        [api, handle](const GEOSPreparedGeometry* p) { api->GEOSPreparedGeom_destroy_r(handle, p); });
+    if (!container) return errorOutcome("container buffer failed: " + context.geos().lastError());
 
     std::size_t count = 0;
     std::string items;
     FeatureList uuids;
     for (const auto& layer : checked) {
-        auto rows = context.snapshot().featuresOfLayer(layer);
+        const auto& rows = context.featuresOfLayer(layer);
         if (!rows) return errorOutcome("store read failed (" + layer + "): " + rows.error().message);
         for (const auto& row : *rows) {
             if (!row.hasGeometry) continue;
             auto g = decodeFeatureGeometry(row.geometry, context.geos());
             if (!g) return errorOutcome("decode failed for " + row.featureUuid + ": " + g.error().message);
-            auto within = g->within(*widened);
-            if (!within) return errorOutcome("within failed for " + row.featureUuid + ": " + within.error().message);
-            if (*within) continue;
+            const char within = api->GEOSPreparedContains_r(handle, container.get(), g->raw());
+            if (within == 2)
+                return errorOutcome("within failed for " + row.featureUuid + ": GEOSWithin exception");
+            if (within == 1) continue;
             ++count;
             appendJoined(items, layer + ":" + row.featureUuid);
             uuids.add(row.featureUuid);
@@ -75,10 +92,55 @@ ExecResult GeomsCoverPlanExec::execute(const RuleRecord& rule, RunContext& conte
     return failOutcome(rule.formula_regula + " area " + formatFixed(*plan) + " is not covered by: " + items);
 }
 
+namespace {
+
+bool meets(const Core::Geom::Bounds& a, const Core::Geom::Bounds& b) {
+    return b.maxX >= a.minX && a.maxX >= b.minX && b.maxY >= a.minY && a.maxY >= b.minY;
+}
+
+// For a scoped run, which of the layer's features with a geometry can take part in a pair with a
+// feature of the scope: the scope's own features and those whose extent meets the extent of one
+// of them, found through an envelope index of the scope's extents. A feature shrinks within its
+// extent, so no other feature can pair with one in the scope. Nothing when every feature must be
+// looked at: a scope feature whose extent cannot be read from its blob, or an index that failed.
+std::optional<std::vector<char>> reachedFromScope(const std::vector<Store::ShrunkCacheRow>& rows,
+                                                  const FeatureSet& scope, const Core::GeosContext& geos) {
+    std::vector<std::optional<Core::Geom::Bounds>> extents(rows.size());
+    std::vector<char> reached(rows.size(), 0);
+    EnvelopeIndex index(geos);
+    std::optional<Core::Geom::Bounds> all;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        extents[i] = blobBounds(rows[i].geometry);
+        if (!scope.contains(rows[i].featureUuid)) continue;
+        if (!extents[i]) return std::nullopt;
+        reached[i] = 1;
+        index.insert(Core::Uuid{}, *extents[i]);  // only whether a query hits matters
+        const auto& e = *extents[i];
+        all = all ? Core::Geom::Bounds{std::min(all->minX, e.minX), std::min(all->minY, e.minY),
+                                       std::max(all->maxX, e.maxX), std::max(all->maxY, e.maxY)}
+                  : e;
+    }
+    if (!all) return reached;  // nothing of the scope in the layer: no pair to look at
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (reached[i]) continue;
+        // A blob whose extent cannot be read is decoded as in a full run.
+        if (!extents[i]) reached[i] = 1;
+        else if (meets(*all, *extents[i]) && !index.query(*extents[i]).empty()) reached[i] = 1;
+    }
+    if (index.degraded()) return std::nullopt;
+    return reached;
+}
+
+}  // namespace
+
 ExecResult GeomsOverlapExec::execute(const RuleRecord& rule, RunContext& context) const {
     const ShrinkParams params = shrinkParamsFrom(context.pins());
-    auto rows = context.snapshot().shrunkRows(rule.formula_regula);
+    const auto& rows = context.geometriesOfLayer(rule.formula_regula);
     if (!rows) return storeReadFailed(rows.error());
+    // A scoped run shrinks only the features its scope reaches; empty: every feature.
+    std::vector<char> reached;
+    if (context.scope != nullptr)
+        if (auto r = reachedFromScope(*rows, *context.scope, context.geos())) reached = std::move(*r);
 
     struct Kept {
         Core::GeosGeometry geometry;
@@ -88,7 +150,9 @@ ExecResult GeomsOverlapExec::execute(const RuleRecord& rule, RunContext& context
     };
     std::vector<Kept> kept;
     std::uint64_t recordedBytes = 0;
-    for (const auto& row : *rows) {
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+        if (!reached.empty() && !reached[i]) continue;
+        const auto& row = (*rows)[i];
         auto shrunk = shrinkForOverlap(row, params, context.geos(), context.shrunkWrites, recordedBytes);
         if (auto* error = std::get_if<ShrinkError>(&shrunk)) return errorOutcome(std::move(error->message));
         if (std::holds_alternative<ShrinkSkip>(shrunk)) continue;
@@ -102,23 +166,25 @@ ExecResult GeomsOverlapExec::execute(const RuleRecord& rule, RunContext& context
     std::set<std::pair<std::size_t, std::size_t>> pairs;
     bool indexUsable = true;
     {
-        std::unordered_map<std::string, std::size_t> positions;
+        // The index carries each kept feature's position as its identifier.
+        const auto idOf = [](std::size_t position) {
+            std::array<std::uint8_t, 16> bytes{};
+            for (int k = 0; k < 8; ++k) bytes[15 - k] = static_cast<std::uint8_t>(position >> (8 * k));
+            return Core::Uuid::fromBytes(bytes);
+        };
+        const auto positionOf = [](const Core::Uuid& id) {
+            std::size_t position = 0;
+            for (int k = 8; k < 16; ++k) position = position << 8 | id.bytes()[static_cast<std::size_t>(k)];
+            return position;
+        };
         EnvelopeIndex index(context.geos());
-        for (std::size_t i = 0; i < kept.size() && indexUsable; ++i) {
-            auto id = Core::Uuid::parse(kept[i].uuid);
-            if (!id) {
-                indexUsable = false;
-                break;
-            }
-            positions.emplace(kept[i].uuid, i);
-            index.insert(*id, kept[i].bounds);
-        }
-        for (std::size_t j = 0; j < kept.size() && indexUsable; ++j) {
+        for (std::size_t i = 0; i < kept.size(); ++i) index.insert(idOf(i), kept[i].bounds);
+        for (std::size_t j = 0; j < kept.size(); ++j) {
             if (!kept[j].inScope) continue;
             for (const auto& hit : index.query(kept[j].bounds)) {
-                auto it = positions.find(hit.toString());
-                if (it == positions.end() || it->second == j) continue;
-                pairs.emplace(std::min(j, it->second), std::max(j, it->second));
+                const std::size_t other = positionOf(hit);
+                if (other >= kept.size() || other == j) continue;
+                pairs.emplace(std::min(j, other), std::max(j, other));
             }
         }
         if (index.degraded()) indexUsable = false;

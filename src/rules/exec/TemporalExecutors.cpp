@@ -57,7 +57,7 @@ ExecResult TemporalDataValidationExec::execute(const RuleRecord& rule, RunContex
     else if (columns.size() == 1 && columns[0] == "Revizie") mode = Mode::Revision;
     else return errorOutcome("rule 24: unsupported date column set in valoare_regula");
 
-    auto rows = context.snapshot().attributesOfLayer(rule.formula_regula);
+    const auto& rows = context.attributesOfLayer(rule.formula_regula);
     if (!rows) return layerReadFailed(rule.formula_regula, rows.error());
     const bool kit = context.isKitLine();
     std::size_t count = 0;
@@ -88,7 +88,7 @@ ExecResult TemporalDataValidationExec::execute(const RuleRecord& rule, RunContex
 
 ExecResult TemporalDatesEqualExec::execute(const RuleRecord& rule, RunContext& context) const {
     const auto columns = splitCommaList(ruleValueText(rule.valoare_regula));
-    auto rows = context.snapshot().attributesOfLayer(rule.formula_regula);
+    const auto& rows = context.attributesOfLayer(rule.formula_regula);
     if (!rows) return storeReadFailed(rows.error());
     std::size_t count = 0;
     std::string details;
@@ -119,11 +119,11 @@ ExecResult TemporalDataMatchesExec::execute(const RuleRecord& rule, RunContext& 
     const auto checked = splitCommaList(ruleValueText(rule.valoare_regula));
     if (reference.size() != 2 || checked.size() != 2)
         return errorOutcome("rule 47: formula_regula/valoare_regula must each be \"<layer>,<col>\"");
-    auto refRows = context.snapshot().attributesOfLayer(reference[0]);
+    const auto& refRows = context.attributesOfLayer(reference[0]);
     if (!refRows) return layerReadFailed(reference[0], refRows.error());
     if (refRows->empty() || !hasValue(*refRows->front().attributes, reference[1])) return passOutcome();
     const std::string refValue = attributeText(*refRows->front().attributes, reference[1]);
-    auto rows = context.snapshot().attributesOfLayer(checked[0]);
+    const auto& rows = context.attributesOfLayer(checked[0]);
     if (!rows) return layerReadFailed(checked[0], rows.error());
     std::size_t count = 0;
     std::string details;
@@ -145,7 +145,7 @@ ExecResult ZonesTemporalDatesExec::execute(const RuleRecord& rule, RunContext& c
     const auto reference = parseIntervalSpec(ruleValueText(rule.valoare_regula));
     if (!checked || !reference)
         return errorOutcome("rule 48: formula_regula/valoare_regula must be \"<layer>,<aprobCol>-<expCol>\"");
-    auto refRows = context.snapshot().attributesOfLayer(reference->layer);
+    const auto& refRows = context.attributesOfLayer(reference->layer);
     if (!refRows) return layerReadFailed(reference->layer, refRows.error());
     std::vector<std::pair<std::int64_t, std::int64_t>> intervals;
     for (const auto& row : *refRows) {
@@ -154,7 +154,7 @@ ExecResult ZonesTemporalDatesExec::execute(const RuleRecord& rule, RunContext& c
         if (s && e) intervals.emplace_back(*s, *e);
     }
     if (intervals.empty()) return passOutcome();
-    auto rows = context.snapshot().attributesOfLayer(checked->layer);
+    const auto& rows = context.attributesOfLayer(checked->layer);
     if (!rows) return layerReadFailed(checked->layer, rows.error());
     std::size_t count = 0;
     std::string details;

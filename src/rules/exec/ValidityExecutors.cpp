@@ -13,10 +13,6 @@ namespace QV::Rules::Exec::Data {
 
 namespace {
 
-bool inScope(const RunContext& context, const std::string& uuid) {
-    return context.scope == nullptr || context.scope->contains(uuid);
-}
-
 std::string geometriesMessage(std::size_t count, std::string_view noun, const std::string& items) {
     return std::to_string(count) + std::string(noun) + items;
 }
@@ -24,57 +20,58 @@ std::string geometriesMessage(std::size_t count, std::string_view noun, const st
 }  // namespace
 
 ExecResult GeomsValidExec::execute(const RuleRecord& rule, RunContext& context) const {
-    auto rows = context.snapshot().featuresOfLayer(rule.formula_regula);
+    const auto rows = featuresToCheck(context, rule.formula_regula, true);
     if (!rows) return storeReadFailed(rows.error());
-    if (rows->empty()) return noFeaturesInLayer(rule.formula_regula);
+    if (rows->layerEmpty) return noFeaturesInLayer(rule.formula_regula);
     std::size_t count = 0;
     std::string items;
     FeatureList uuids;
-    for (const auto& row : *rows) {
-        if (!inScope(context, row.featureUuid)) continue;
+    for (const auto& row : rows->features) {
+        const std::string& uuid = *row.uuid;
         std::string item;
         if (!row.hasGeometry) {
-            item = row.featureUuid + " (null geometry)";
-        } else if (auto g = decodeFeatureGeometry(row.geometry, context.geos()); !g) {
-            item = row.featureUuid + " (undecodable: " + g.error().message + ")";
+            item = uuid + " (null geometry)";
+        } else if (auto g = decodeFeatureGeometry(row.blob, context.geos()); !g) {
+            item = uuid + " (undecodable: " + g.error().message + ")";
         } else {
             std::string reason;
             auto valid = g->isValid(&reason);
-            if (!valid) item = row.featureUuid + " (validity check failed)";
-            else if (!*valid) item = row.featureUuid + ": " + reason;
+            if (!valid) item = uuid + " (validity check failed)";
+            else if (!*valid) item = uuid + ": " + reason;
         }
         if (item.empty()) continue;
         ++count;
         appendJoined(items, item);
-        uuids.add(row.featureUuid);
+        uuids.add(uuid);
     }
     if (count == 0) return passOutcome();
     return failWithFeatures(geometriesMessage(count, " invalid geometr(y/ies): ", items), uuids.take());
 }
 
 ExecResult CoordinateTypesExec::execute(const RuleRecord& rule, RunContext& context) const {
-    auto rows = context.snapshot().featuresOfLayer(rule.formula_regula);
+    const auto rows = featuresToCheck(context, rule.formula_regula, false);
     if (!rows) return storeReadFailed(rows.error());
     std::size_t count = 0;
     std::string items;
     FeatureList uuids;
-    for (const auto& row : *rows) {
-        if (!row.hasGeometry || !inScope(context, row.featureUuid)) continue;
-        auto g = decodeFeatureGeometry(row.geometry, context.geos());
-        if (!g) return errorOutcome("decode failed for " + row.featureUuid + ": " + g.error().message);
+    for (const auto& row : rows->features) {
+        if (!row.hasGeometry) continue;
+        const std::string& uuid = *row.uuid;
+        auto g = decodeFeatureGeometry(row.blob, context.geos());
+        if (!g) return errorOutcome("decode failed for " + uuid + ": " + g.error().message);
         auto z = g->hasZ();
-        if (!z) return errorOutcome("hasZ failed for " + row.featureUuid + ": " + z.error().message);
+        if (!z) return errorOutcome("hasZ failed for " + uuid + ": " + z.error().message);
         auto m = g->hasM();
-        if (!m) return errorOutcome("hasM failed for " + row.featureUuid + ": " + m.error().message);
+        if (!m) return errorOutcome("hasM failed for " + uuid + ": " + m.error().message);
         // GEOS 3.11 reads M away; the stored blob still says what it held.
-        auto stored = storedDimensions(row.geometry);
-        if (!stored) return errorOutcome("decode failed for " + row.featureUuid + ": " + stored.error().message);
+        auto stored = storedDimensions(row.blob);
+        if (!stored) return errorOutcome("decode failed for " + uuid + ": " + stored.error().message);
         const bool hasZ = *z || stored->hasZ;
         const bool hasM = *m || stored->hasM;
         if (!hasZ && !hasM) continue;
         ++count;
-        appendJoined(items, row.featureUuid + (hasZ ? " (Z)" : "") + (hasM ? " (M)" : ""));
-        uuids.add(row.featureUuid);
+        appendJoined(items, uuid + (hasZ ? " (Z)" : "") + (hasM ? " (M)" : ""));
+        uuids.add(uuid);
     }
     if (count == 0) return passOutcome();
     return failWithFeatures(geometriesMessage(count, " non-2D geometr(y/ies): ", items), uuids.take());
@@ -99,7 +96,7 @@ ExecResult CoordSystemExec::execute(const RuleRecord& rule, RunContext& context)
         return errorOutcome("non-numeric EPSG code in CRS literal: " + literal);
     if (code < 1) return errorOutcome("non-positive EPSG code in CRS literal: " + literal);
 
-    auto rows = context.snapshot().featuresOfLayer(rule.formula_regula);
+    const auto& rows = context.featuresOfLayer(rule.formula_regula);
     if (!rows) return storeReadFailed(rows.error());
     std::size_t count = 0;
     std::string items;

@@ -48,7 +48,7 @@ ExecResult CodTypeCorrelationExec::execute(const RuleRecord& rule, RunContext& c
         return errorOutcome("rule-39 expects 'Cod,Tip', got " + std::to_string(names.size()) + " columns");
     const std::string& codeColumn = names[0];
     const std::string& typeColumn = names[1];
-    auto rows = context.snapshot().attributesOfLayer(rule.formula_regula);
+    const auto& rows = context.attributesOfLayer(rule.formula_regula);
     if (!rows) return storeReadFailed(rows.error());
 
     std::unordered_map<std::string, std::string> types;
@@ -84,7 +84,7 @@ ExecResult CodTypeCorrelationExec::execute(const RuleRecord& rule, RunContext& c
 ExecResult HilucsCorrelationExec::execute(const RuleRecord& rule, RunContext& context) const {
     const auto names = splitCommaList(ruleValueText(rule.valoare_regula));
     if (names.size() < 3) return errorOutcome("rule-25 expects 3 HILUCS columns, got " + std::to_string(names.size()));
-    auto rows = context.snapshot().attributesOfLayer(rule.formula_regula);
+    const auto& rows = context.attributesOfLayer(rule.formula_regula);
     if (!rows) return storeReadFailed(rows.error());
     const auto set1 = codesOf(context, "hilucs1validare");
     if (set1.empty()) return missingVocabulary("hilucs1validare");

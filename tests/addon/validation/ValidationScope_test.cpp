@@ -2,12 +2,23 @@
 // rule of the kept result re-checks.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
 #include "addon/features/ValidationService.hpp"
+#include "rules/ExecutorRegistry.hpp"
+#include "rules/PackResolver.hpp"
+#include "rules/ReportSink.hpp"
+#include "rules/RuleRunner.hpp"
+#include "store/ReadSnapshot.hpp"
 #include "store/StoreTestUtil.hpp"
 
 namespace QV::Addon::Svc {
 namespace {
 
+namespace fs = std::filesystem;
 using Store::TestUtil::uuidOf;
 using Row = Tier1Summary::Row;
 
@@ -120,6 +131,156 @@ TEST(ValidationScope, eachRuleReChecksTheChangedFeaturesAndItsOwnFailures) {
     EXPECT_EQ(expected, got);
     // Pass rows share the one set of changed ids.
     EXPECT_EQ(scope->at("1").get(), scope->at("7").get());
+}
+
+
+// A plan edited at random, one edit after another as a planner would: after each edit the
+// incremental run, scoped from the result kept before it, gives the rows of a full run of the same
+// store. The pack mixes the rules that limit themselves to a scope (validity, dimensions,
+// overlaps, slivers) with one that always checks the whole layer (unique codes).
+TEST(ValidationScope, incrementalRunsGiveTheRowsOfAFullRunAfterRandomEdits) {
+    QV::Test::TempDir dir;
+    const fs::path packDir = dir.path() / "packs" / "mic";
+    fs::create_directories(packDir);
+    const auto rule = [](const std::string& nr, int type, const std::string& value) {
+        return nlohmann::json{{"numar_regula", nr},       {"tip_regula_id", type},       {"tip_alerta_id", 1},
+                              {"valoare_regula", value},  {"formula_regula", "ZFPropusa"}, {"descriere", nr},
+                              {"definitie_tehnica", nr},  {"pass_alerta", "ok"},         {"fail_alerta", "nu"},
+                              {"error_alerta", "eroare"}, {"mesaj_modificare", "-"},     {"eroare_modificare", "-"}};
+    };
+    std::ofstream(packDir / "manifest.json") << nlohmann::json{{"packFormatVersion", 1}, {"packId", "mic"},
+                                                               {"planType", "PUZ"},      {"validatorLine", "kit"},
+                                                               {"kitVersion", "3.1.0"},  {"templateVersion", "2.0"}}
+                                                    .dump();
+    std::ofstream(packDir / "reguli_date_gpkg.json")
+        << nlohmann::json::array({rule("31", 31, "-"), rule("35", 35, "-"), rule("36", 36, "-"),
+                                  rule("37", 37, "Cod_SZF"), rule("41", 41, "-")})
+               .dump();
+    auto pack = Rules::PackResolver::resolve({dir.path() / "packs"}, "mic");
+    ASSERT_TRUE(pack) << pack.error().message;
+
+    Store::WorkingStore store;
+    ASSERT_TRUE(store.openDir(dir.path() / "store"));
+    std::mt19937 random(35);
+    const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const auto idOf = [](int n) {
+        std::array<std::uint8_t, 16> b{};
+        b[6] = 0x40;
+        b[8] = 0x80;
+        b[14] = static_cast<std::uint8_t>(n >> 8);
+        b[15] = static_cast<std::uint8_t>(n);
+        return Core::Uuid::fromBytes(b);
+    };
+    const auto rect = [](double x, double y, double w, double h) {
+        return Core::Geom::Geometry::fromRings({{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}}});
+    };
+    const auto bowTie = [](double x, double y) {
+        return Core::Geom::Geometry::fromRings({{{x, y}, {x + 8, y + 8}, {x + 8, y}, {x, y + 8}, {x, y}}});
+    };
+    struct Zone {
+        Core::Uuid id;
+        Core::Geom::Geometry geometry;
+        std::string code;
+        std::uint64_t generation = 1;
+    };
+    std::vector<Zone> zones;
+    const auto write = [&](Zone& z) {
+        Core::Model::AttributeMap attrs;
+        attrs.set("Cod_ZF", std::string("L1a"));
+        attrs.set("Cod_SZF", z.code);
+        auto hash = Store::FeatureHash::compute(z.geometry, attrs, "ZFPropusa");
+        ASSERT_TRUE(store.upsertFeature(Core::Model::Feature(z.id, "ZFPropusa", z.geometry, attrs, z.generation++, hash)));
+    };
+    int next = 1;
+    // A 9 x 9 grid with 2 m between zones, one overlapping pair, one sliver and one bow tie.
+    for (int i = 0; i < 81; ++i) {
+        zones.push_back({idOf(next++), rect((i % 9) * 12.0, (i / 9) * 12.0, 10, 10), "S" + std::to_string(i)});
+    }
+    zones[10].geometry = rect(12 + 5, 12, 10, 10);
+    zones[40].geometry = rect(4 * 12, 4 * 12, 10, 0.2);
+    zones[60].geometry = bowTie((60 % 9) * 12.0, (60 / 9) * 12.0);
+    for (Zone& z : zones) write(z);
+
+    Rules::ExecutorRegistry registry;
+    Rules::RuleRunner runner(registry, store);
+    const std::string today = "2026-01-01 00:00:00";
+    // One run over a fresh snapshot, its cache entries written afterwards as the service does.
+    const auto runRows = [&](const Rules::ScopeTable* scope) {
+        Rules::ReportSink sink;
+        std::vector<Store::ShrunkCacheWrite> writes;
+        {
+            const auto snapshot = Store::openSnapshot(store);
+            runner.runScoped(1, *pack, snapshot, sink, scope, nullptr, nullptr, &today, {}, &writes);
+        }
+        (void)store.writeShrunkCache(writes);
+        std::vector<Tier1Summary::Row> rows;
+        for (const auto& r : sink.model().rows()) rows.push_back(ValidationService::rowFromReport(r));
+        return rows;
+    };
+
+    Core::Model::ProjectPins pins;
+    pins.projectGuid = kScopeProject;
+    pins.rulepackId = "mic";
+    Tier1Summary kept = keptSummary(runRows(nullptr));
+    int scoped = 0;
+    for (int step = 0; step < 40; ++step) {
+        ValidationService::ChangeSet changes;
+        const int kind = static_cast<int>(pick(4));
+        std::string what;
+        if (kind == 0 || zones.empty()) {  // a new zone: a square, a sliver or a bow tie anywhere
+            const double x = uniform(-5, 110), y = uniform(-5, 110);
+            const int shape = static_cast<int>(pick(3));
+            Zone z{idOf(next++), shape == 0 ? rect(x, y, 10, 10) : shape == 1 ? rect(x, y, 15, 0.3) : bowTie(x, y),
+                   "N" + std::to_string(next)};
+            write(z);
+            changes["ZFPropusa"].insert(z.id);
+            zones.push_back(std::move(z));
+            what = "new zone";
+        } else if (kind == 1) {  // a move by up to 8 m: it may overlap a neighbour or leave one
+            Zone& z = zones[pick(zones.size())];
+            const double dx = uniform(-8, 8), dy = uniform(-8, 8);
+            std::vector<Core::Geom::Ring> rings;
+            for (const auto& part : z.geometry.parts())
+                for (const auto& ring : part) {
+                    Core::Geom::Ring moved;
+                    for (const auto& p : ring) moved.push_back({p.x + dx, p.y + dy});
+                    rings.push_back(std::move(moved));
+                }
+            z.geometry = Core::Geom::Geometry::fromRings(std::move(rings));
+            write(z);
+            changes["ZFPropusa"].insert(z.id);
+            what = "move";
+        } else if (kind == 2) {  // a code change, sometimes to a code another zone holds
+            Zone& z = zones[pick(zones.size())];
+            z.code = pick(2) == 0 ? zones[pick(zones.size())].code : "C" + std::to_string(step);
+            write(z);
+            changes["ZFPropusa"].insert(z.id);
+            what = "code change";
+        } else {  // a deletion
+            const std::size_t i = pick(zones.size());
+            ASSERT_TRUE(store.markOrphaned(zones[i].id));
+            changes["ZFPropusa"].insert(zones[i].id);
+            zones.erase(zones.begin() + static_cast<std::ptrdiff_t>(i));
+            what = "deletion";
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+        const auto scope = ValidationService::decideScope(changes, pins, {false, &kept, kScopeProject, "mic", 2000});
+        ASSERT_NE(nullptr, scope);
+        if (!scope->empty()) ++scoped;
+        const auto incremental = runRows(scope.get());
+        const auto full = runRows(nullptr);
+        ASSERT_EQ(full.size(), incremental.size());
+        for (std::size_t r = 0; r < full.size(); ++r) {
+            SCOPED_TRACE("rule " + full[r].nr);
+            EXPECT_EQ(full[r].status, incremental[r].status);
+            EXPECT_EQ(full[r].mesaj, incremental[r].mesaj);
+            EXPECT_EQ(full[r].featureUuids, incremental[r].featureUuids);
+            EXPECT_EQ(full[r], incremental[r]);
+        }
+        kept = keptSummary(incremental);
+    }
+    EXPECT_EQ(40, scoped);
 }
 
 }  // namespace

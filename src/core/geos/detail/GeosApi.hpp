@@ -90,6 +90,7 @@
     X(GEOSGeomToWKB_buf_r)                   \
     X(GEOSGeomFromWKB_buf_r)                 \
     X(GEOSPreparedIntersects_r)              \
+    X(GEOSPreparedContains_r)                \
     X(GEOSPreparedDistance_r)                \
     X(GEOSHausdorffDistance_r)               \
     X(GEOSGeom_createPointFromXY_r)          \
