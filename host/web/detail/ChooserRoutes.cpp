@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
