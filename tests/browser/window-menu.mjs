@@ -6,10 +6,7 @@
 // went when it was written (the file is there, `unzip -t` passes on the archive).
 // Screenshots of each step go to the output folder.
 //
-// The folder chooser: a cancelled choice is what the stand-in answers while no answer waits (or,
-// when the host shows a chooser window, the test closes it with Escape); a chosen folder is
-// pre-answered with the host's "pick-folder" hook, the one test hook used here, standing in only
-// for the chooser window, which is not what this test is about.
+// Folders are chosen and choices cancelled in the host's chooser window, as the user does.
 //
 // node window-menu.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER
 // Exit codes: 0 passed, 1 failed (also when chromium or a tool it needs is missing).
@@ -18,7 +15,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync } from "node:fs";
 import path from "node:path";
 
-import { check, findItem, hostOutput, launchBrowser, loadChromium, needTools, runInTempFolder, startHost, state, stopHost,
+import { check, findItem, launchBrowser, loadChromium, needTools, runInTempFolder, startHost, state, stopHost,
   until } from "./harness.mjs";
 
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -51,16 +48,13 @@ async function chooseFromWindowMenu(page, title) {
 }
 const paletteIn = (page, title) => page.locator("aside section.win, section.win", { has: page.locator("h2", { hasText: title }) }).first();
 
-// The folder chooser answers "cancelled": the stand-in does when no answer waits; a chooser window
-// of the host's is closed with Escape. Waits until `done` holds.
+// The host's folder chooser opens over the shell; the user cancels it with its "Renunță" button.
+// Waits until `done` holds.
 async function cancelTheChooser(page, done) {
-  await until("the cancelled choice's message", async () => {
-    if (await done()) return true;
-    const modal = page.locator("#modal section.win");
-    if ((await modal.count()) === 1 && (await modal.isVisible()) && !(await modal.textContent()).includes("derogare"))
-      await page.keyboard.press("Escape");
-    return false;
-  }, 30000);
+  const chooser = page.locator("#chooser .dialog.chooser");
+  await until("the host's folder chooser", async () => (await chooser.count()) === 1 && chooser.isVisible(), 30000);
+  await chooser.locator(".buttons button", { hasText: "Renunță" }).click();
+  await until("the cancelled choice's message", done, 30000);
 }
 
 // The plan's locality, set in the plan limit's attributes through the main palette's page (as its
@@ -84,11 +78,15 @@ async function setLocality(page, ui, attributes) {
   });
 }
 
-// Pre-answers the next folder chooser with `folder` (see above).
-async function chooserWillAnswer(child, folder) {
-  const before = hostOutput.out.split(`hook: pick-folder ${folder}`).length;
-  child.stdin.write(`pick-folder ${folder}\n`);
-  await until("the chooser's answer", async () => hostOutput.out.split(`hook: pick-folder ${folder}`).length > before);
+// The host's folder chooser, once it opens: the user types `folder` in its path field and presses OK.
+async function chooseFolderInChooser(page, folder) {
+  const chooser = page.locator("#chooser .dialog.chooser");
+  await until("the host's folder chooser", async () => (await chooser.count()) === 1 && chooser.isVisible(), 30000);
+  const field = chooser.locator(".pathrow input");
+  await field.fill(folder);
+  await field.press("Enter");
+  await until("the chosen folder listed", async () => (await field.inputValue()) === folder);
+  await chooser.locator(".buttons button", { hasText: "OK" }).click();
 }
 
 await runInTempFolder("qv-window-menu-", async (work) => {
@@ -135,8 +133,8 @@ await runInTempFolder("qv-window-menu-", async (work) => {
 
       // A chosen folder: both formats say where they went, and the file is there.
       for (const [button, extension] of [["GPKG", ".gpkg"], ["DXF", ".dxf"]]) {
-        await chooserWillAnswer(child, exportDir);
         await exportPalette.locator("button", { hasText: button }).click();
+        await chooseFolderInChooser(page, exportDir);
         const saved = await until(`the ${button} export's answer`, async () => {
           const m = /Salvat în (\S+)/.exec(await exportPalette.textContent());
           return m && m[1].endsWith(extension) && m[1];
@@ -182,8 +180,8 @@ await runInTempFolder("qv-window-menu-", async (work) => {
       check(readdirSync(deliver).length === 0, "a derogation whose folder choice is cancelled writes nothing and says so");
       await screenshot(page, "predare-cancelled");
 
-      await chooserWillAnswer(child, deliver);
       await derogate();
+      await chooseFolderInChooser(page, deliver);
       const archive = await until("the hand-over's answer", async () => {
         const m = /Gata, cu derogare: (\/\S+\.zip)/.exec(await palette.textContent());
         return m && m[1];
