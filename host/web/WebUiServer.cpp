@@ -122,15 +122,18 @@ struct ServerCore {
         std::condition_variable done;
         bool open = true;
         int running = 0;
+        int delivering = 0;  // answers given, on their way to their clients
     };
     std::shared_ptr<Relay> relay;
     // I/O thread only: what goes on with a connection once the main thread has answered its
     // request, by the request's number. The connection is held here meanwhile, not in the loop.
-    std::unordered_map<std::uint64_t, std::function<void(detail::WebReply)>> awaiting;
+    // The token each answer carries is let go once the answer is written (or dropped).
+    using Delivery = std::shared_ptr<void>;
+    std::unordered_map<std::uint64_t, std::function<void(detail::WebReply, Delivery)>> awaiting;
     std::uint64_t nextRequest = 0;
 
     // I/O thread. Runs the request in the host's loop; `then` gets the answer on this thread.
-    void onMainThread(detail::WebRequest request, std::function<void(detail::WebReply)> then) {
+    void onMainThread(detail::WebRequest request, std::function<void(detail::WebReply, Delivery)> then) {
         const std::uint64_t number = ++nextRequest;
         awaiting.emplace(number, std::move(then));
         host.loop().post([this, r = relay, number, request = std::move(request)] {
@@ -151,12 +154,18 @@ struct ServerCore {
             --r->running;
             r->done.notify_all();
             if (!r->open) return;
-            net::post(*ioc, [this, number, reply = std::move(reply)]() mutable {
+            ++r->delivering;
+            Delivery delivery(nullptr, [r](void*) {
+                std::lock_guard held(r->mutex);
+                --r->delivering;
+                r->done.notify_all();
+            });
+            net::post(*ioc, [this, number, reply = std::move(reply), delivery = std::move(delivery)]() mutable {
                 auto it = awaiting.find(number);
                 if (it == awaiting.end()) return;
                 auto resume = std::move(it->second);
                 awaiting.erase(it);
-                resume(std::move(reply));
+                resume(std::move(reply), std::move(delivery));
             });
         });
     }
@@ -235,8 +244,9 @@ private:
             return startEvents(std::move(request.query));
         }
         const bool keepAlive = req.keep_alive();
-        server_.onMainThread(std::move(request), [self = shared_from_this(), keepAlive](detail::WebReply r) {
-            self->reply(std::move(r), keepAlive);
+        server_.onMainThread(std::move(request), [self = shared_from_this(), keepAlive](detail::WebReply r,
+                                                                                     ServerCore::Delivery delivery) {
+            self->reply(std::move(r), keepAlive, std::move(delivery));
         });
     }
 
@@ -259,7 +269,7 @@ private:
     void lookForEvents() {
         if (server_.stopping) return close();
         server_.onMainThread(detail::WebRequest{"GET", "/feed", cursor_, {}},
-                             [self = shared_from_this()](detail::WebReply r) { self->onEvents(std::move(r)); });
+                             [self = shared_from_this()](detail::WebReply r, ServerCore::Delivery) { self->onEvents(std::move(r)); });
     }
 
     void onEvents(detail::WebReply r) {
@@ -305,7 +315,7 @@ private:
         reply(detail::WebReply{static_cast<int>(status), "text/plain; charset=utf-8", std::move(message) + "\n", {}, {}}, false);
     }
 
-    void reply(detail::WebReply r, bool keepAlive) {
+    void reply(detail::WebReply r, bool keepAlive, ServerCore::Delivery delivery = {}) {
         unsigned version = parser_ && parser_->is_header_done() ? parser_->get().version() : 11;
         response_.emplace(static_cast<http::status>(r.status), version);
         response_->set(http::field::content_type, r.contentType);
@@ -319,7 +329,9 @@ private:
         response_->keep_alive(keepAlive);
         response_->prepare_payload();
         stream_.expires_after(server_.limits.ioTimeout);
-        http::async_write(stream_, *response_, [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+        http::async_write(stream_, *response_, [self = shared_from_this(), keepAlive, delivery = std::move(delivery)](
+                                                   beast::error_code ec, std::size_t) mutable {
+            delivery.reset();
             ++self->answered_;
             if (ec || !keepAlive) return self->close();
             self->readHeader();
@@ -379,6 +391,9 @@ void ServerCore::stop() {
         relay->open = false;
         // One running on the main thread is under this call when it comes from there.
         if (!host.test().isMainThread()) relay->done.wait(lock, [this] { return relay->running == 0; });
+        // Answers already given still reach their clients (a quit's own answer among them), for
+        // as long as writing them takes, within a bound for a client that does not read.
+        relay->done.wait_for(lock, std::chrono::seconds(2), [this] { return relay->delivering == 0; });
     }
     ioc->stop();
     if (ioThread.joinable()) ioThread.join();

@@ -138,11 +138,14 @@ TEST_F(HostQuitTest, theShellsQuitSavesOrLeavesTheChangesAsAnswered) {
         HostProgram host(data.path(), {}, {}, true);
         ASSERT_EQ("", host.problem());
         ASSERT_NO_FATAL_FAILURE(change(host));
-        const json asked = json::parse(web(host, "POST", "plan/quit", "{}").body, nullptr, false);
+        const auto askedReply = web(host, "POST", "plan/quit", "{}");
+        const json asked = json::parse(askedReply.body, nullptr, false);
+        ASSERT_FALSE(asked.is_discarded()) << askedReply.status << " [" << askedReply.body << "]";
         EXPECT_EQ("unsaved", asked.value("code", "")) << asked.dump();
         EXPECT_TRUE(host.hook("notices")) << host.problem();
-        const json answered =
-            json::parse(web(host, "POST", "plan/quit", std::string(R"({"unsaved":")") + c.answer + "\"}").body, nullptr, false);
+        const auto answeredReply = web(host, "POST", "plan/quit", std::string(R"({"unsaved":")") + c.answer + "\"}");
+        const json answered = json::parse(answeredReply.body, nullptr, false);
+        ASSERT_FALSE(answered.is_discarded()) << answeredReply.status << " [" << answeredReply.body << "]";
         EXPECT_TRUE(answered.value("ok", false)) << answered.dump();
         EXPECT_EQ(0, host.exitStatus());
         EXPECT_EQ(!c.kept, host.output().find(kLeft) != std::string::npos) << host.output();
