@@ -17,34 +17,52 @@ locale_t cLocale() {
     return loc;
 }
 
-// Reads a WKB geometry header at `at` and walks collections; false when the bytes end early.
-bool walkWkb(std::span<const std::uint8_t> wkb, std::size_t& at, Dimensions& dims, int depth) {
-    if (depth > 32 || at + 5 > wkb.size()) return false;
-    const bool little = wkb[at] == 1;
-    const auto u32 = [&](std::size_t p) {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const std::uint32_t b = wkb[p + static_cast<std::size_t>(i)];
-            v |= little ? b << (8 * i) : b << (8 * (3 - i));
-        }
-        return v;
-    };
-    std::uint32_t type = u32(at + 1);
-    at += 5;
+// A 32-bit word of WKB at `p` in the byte order of its geometry.
+std::uint32_t wkbWord(std::span<const std::uint8_t> wkb, std::size_t p, bool little) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t b = wkb[p + static_cast<std::size_t>(i)];
+        v |= little ? b << (8 * i) : b << (8 * (3 - i));
+    }
+    return v;
+}
+
+// The header of the WKB geometry at `at` (byte order, type, Z and M in either the ISO or the
+// EWKB spelling, an EWKB SRID skipped); `at` moves past it. False when the bytes end early.
+struct WkbHeader {
+    bool little = true;
+    std::uint32_t type = 0;  // without the EWKB flags, with the ISO thousands
     bool z = false, m = false;
-    if (type & 0x80000000u) z = true;  // EWKB
-    if (type & 0x40000000u) m = true;
-    const bool srid = (type & 0x20000000u) != 0;
-    type &= 0x0FFFFFFFu;
-    if (type >= 3000 && type < 4000) z = m = true;
-    else if (type >= 2000 && type < 3000) m = true;
-    else if (type >= 1000 && type < 2000) z = true;
-    dims.hasZ = dims.hasZ || z;
-    dims.hasM = dims.hasM || m;
-    if (srid) {
+};
+bool readWkbHeader(std::span<const std::uint8_t> wkb, std::size_t& at, WkbHeader& h) {
+    if (at + 5 > wkb.size()) return false;
+    h.little = wkb[at] == 1;
+    std::uint32_t type = wkbWord(wkb, at + 1, h.little);
+    at += 5;
+    h.z = (type & 0x80000000u) != 0;
+    h.m = (type & 0x40000000u) != 0;
+    if (type & 0x20000000u) {
         if (at + 4 > wkb.size()) return false;
         at += 4;
     }
+    type &= 0x0FFFFFFFu;
+    if (type >= 3000 && type < 4000) h.z = h.m = true;
+    else if (type >= 2000 && type < 3000) h.m = true;
+    else if (type >= 1000 && type < 2000) h.z = true;
+    h.type = type;
+    return true;
+}
+
+// Reads a WKB geometry header at `at` and walks collections; false when the bytes end early.
+bool walkWkb(std::span<const std::uint8_t> wkb, std::size_t& at, Dimensions& dims, int depth) {
+    WkbHeader h;
+    if (depth > 32 || !readWkbHeader(wkb, at, h)) return false;
+    const bool little = h.little;
+    const auto u32 = [&](std::size_t p) { return wkbWord(wkb, p, little); };
+    const std::uint32_t type = h.type;
+    const bool z = h.z, m = h.m;
+    dims.hasZ = dims.hasZ || z;
+    dims.hasM = dims.hasM || m;
     const std::uint32_t base = type % 1000;
     const std::size_t pointBytes = 8u * (2u + (z ? 1u : 0u) + (m ? 1u : 0u));
     const auto count = [&](std::uint32_t& n) {
@@ -92,16 +110,10 @@ bool walkWkb(std::span<const std::uint8_t> wkb, std::size_t& at, Dimensions& dim
 // Reads the coordinates of the WKB geometry at `at` into `box`; false when the bytes end early, a
 // type is not one of the simple features, or a coordinate is not finite.
 bool extendByWkb(std::span<const std::uint8_t> wkb, std::size_t& at, Core::Geom::Bounds& box, bool& any, int depth) {
-    if (depth > 32 || at + 5 > wkb.size()) return false;
-    const bool little = wkb[at] == 1;
-    const auto u32 = [&](std::size_t p) {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const std::uint32_t b = wkb[p + static_cast<std::size_t>(i)];
-            v |= little ? b << (8 * i) : b << (8 * (3 - i));
-        }
-        return v;
-    };
+    WkbHeader h;
+    if (depth > 32 || !readWkbHeader(wkb, at, h)) return false;
+    const bool little = h.little;
+    const auto u32 = [&](std::size_t p) { return wkbWord(wkb, p, little); };
     const auto f64 = [&](std::size_t p) {
         std::uint8_t bytes[8];
         for (int i = 0; i < 8; ++i) bytes[i] = wkb[p + static_cast<std::size_t>(little ? i : 7 - i)];
@@ -109,17 +121,8 @@ bool extendByWkb(std::span<const std::uint8_t> wkb, std::size_t& at, Core::Geom:
         std::memcpy(&d, bytes, 8);
         return d;
     };
-    std::uint32_t type = u32(at + 1);
-    at += 5;
-    bool z = (type & 0x80000000u) != 0, m = (type & 0x40000000u) != 0;
-    if (type & 0x20000000u) {
-        if (at + 4 > wkb.size()) return false;
-        at += 4;
-    }
-    type &= 0x0FFFFFFFu;
-    if (type >= 3000 && type < 4000) z = m = true;
-    else if (type >= 2000 && type < 3000) m = true;
-    else if (type >= 1000 && type < 2000) z = true;
+    const std::uint32_t type = h.type;
+    const bool z = h.z, m = h.m;
     const std::size_t pointBytes = 8u * (2u + (z ? 1u : 0u) + (m ? 1u : 0u));
     const auto points = [&](std::uint64_t n, bool emptyPoint) {
         if (n > (wkb.size() - at) / pointBytes) return false;
