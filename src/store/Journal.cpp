@@ -122,20 +122,22 @@ Core::Result<std::int64_t> Journal::append(const JournalRow& row) {
     return db_.lastInsertRowid();
 }
 
+Core::Status Journal::insertRows(std::span<const JournalRow> rows) {
+    auto st = db_.prepare(kInsertRow);
+    if (!st) return std::unexpected(std::move(st.error()));
+    for (const JournalRow& row : rows) {
+        st->reset();
+        if (auto b = bindRow(*st, row, 1); !b) return b;
+        if (auto r = st->step(); !r) return std::unexpected(std::move(r.error()));
+    }
+    return {};
+}
+
 Core::Status Journal::appendBatch(std::span<const JournalRow> rows) {
     if (!db_.isOpen()) return std::unexpected(notOpen("Journal::appendBatch"));
     if (rows.empty()) return {};
     if (auto b = db_.exec("BEGIN IMMEDIATE"); !b) return b;
-
-    // One statement, rebound per row: the same inserts as single appends without re-compiling.
-    auto st = db_.prepare(kInsertRow);
-    if (!st) return rollbackGuard(std::move(st.error()));
-    for (const JournalRow& row : rows) {
-        st->reset();
-        if (auto b = bindRow(*st, row, 1); !b) return rollbackGuard(std::move(b.error()));
-        if (auto r = st->step(); !r) return rollbackGuard(std::move(r.error()));
-    }
-    st = {};
+    if (auto inserted = insertRows(rows); !inserted) return rollbackGuard(std::move(inserted.error()));
     return commitOrRollback();
 }
 
@@ -154,14 +156,7 @@ Core::Result<bool> Journal::appendDelivery(std::string_view deliveryId, std::spa
             return false;
         }
     }
-    auto st = db_.prepare(kInsertRow);
-    if (!st) return rollbackGuard(std::move(st.error()));
-    for (const JournalRow& row : rows) {
-        st->reset();
-        if (auto b = bindRow(*st, row, 1); !b) return rollbackGuard(std::move(b.error()));
-        if (auto r = st->step(); !r) return rollbackGuard(std::move(r.error()));
-    }
-    st = {};
+    if (auto inserted = insertRows(rows); !inserted) return rollbackGuard(std::move(inserted.error()));
     auto mark = db_.prepare("INSERT INTO qv_journal_deliveries(delivery_id) VALUES(?1)");
     if (!mark) return rollbackGuard(std::move(mark.error()));
     if (auto b = mark->bindText(1, deliveryId); !b) return rollbackGuard(std::move(b.error()));

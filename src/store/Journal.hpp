@@ -113,6 +113,9 @@ private:
     // Binds the row's fields from `first` on, in the order uuid, gen, kind, old, new, author,
     // ts, cause (empty blobs as NULL).
     static Core::Status bindRow(SqliteStmt& stmt, const JournalRow& row, int first);
+    // Inserts `rows` in the caller's transaction: one statement, rebound per row (the same inserts
+    // as single appends without compiling it again). The caller rolls back on a failure.
+    Core::Status insertRows(std::span<const JournalRow> rows);
 
     SqliteDb db_;
     std::filesystem::path path_;
