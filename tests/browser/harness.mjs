@@ -82,12 +82,14 @@ export async function until(what, probe, timeoutMs = 20000) {
   throw new Error(`timed out waiting for ${what}`);
 }
 
-// What the host printed so far, on each stream.
+// What the host started last printed so far, on each stream.
 export const hostOutput = { out: "", err: "" };
 
 // Starts quorvia-host with the add-on and its test hooks on `dataRoot`; resolves with the process
 // and the user interface's address.
 export function startHost(hostProgram, addOnLibrary, dataRoot) {
+  hostOutput.out = "";
+  hostOutput.err = "";
   const child = spawn(hostProgram, [], {
     env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
     stdio: ["pipe", "pipe", "pipe"],
@@ -222,12 +224,9 @@ export async function launchBrowser(chromium, chromiumPath) {
 }
 
 // The main palette opened as a user does: the host's browser shell, its Window menu, "Atribute
-// Quorvia"; then the page the host puts in the palette's frame, opened in a page of its own at
-// `viewport`, its errors collected. Resolves with that page, its error list, `call` (an add-on
-// route asked over the page's own window.QV, its envelope parsed) and the page's address.
-export async function openMainPalette(browser, ui, viewport) {
+// Quorvia"; resolves with the address of the page the host puts in the palette's frame.
+export async function mainPaletteFromWindowMenu(browser, ui) {
   const shell = await browser.newPage({ viewport: { width: 1200, height: 800 } });
-  let address;
   try {
     await shell.goto(ui);
     const entry = shell.locator("#menu-window button", { hasText: "Atribute Quorvia" });
@@ -236,13 +235,20 @@ export async function openMainPalette(browser, ui, viewport) {
       return entry.isVisible();
     }, 30000);
     await entry.click();
-    address = await until("the page the host opens in the palette", async () => shell.evaluate(() => {
+    return await until("the page the host opens in the palette", async () => shell.evaluate(() => {
       const frame = [...document.querySelectorAll("iframe")].find((f) => f.src && !f.src.includes("surface=window"));
       return frame ? frame.src : null;
     }), 30000);
   } finally {
     await shell.close();
   }
+}
+
+// The main palette opened from the Window menu (above); then its page opened in a page of its own
+// at `viewport`, its errors collected. Resolves with that page, its error list, `call` (an add-on
+// route asked over the page's own window.QV, its envelope parsed) and the page's address.
+export async function openMainPalette(browser, ui, viewport) {
+  const address = await mainPaletteFromWindowMenu(browser, ui);
   const page = await browser.newPage({ viewport, locale: "en-US" });
   const errors = [];
   page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));
