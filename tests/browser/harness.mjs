@@ -99,10 +99,11 @@ export function startHost(hostProgram, addOnLibrary, dataRoot) {
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`no user interface address; output:\n${output()}`)), 60000);
     child.on("exit", (code) => { clearTimeout(timer); reject(new Error(`quorvia-host exited (${code}):\n${output()}`)); });
+    let started = false;
     child.stdout.on("data", (d) => {
       hostOutput.out += d;
-      const m = /user interface: (http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/)/.exec(hostOutput.out);
-      if (m) { clearTimeout(timer); child.removeAllListeners("exit"); resolve({ child, ui: m[1] }); }
+      const m = !started && /user interface: (http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/)/.exec(hostOutput.out);
+      if (m) { started = true; clearTimeout(timer); child.removeAllListeners("exit"); resolve({ child, ui: m[1] }); }
     });
   });
 }
@@ -114,9 +115,11 @@ export async function stopHost(child) {
   child.kill("SIGTERM");
   const end = Date.now() + 15000;
   while (Date.now() < end) {
+    if (child.exitCode !== null || child.signalCode !== null) return;
     try { process.kill(child.pid, 0); } catch { return; }
     await sleep(100);
   }
+  check(false, "quorvia-host stops on SIGTERM");
   child.kill("SIGKILL");
 }
 
