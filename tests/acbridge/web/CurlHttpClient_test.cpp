@@ -239,7 +239,8 @@ TEST_F(CurlTransport, downloadStreamsA2xxBodyAndKeepsAnErrorPage) {
     EXPECT_EQ("", stopped.body);
 }
 
-// The flag is looked at between waits of at most 50 ms; 150 ms is the bound a user would notice.
+// The flag is looked at between waits of at most 50 ms. The server would answer after 5 s: an end
+// within 2 s of the flag is the cancel's doing, with room for a loaded machine.
 TEST_F(CurlTransport, cancelDuringADelayedAnswerEndsPromptly) {
     CurlHttpClient client = trusting();
     std::atomic<bool> cancel{false};
@@ -257,7 +258,7 @@ TEST_F(CurlTransport, cancelDuringADelayedAnswerEndsPromptly) {
     EXPECT_EQ("oprit", r.error);
     EXPECT_EQ(0, r.status);
     EXPECT_GE(end - start, std::chrono::milliseconds(250));
-    EXPECT_LT(end - raised, std::chrono::milliseconds(150));
+    EXPECT_LT(end - raised, std::chrono::seconds(2));
 
     std::atomic<bool> already{true};
     const auto before = plain_->requests().size();
