@@ -394,6 +394,44 @@ def websocket():
         b"Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n")
 
 
+def project_records():
+    guid = uuid.UUID(PROJECT).bytes
+    pins = {"legaturaNimbara": cbor2.dumps({"planId": "p-17", "v": 1}), "localitateJudet": "CJ",
+            "localitateSiruta": "54975", "localitateUat": "Cluj-Napoca", "projectGuid": guid,
+            "rulepackId": "ro.plu.demo@1.0.0", "schemaPackageId": "ro.plu.schema", "templateSha256": "ab" * 32,
+            "templateUrl": "https://example.invalid/t.gpkg", "templateVersion": "1.2.0",
+            "uatAnchorProvenance": "ANCPI", "v": 1, "validatorLine": "1", "validatorVersionPassed": "1.0.0"}
+    put("fuzz_project_pins", "full", cbor2.dumps(pins, canonical=True))
+    put("fuzz_project_pins", "no-locality", cbor2.dumps({k: v for k, v in pins.items() if not k.startswith("localitate")}))
+    put("fuzz_project_pins", "short-guid", cbor2.dumps({"projectGuid": guid[:15], "v": 1}))
+    put("fuzz_project_pins", "unknown-key-repeated", cbor2.dumps({"v": 1, "zz": [1, 2.5, None], "rulepackId": "x"}) )
+    put("fuzz_compliance_anchor", "full", cbor2.dumps({"codZf": "L1a", "functiunePropusa": "locuinte", "siruta": "54975", "v": 1}))
+    put("fuzz_compliance_anchor", "empty", cbor2.dumps({}))
+    put("fuzz_compliance_anchor", "wrong-type", cbor2.dumps({"codZf": 7, "v": "1"}))
+    square = [[0.0, 0.0], [100.0, 0.0], [100.0, 100.0], [0.0, 100.0], [0.0, 0.0]]
+    hole = [[10.0, 10.0], [20.0, 10.0], [20.0, 20.0], [10.0, 10.0]]
+    for name, geom in (("polygon", [2, [[square, hole]]]), ("point", [0, [[[[5.5, 6.5]]]]]),
+                       ("line", [1, [[[[0.0, 0.0], [3.0, 4.0]]]]]), ("multipolygon", [5, [[square], [hole]]]),
+                       ("point-empty", [0, []]), ("nan", [2, [[[[float("nan"), 0.0]] * 4]]])):
+        put("fuzz_uat_anchor", name, cbor2.dumps({"fetchDate": "2024-05-01", "geom": geom, "provenance": "ANCPI",
+                                                  "siruta": "54975", "v": 1}))
+    row = {"attrs": json.dumps({"Cod_ZF": "L1a", "POT": 35, "CUT": 1.2, "Nota": "ă"}, separators=(",", ":")),
+           "cod": "L1a", "cut": 1.2, "detailed": False, "featureUuid": guid, "pot": 35, "v": 1}
+    put("fuzz_regulation_row", "local", cbor2.dumps(row))
+    put("fuzz_regulation_row", "detailed-negative-pot", cbor2.dumps({**row, "detailed": True, "pot": 2**64 - 5}))
+    put("fuzz_regulation_row", "attrs-not-json", cbor2.dumps({**row, "attrs": "{nu"}))
+    put("fuzz_regulation_row", "short-uuid", cbor2.dumps({**row, "featureUuid": guid[:4]}))
+
+
+def http_header_lines():
+    put("fuzz_http_header_lines", "plain", b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n")
+    put("fuzz_http_header_lines", "continue-then-redirect",
+        b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 302 Found\r\nLocation:  https://a.invalid/x \t\r\n\r\n")
+    put("fuzz_http_header_lines", "latin1-and-utf8", b"HTTP/2 401\r\nWWW-Authenticate: Bearer realm=\"r\xe9gion\"\r\n"
+        b"X-Nume: \xc8\x98tefan\r\n\r\n")
+    put("fuzz_http_header_lines", "no-colon-no-code", b"HTTP/1.1\r\nfolded line\r\n\tcontinued\r\nX:\r\n\r\n")
+
+
 if __name__ == "__main__":
     import sys
     rulepack(sys.argv[1] if len(sys.argv) > 1 else
@@ -413,3 +451,5 @@ if __name__ == "__main__":
     router()
     job_list()
     websocket()
+    project_records()
+    http_header_lines()

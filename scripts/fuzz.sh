@@ -4,20 +4,24 @@
 #
 #   scripts/fuzz.sh TARGET SECONDS   one campaign (fuzz_userdata, fuzz_checkpoint, ...)
 #   scripts/fuzz.sh all SECONDS      every target in turn
+#   scripts/fuzz.sh merge TARGET|all  adds to fuzz/corpus/TARGET the campaign inputs that reach new
+#                                     coverage (libFuzzer's -merge=1), to be committed
 #   scripts/fuzz.sh check            every target over its committed corpus once, no new inputs (CI)
 #   scripts/fuzz.sh list             the targets
 #
 # A campaign reads the committed seeds (fuzz/corpus/TARGET) and keeps what it finds in
 # build-fuzz/corpus/TARGET; crashes, hangs (over 1 s per input, fuzz_router 5 s) and out-of-memory (over 2 GiB) land
 # in build-fuzz/findings/TARGET. A finding is fixed in the product, then its input is added to
-# fuzz/corpus/TARGET and to a regression test. QV_FUZZ_JOBS sets the build's jobs (2).
+# fuzz/corpus/TARGET and to a regression test. After a campaign, `merge` keeps what it reached in
+# the committed corpus, so CI's replay covers it; the named seeds stay as they are. QV_FUZZ_JOBS
+# sets the build's jobs (2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${QV_FUZZ_BUILD_DIR:-build-fuzz}"
 JOBS="${QV_FUZZ_JOBS:-2}"
 
 usage() {
-  sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 }
 
@@ -25,7 +29,9 @@ targets() { sed -n 's/^qv_add_fuzzer(\([a-z_]*\).*/\1/p' fuzz/CMakeLists.txt; }
 
 dict_of() {
   case "$1" in
-    fuzz_userdata | fuzz_checkpoint) echo fuzz/dict/cbor.dict ;;
+    fuzz_userdata | fuzz_checkpoint | fuzz_project_pins | fuzz_compliance_anchor | fuzz_uat_anchor | fuzz_regulation_row)
+      echo fuzz/dict/cbor.dict ;;
+    fuzz_http_header_lines) echo fuzz/dict/http-header.dict ;;
     fuzz_settings | fuzz_geojson_context | fuzz_page_call | fuzz_web_replies | fuzz_job_list) echo fuzz/dict/json.dict ;;
     fuzz_router) echo fuzz/dict/routes.dict ;;
     fuzz_websocket) echo fuzz/dict/websocket.dict ;;
@@ -71,6 +77,17 @@ campaign() {
   grep -E '^#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb' "$BUILD_DIR/fuzz-$target.log" || true
 }
 
+merge() {
+  local target="$1"
+  [ -d "$BUILD_DIR/corpus/$target" ] || { echo "fuzz: $target has no campaign corpus in $BUILD_DIR/corpus"; return 1; }
+  local before
+  before="$(ls "fuzz/corpus/$target" | wc -l)"
+  "$BUILD_DIR/fuzz/$target" -merge=1 -timeout="$(timeout_of "$target")" -rss_limit_mb=2048 \
+    "fuzz/corpus/$target" "$BUILD_DIR/corpus/$target" >"$BUILD_DIR/merge-$target.log" 2>&1 ||
+    { tail -30 "$BUILD_DIR/merge-$target.log"; echo "fuzz: merging $target FAILED"; return 1; }
+  echo "fuzz: $target: $before inputs before, $(ls "fuzz/corpus/$target" | wc -l) after"
+}
+
 check() {
   local target="$1" dict
   "$BUILD_DIR/fuzz/$target" -runs=0 -timeout=5 -rss_limit_mb=2048 "fuzz/corpus/$target" \
@@ -91,6 +108,18 @@ case "$1" in
     [ $# -eq 2 ] || usage
     build
     for t in $(targets); do campaign "$t" "$2"; done
+    ;;
+  merge)
+    [ $# -eq 2 ] || usage
+    if [ "$2" = all ]; then
+      build
+      failed=0
+      for t in $(targets); do merge "$t" || failed=1; done
+      exit $failed
+    fi
+    targets | grep -qx "$2" || { echo "fuzz: no target $2 (scripts/fuzz.sh list)"; exit 2; }
+    build "$2"
+    merge "$2"
     ;;
   -h | --help) usage ;;
   *)

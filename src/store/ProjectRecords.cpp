@@ -41,6 +41,13 @@ using Parts = std::vector<Geom::Part>;
 void writeGeometry(Cbor::Writer& w, const Geom::Geometry& g) {
     w.beginArray(2);
     w.writeUInt(static_cast<std::uint64_t>(g.kind()));
+    if (g.kind() == Geom::Kind::LineString && g.parts().empty()) {
+        // The empty line holds no part; its reader wants the path, so it is written as one empty path.
+        w.beginArray(1);
+        w.beginArray(1);
+        w.beginArray(0);
+        return;
+    }
     w.beginArray(g.parts().size());
     for (const auto& part : g.parts()) {
         w.beginArray(part.size());

@@ -82,7 +82,7 @@ export async function until(what, probe, timeoutMs = 20000) {
   throw new Error(`timed out waiting for ${what}`);
 }
 
-// What the host printed so far, on each stream.
+// What the host started last printed so far, on each stream.
 export const hostOutput = { out: "", err: "" };
 
 // How a program that drives quorvia-host has it quit without asking about unsaved changes
@@ -122,9 +122,11 @@ export async function stopHost(child) {
   child.kill("SIGTERM");
   const end = Date.now() + 15000;
   while (Date.now() < end) {
+    if (child.exitCode !== null || child.signalCode !== null) return;
     try { process.kill(child.pid, 0); } catch { return; }
     await sleep(100);
   }
+  check(false, "quorvia-host stops on SIGTERM");
   child.kill("SIGKILL");
 }
 
@@ -232,12 +234,9 @@ export async function launchBrowser(chromium, chromiumPath) {
 }
 
 // The main palette opened as a user does: the host's browser shell, its Window menu, "Atribute
-// Quorvia"; then the page the host puts in the palette's frame, opened in a page of its own at
-// `viewport`, its errors collected. Resolves with that page, its error list, `call` (an add-on
-// route asked over the page's own window.QV, its envelope parsed) and the page's address.
-export async function openMainPalette(browser, ui, viewport) {
+// Quorvia"; resolves with the address of the page the host puts in the palette's frame.
+export async function mainPaletteFromWindowMenu(browser, ui) {
   const shell = await browser.newPage({ viewport: { width: 1200, height: 800 } });
-  let address;
   try {
     await shell.goto(ui);
     const entry = shell.locator("#menu-window button", { hasText: "Atribute Quorvia" });
@@ -246,13 +245,20 @@ export async function openMainPalette(browser, ui, viewport) {
       return entry.isVisible();
     }, 30000);
     await entry.click();
-    address = await until("the page the host opens in the palette", async () => shell.evaluate(() => {
+    return await until("the page the host opens in the palette", async () => shell.evaluate(() => {
       const frame = [...document.querySelectorAll("iframe")].find((f) => f.src && !f.src.includes("surface=window"));
       return frame ? frame.src : null;
     }), 30000);
   } finally {
     await shell.close();
   }
+}
+
+// The main palette opened from the Window menu (above); then its page opened in a page of its own
+// at `viewport`, its errors collected. Resolves with that page, its error list, `call` (an add-on
+// route asked over the page's own window.QV, its envelope parsed) and the page's address.
+export async function openMainPalette(browser, ui, viewport) {
+  const address = await mainPaletteFromWindowMenu(browser, ui);
   const page = await browser.newPage({ viewport, locale: "en-US" });
   const errors = [];
   page.on("pageerror", (e) => errors.push(`page error: ${e.message}`));

@@ -1,9 +1,9 @@
 // "PredarePachet" sent with curl to quorvia-host's JSON command interface, on the demo plan named
 // after its locality: the call opens the hand-over palette and validates; the output folder is
 // chosen in the palette (the host's folder chooser answered by its "pick-folder" test hook); the
-// call then answers the archive it wrote, or "E_BLOCKED" for a plan with blockers, after which the
-// palette's derogation writes it. `unzip -t` checks the archive and raport_export.json keeps the
-// derogation, both as the product wrote them.
+// demo plan has blockers, so the call answers "E_BLOCKED" both before and after the folder is
+// chosen, and the palette's derogation writes the archive. `unzip -t` checks the archive and
+// raport_export.json keeps the derogation, both as the product wrote them.
 //
 // The same steps by hand (QV_HOST_TEST_HOOKS=1 quorvia-host, then on its standard input and with
 // curl; the addresses are the ones it prints):
@@ -50,8 +50,8 @@ await runInTempFolder("qv-predare-", async (work) => {
 
     // ---- the first call: the palette opens, the plan is validated, nothing is written yet ----
     const first = addOnCommandWithCurl(address, "PredarePachet");
-    check(first.ok === false && ["E_BLOCKED", "E_FOLDER"].includes(first.error.code),
-      "the first call validates and asks for the folder or the derogation", JSON.stringify(first));
+    check(first.ok === false && first.error.code === "E_BLOCKED" && first.error.message.includes("Derogarea se cere"),
+      "the first call validates the demo plan and refuses it with E_BLOCKED, pointing to the derogation", JSON.stringify(first));
     const win = await palette();
     check(win && win.visible, "the hand-over palette is open", JSON.stringify((await state(ui)).palettes));
     check(readdirSync(deliver).length === 0, "nothing is written before the folder is chosen");
@@ -68,49 +68,36 @@ await runInTempFolder("qv-predare-", async (work) => {
     }).catch(() => null);
     check(folderLine !== null, "the palette shows the chosen folder");
 
-    // ---- the second call: the archive, or E_BLOCKED and the palette's derogation ----
+    // ---- the second call: still E_BLOCKED; the palette's derogation writes the archive ----
     const second = addOnCommandWithCurl(address, "PredarePachet");
-    let archive = "";
-    let derogated = false;
-    if (second.ok === true) {
-      archive = second.data.archive;
-      check(second.data.folder === deliver && path.dirname(archive) === deliver,
-        "PredarePachet answers the archive it wrote in the chosen folder", JSON.stringify(second));
-    } else {
-      check(second.error.code === "E_BLOCKED" && second.error.message.includes("Derogarea se cere"),
-        "a plan with blockers is refused with E_BLOCKED", JSON.stringify(second));
-      check(readdirSync(deliver).length === 0, "the refused call wrote nothing");
-      const now = await palette();
-      const handOver = button(now, "Predă cu derogare...");
-      check(handOver && handOver.visible && handOver.enabled, "the palette offers the derogation");
-      // The click opens the modal dialog; its reply comes when the dialog closes.
-      const clicked = fireEvent(ui, now.refId, handOver.id);
-      const dialog = await until("the derogation dialog", async () =>
-        (await state(ui)).windows.find((w) => w.type === "modal" && w.running && w.title === "Predare cu derogare"));
-      const [reason, author] = [0, 1].map((n) => dialog.items.filter((i) => i.kind === "edit")[n]);
-      await fireEvent(ui, dialog.refId, reason.id, "change", "  Avizul ISU vine după termen.  ");
-      await fireEvent(ui, dialog.refId, author.id, "change", "Ana Pop");
-      await fireEvent(ui, dialog.refId, button(dialog, "Predă cu derogare").id);
-      const reply = await clicked;
-      check(reply.ok === true, "the palette's hand-over ends once the dialog is confirmed", JSON.stringify(reply));
-      const message = findItem(await palette(), (i) => i.kind === "text" && (i.text || "").startsWith("Gata, cu derogare"));
-      check(message !== null, "the palette says the package was written with a derogation");
-      archive = readdirSync(deliver).filter((n) => n.endsWith(".zip")).map((n) => path.join(deliver, n))[0] || "";
-      derogated = true;
-    }
+    check(second.ok === false && second.error.code === "E_BLOCKED" && second.error.message.includes("Derogarea se cere"),
+      "with the folder chosen, the demo plan's blockers still refuse it with E_BLOCKED", JSON.stringify(second));
+    check(readdirSync(deliver).length === 0, "the refused call wrote nothing");
+    const now = await palette();
+    const handOver = button(now, "Predă cu derogare...");
+    check(handOver && handOver.visible && handOver.enabled, "the palette offers the derogation");
+    // The click opens the modal dialog; its reply comes when the dialog closes.
+    const clicked = fireEvent(ui, now.refId, handOver.id);
+    const dialog = await until("the derogation dialog", async () =>
+      (await state(ui)).windows.find((w) => w.type === "modal" && w.running && w.title === "Predare cu derogare"));
+    const [reason, author] = [0, 1].map((n) => dialog.items.filter((i) => i.kind === "edit")[n]);
+    await fireEvent(ui, dialog.refId, reason.id, "change", "  Avizul ISU vine după termen.  ");
+    await fireEvent(ui, dialog.refId, author.id, "change", "Ana Pop");
+    await fireEvent(ui, dialog.refId, button(dialog, "Predă cu derogare").id);
+    const reply = await clicked;
+    check(reply.ok === true, "the palette's hand-over ends once the dialog is confirmed", JSON.stringify(reply));
+    const message = findItem(await palette(), (i) => i.kind === "text" && (i.text || "").startsWith("Gata, cu derogare"));
+    check(message !== null, "the palette says the package was written with a derogation");
+    const archive = readdirSync(deliver).filter((n) => n.endsWith(".zip")).map((n) => path.join(deliver, n))[0] || "";
 
     check(archive !== "" && existsSync(archive), "the archive is in the chosen folder", readdirSync(deliver).join(" "));
     let sound = false;
     try { execFileSync("unzip", ["-tq", archive]); sound = true; } catch { /* reported below */ }
     check(sound, "unzip -t finds the archive sound");
     const report = JSON.parse(readFileSync(path.join(deliver, "raport_export.json"), "utf8"));
-    if (derogated) {
-      check(report.gate.overrideUsed === true && report.override.reason === "Avizul ISU vine după termen." &&
-        report.override.author === "Ana Pop", "raport_export.json keeps the trimmed reason and the author",
-        JSON.stringify(report.override));
-    } else {
-      check(report.gate.overrideUsed === false, "raport_export.json shows no derogation", JSON.stringify(report.gate));
-    }
+    check(report.gate.overrideUsed === true && report.override.reason === "Avizul ISU vine după termen." &&
+      report.override.author === "Ana Pop", "raport_export.json keeps the trimmed reason and the author",
+      JSON.stringify(report.override));
   } finally {
     await stopHost(child);
   }

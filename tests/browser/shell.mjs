@@ -10,62 +10,31 @@
 
 import { spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
-import { createRequire } from "node:module";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 
-import { check, failures, kNoSavePrompt, runInTempFolder } from "./harness.mjs";
+import { check, failures, hostOutput, jsonCommandAddress, loadChromium, runInTempFolder, sleep, startHost, stopHost,
+  until } from "./harness.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const chromiumPath = process.env.QV_CHROMIUM || "/usr/bin/chromium";
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
 if (!hostProgram || !addOnLibrary || !outDir) {
   console.error("usage: node shell.mjs QUORVIA_HOST LIBQUORVIA_SO OUTPUT_FOLDER");
   process.exit(2);
 }
-const { chromium } = createRequire(path.join(here, "package.json"))("playwright-core");
+const { chromium, chromiumPath } = loadChromium();
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function until(what, probe, timeoutMs = 15000) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < end) {
-    last = await probe();
-    if (last) return last;
-    await sleep(50);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
-
-// Starts the host; resolves once it serves both interfaces. `savePrompt`: quitting asks about
-// unsaved changes, as for a user.
-function startHost(dataRoot, { savePrompt = false } = {}) {
-  const child = spawn(hostProgram, savePrompt ? [] : [kNoSavePrompt], {
-    env: { ...process.env, QV_ADDON_PATH: addOnLibrary, QV_DATA_ROOT: dataRoot, QV_HOST_TEST_HOOKS: "1" },
-    stdio: ["pipe", "pipe", "pipe"],
-  });
-  const host = { child, out: "", err: "", exited: null };
-  child.stdout.on("data", (d) => { host.out += d; });
-  child.stderr.on("data", (d) => { host.err += d; });
+// Starts the host; resolves once it serves both interfaces, with what it printed so far (`out`)
+// and how it ended (`exited`, null while it runs). `savePrompt`: quitting asks about unsaved
+// changes, as for a user.
+async function startShellHost(dataRoot, { savePrompt = false } = {}) {
+  const from = hostOutput.out.length;
+  const { child, ui } = await startHost(hostProgram, addOnLibrary, dataRoot, { savePrompt });
+  const host = { child, ui, exited: null, get out() { return hostOutput.out.slice(from); } };
   child.on("exit", (code, signal) => { host.exited = { code, signal }; });
-  return until("the host's interfaces", async () => {
-    if (host.exited) throw new Error(`quorvia-host exited (${host.exited.code}):\n${host.out}\n${host.err}`);
-    const ui = /user interface: (http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/)/.exec(host.out);
-    const json = /JSON commands: (http:\/\/127\.0\.0\.1:\d+\/)/.exec(host.out);
-    if (!ui || !json) return null;
-    host.ui = ui[1];
-    host.json = json[1];
-    return host;
+  if (child.exitCode !== null || child.signalCode !== null) host.exited = { code: child.exitCode, signal: child.signalCode };
+  host.json = await until("the JSON command address", async () => {
+    try { return jsonCommandAddress(); } catch { return null; }
   }, 60000);
-}
-async function stopHost(host) {
-  if (host.exited) return;
-  host.child.stdin.end();
-  host.child.kill("SIGTERM");
-  await until("quorvia-host to stop", async () => host.exited, 15000).catch(() => {
-    check(false, "quorvia-host stops on SIGTERM");
-    host.child.kill("SIGKILL");
-  });
+  return host;
 }
 // A program run to its end: its exit code and output.
 function runToEnd(dataRoot) {
@@ -111,7 +80,7 @@ async function screenshot(page, name) {
 
 async function run(work) {
   const dataRoot = path.join(work, "data");
-  let host = await startHost(dataRoot);
+  let host = await startShellHost(dataRoot);
   // A fresh profile of its own (playwright passes it as --user-data-dir).
   const browser = await chromium.launchPersistentContext(path.join(work, "profile"), {
     executablePath: chromiumPath,
@@ -169,17 +138,16 @@ async function run(work) {
     await until("the new zone in the page", async () => bboxOf(page, zone));
     const drawnBox = await bboxOf(page, zone);
     check(drawnBox.every((v, i) => Math.abs(v - [10, -8, 40, 5][i]) < 0.05), "the zone lies where it was drawn", JSON.stringify(drawnBox));
-    // The host hands the notice to the add-on's handlers; a build of the add-on that catches no
-    // element notices at all is handed none, and the hook says so.
-    await sleep(300);
-    host.child.stdin.write("notices\n");
-    const handed = await until("the notices hook", async () => /notices handed to the add-on: (\d+)/.exec(host.out), 5000);
-    if (Number(handed[1]) > 0) {
-      check(host.out.includes(`notice: 1 Zone ${zone}`), "the add-on received the new zone's notice",
-        host.out.split("\n").filter((l) => l.startsWith("notice")).join("; "));
-    } else {
-      console.log("# this build of the add-on catches no element notices: none was handed to it");
-    }
+    // The host hands the notice to the add-on's handlers: asked until the new zone's notice is
+    // among the ones it handed over.
+    const noticeLines = () => host.out.split("\n").filter((l) => l.startsWith("notice"));
+    const notified = await until("the new zone's notice", async () => {
+      const asked = (host.out.match(/hook: notices\n/g) || []).length;
+      host.child.stdin.write("notices\n");
+      await until("the notices hook", async () => (host.out.match(/hook: notices\n/g) || []).length > asked, 5000);
+      return host.out.includes(`notice: 1 Zone ${zone}`);
+    }, 15000).catch(() => false);
+    check(notified, "the add-on received the new zone's notice", noticeLines().join("; "));
     await page.keyboard.press("Escape");
     await screenshot(page, "zone-drawn");
 
@@ -329,9 +297,9 @@ async function run(work) {
     check(second.code === 2 && second.text.includes("is already open in another quorvia-host"), "a second host on the project refuses",
       `${second.code}: ${second.text}`);
     await page.close();
-    await stopHost(host);
+    await stopHost(host.child);
 
-    host = await startHost(dataRoot, { savePrompt: true });
+    host = await startShellHost(dataRoot, { savePrompt: true });
     const again = await browser.newPage();
     await again.goto(host.ui);
     const reopened = await hostElements(host);
@@ -361,7 +329,7 @@ async function run(work) {
     check(ended && ended.code === 0, "quitting without saving ends the host", JSON.stringify(ended));
   } finally {
     await browser.close();
-    await stopHost(host);
+    await stopHost(host.child);
   }
 }
 

@@ -44,10 +44,16 @@ struct StagedDeliverable {
     }
 };
 
+// The file's SHA-256 as sha256sum prints it; a failed run is a failure of the test, never an
+// empty text that would equal another empty text.
 std::string zipTestSha256(const fs::path& file) {
     std::string out;
-    QV::Test::runCommand("sha256sum '" + file.string() + "'", &out);
-    return out.substr(0, 64);
+    const int status = QV::Test::runCommand("sha256sum '" + file.string() + "'", &out);
+    EXPECT_EQ(status, 0) << "sha256sum " << file << ": " << out;
+    const std::string digest = out.substr(0, 64);
+    EXPECT_EQ(digest.size(), 64u) << "sha256sum " << file << ": " << out;
+    EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos) << "sha256sum " << file << ": " << out;
+    return digest;
 }
 
 TEST(ZipAssembler, writesTheTreeThatInfoZipAndPythonRead) {
@@ -120,6 +126,7 @@ TEST(ZipAssembler, anEmptyPlanGivesAnEmptyArchive) {
 // A failed or cancelled assembly leaves no partial archive, and an earlier archive of the same name
 // (the last good deliverable) stays as it was.
 TEST(ZipAssembler, failuresLeaveNoPartialArchiveAndKeepTheEarlierOne) {
+    QV_NEEDS(QV::Test::missingProgram("sha256sum"));
     struct Case {
         std::string what;
         std::function<void(StagedDeliverable&)> spoil;

@@ -12,8 +12,10 @@
 #include "core/ImageSize.hpp"
 #include "support/TestSupport.hpp"
 
-// A small palette drawn through the painter and the renderer, compared with a picture checked by
-// eye. QV_UPDATE_GOLDEN=1 writes the picture anew (look at it before keeping it).
+// A small palette drawn through the painter and the renderer: at known points of the demo, the
+// colours its layout puts there (worked out here, not read from an earlier picture); then the
+// whole picture compared with one checked by eye. QV_UPDATE_GOLDEN=1 writes that picture anew
+// (look at it before keeping it).
 
 namespace QV::AcBridge {
 namespace {
@@ -125,6 +127,39 @@ Host::DrawingContext renderDemo() {
     Host::DrawingContext dc(kLatime, kInaltime);
     DeseneazaScena(dc, s, masura, [&](std::int32_t n) { return n == 1 && png ? &*png : nullptr; });
     return dc;
+}
+
+// Points inside the demo's shapes, clear of their edges, text and icons: each has the theme colour
+// the layout gives it; the translucent veil over the panel is the two colours mixed at its alpha.
+TEST(ScenaDemo, putsTheLayoutsColoursAtKnownPoints) {
+    const Host::DrawingContext dc = renderDemo();
+    const TemaPaleta t = TemaLuminoasa();
+    const auto mix = [](const Culoare& over, const Culoare& under, int alpha) {
+        const auto one = [alpha](int a, int b) { return static_cast<std::uint8_t>((a * alpha + b * (255 - alpha) + 127) / 255); };
+        return Culoare{one(over.r, under.r), one(over.g, under.g), one(over.b, under.b)};
+    };
+    struct Case {
+        const char* what;
+        int x, y;
+        Culoare colour;
+    };
+    const Case cases[] = {
+        {"the panel between the header and the card", 355, 62, t.fundalPanou},
+        {"the card below its second row", 300, 160, t.fundalCard},
+        {"the hovered row below its text", 200, 112, t.umplereSubCursor},
+        {"the pressed button left of its label", 20, 200, t.umplereTareApasata},
+        {"the triangle's inside", 282, 288, t.fundalAvertizare},
+        {"the disc below the veil", 330, 288, t.succes},
+        {"the veil over the panel", 345, 255, mix(t.contrast, t.fundalPanou, 96)},
+        {"the panel under the page line", 355, 325, t.fundalPanou},
+    };
+    for (const Case& c : cases) {
+        const auto p = dc.pixel(c.x, c.y);
+        const int d = std::max({std::abs(p.r - c.colour.r), std::abs(p.g - c.colour.g), std::abs(p.b - c.colour.b)});
+        EXPECT_LE(d, 3) << c.what << " at " << c.x << "," << c.y << ": " << int(p.r) << " " << int(p.g) << " " << int(p.b)
+                        << " instead of " << int(c.colour.r) << " " << int(c.colour.g) << " " << int(c.colour.b);
+        EXPECT_EQ(p.a, 255) << c.what;
+    }
 }
 
 TEST(ScenaDemo, rendersLikeTheCheckedPicture) {

@@ -165,6 +165,7 @@ TEST(UatAnchor, geometriesRoundTripBitForBitWithoutArcs) {
                                       Part{Ring{{5, 5}, {6, 5}, {6, odd}, {5, 5}}, Ring{{5.1, 5.1}, {5.2, 5.1}, {5.1, 5.2}}}}),
         Geometry(Kind::Polygon, {}),
         Geometry(Kind::MultiPolygon, {}),
+        Geometry::fromLine({}),  // holds no part, yet must read back (written as one empty path)
     };
     for (const auto& g : cases) {
         SCOPED_TRACE(Geometry::kindName(g.kind()));

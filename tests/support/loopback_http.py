@@ -6,6 +6,7 @@ body. With --cert and --key it speaks TLS.
 """
 import argparse
 import json
+import select
 import ssl
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -18,6 +19,12 @@ class LoggingHandler(BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def _hold_until_client_leaves(self, seconds):
+        """A peer that answers late: holds the request until the client goes away (its socket
+        turns readable at the close) or `seconds` pass. Answers whether the client went."""
+        readable, _, _ = select.select([self.connection], [], [], seconds)
+        return bool(readable)
 
     def _record(self):
         """Reads the request's body and logs the request; answers the log record and the body."""

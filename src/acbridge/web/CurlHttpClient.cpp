@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -57,14 +58,22 @@ std::string_view faraAlbeCurl(std::string_view s) {
     return s;
 }
 
+// UTF-8 as the standard has it: no overlong forms, no surrogates, nothing past U+10FFFF (a JSON
+// writer refuses those, so they must not pass for UTF-8 here).
 bool esteUtf8Curl(std::string_view s) {
+    static constexpr std::uint32_t kMinim[] = {0, 0x80, 0x800, 0x10000};
     std::size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
         const std::size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
         if (n == 4 || i + n >= s.size()) return false;
-        for (std::size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        std::uint32_t cod = n == 0 ? c : n == 1 ? c & 0x1Fu : n == 2 ? c & 0x0Fu : c & 0x07u;
+        for (std::size_t k = 1; k <= n; ++k) {
+            const auto u = static_cast<unsigned char>(s[i + k]);
+            if ((u & 0xC0) != 0x80) return false;
+            cod = (cod << 6) | (u & 0x3Fu);
+        }
+        if (cod < kMinim[n] || cod > 0x10FFFF || (cod >= 0xD800 && cod <= 0xDFFF)) return false;
         i += n + 1;
     }
     return true;
@@ -270,12 +279,10 @@ std::string judecaAdresa(const std::string& url, UrlCurl& u) {
 
 struct SchimbCurl {
     const HttpDownloadSink* sink = nullptr;
-    int status = 0;           // of the current status line
-    bool raspuns = false;     // the headers of a final (non-1xx) answer are complete
+    CapRaspunsHttp cap;       // status, headers and whether a final answer's head is complete
     bool decis = false;       // whether the body goes to the sink, fixed at its first bytes
     bool inFlux = false;
     bool opritDeSink = false;
-    std::vector<std::pair<std::string, std::string>> antete;  // of the last answer
     std::string corp;
     std::chrono::steady_clock::time_point activitate;  // bytes last moved either way
     curl_off_t primit = 0;
@@ -297,22 +304,7 @@ int laProgres(void* ud, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t uln
 std::size_t laAntet(char* b, std::size_t size, std::size_t n, void* ud) {
     auto& s = *static_cast<SchimbCurl*>(ud);
     atingeCurl(s);
-    const std::string_view linie(b, size * n);
-    if (linie.rfind("HTTP/", 0) == 0) {
-        s.antete.clear();
-        s.status = 0;
-        const std::size_t sp = linie.find(' ');
-        if (sp != std::string_view::npos)
-            for (std::size_t i = sp + 1; i < linie.size() && i < sp + 4 && linie[i] >= '0' && linie[i] <= '9'; ++i)
-                s.status = s.status * 10 + (linie[i] - '0');
-        return size * n;
-    }
-    if (faraAlbeCurl(linie).empty()) {
-        if (s.status >= 200) s.raspuns = true;
-        return size * n;
-    }
-    if (const std::size_t c = linie.find(':'); c != std::string_view::npos)
-        s.antete.emplace_back(std::string(linie.substr(0, c)), caUtf8Curl(faraAlbeCurl(linie.substr(c + 1))));
+    CitesteLinieAntet(s.cap, std::string_view(b, size * n));
     return size * n;
 }
 
@@ -323,7 +315,7 @@ std::size_t laCorp(char* b, std::size_t size, std::size_t n, void* ud) {
     atingeCurl(s);
     if (!s.decis) {
         s.decis = true;
-        s.inFlux = s.sink && s.status >= 200 && s.status <= 299;
+        s.inFlux = s.sink && s.cap.status >= 200 && s.cap.status <= 299;
     }
     if (s.inFlux) {
         if (!s.sink->onChunk(reinterpret_cast<const std::uint8_t*>(b), total)) {
@@ -511,7 +503,7 @@ std::optional<RezultatCurl> transferaCurl(ProcesCurl& p, UrlCurl& u, const Cerer
         return std::nullopt;
     }
     if (expirat) {
-        eroare = s.raspuns ? "winhttp_query_data_failed" : "winhttp_receive_failed";
+        eroare = s.cap.complet ? "winhttp_query_data_failed" : "winhttp_receive_failed";
         return std::nullopt;
     }
     if (multiGresit || !terminat) {
@@ -521,7 +513,7 @@ std::optional<RezultatCurl> transferaCurl(ProcesCurl& p, UrlCurl& u, const Cerer
     if (rezultat != CURLE_OK) {
         curl_off_t pregatit = 0;
         curl_easy_getinfo(e.h, CURLINFO_PRETRANSFER_TIME_T, &pregatit);
-        if (s.raspuns)
+        if (s.cap.complet)
             eroare = rezultat == CURLE_OPERATION_TIMEDOUT ? "winhttp_query_data_failed" : "winhttp_read_failed";
         else if (pregatit > 0)
             eroare = "winhttp_receive_failed";
@@ -535,7 +527,7 @@ std::optional<RezultatCurl> transferaCurl(ProcesCurl& p, UrlCurl& u, const Cerer
     r.raspuns.ok = true;
     r.raspuns.status = static_cast<std::int32_t>(status);
     r.raspuns.body = std::move(s.corp);
-    r.antete = std::move(s.antete);
+    r.antete = std::move(s.cap.antete);
     return r;
 }
 
@@ -550,6 +542,24 @@ const std::string* valoareAntetCurl(const std::vector<std::pair<std::string, std
 }
 
 }  // namespace
+
+void CitesteLinieAntet(CapRaspunsHttp& cap, std::string_view linie) {
+    if (linie.rfind("HTTP/", 0) == 0) {
+        cap.antete.clear();
+        cap.status = 0;
+        const std::size_t sp = linie.find(' ');
+        if (sp != std::string_view::npos)
+            for (std::size_t i = sp + 1; i < linie.size() && i < sp + 4 && linie[i] >= '0' && linie[i] <= '9'; ++i)
+                cap.status = cap.status * 10 + (linie[i] - '0');
+        return;
+    }
+    if (faraAlbeCurl(linie).empty()) {
+        if (cap.status >= 200) cap.complet = true;
+        return;
+    }
+    if (const std::size_t c = linie.find(':'); c != std::string_view::npos)
+        cap.antete.emplace_back(std::string(linie.substr(0, c)), caUtf8Curl(faraAlbeCurl(linie.substr(c + 1))));
+}
 
 CurlHttpClient::CurlHttpClient() : optiuni_{Setari::FisierCaSuplimentar()} {}
 

@@ -18,11 +18,24 @@
 // (the body broke off), "oprit" (cancelled, or the download sink answered false).
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "addon/net/Http.hpp"
 
 namespace QV::AcBridge {
+
+// An answer's head as libcurl hands it over, one line at a time with its line end: a status line
+// ("HTTP/...") starts a new answer (after a 1xx or a redirect's), a blank line ends the head, and
+// any other line with a colon is a header, its value trimmed and read as UTF-8 (as Latin-1 when it
+// is not valid UTF-8). Lines without a colon are skipped.
+struct CapRaspunsHttp {
+    int status = 0;        // of the last status line; 0 when it held no code
+    bool complet = false;  // the head of a final (non-1xx) answer has ended (stays set)
+    std::vector<std::pair<std::string, std::string>> antete;  // of the last answer, in order
+};
+void CitesteLinieAntet(CapRaspunsHttp& cap, std::string_view linie);
 
 class CurlHttpClient final : public Core::Net::IHttpClient {
 public:

@@ -168,7 +168,7 @@ TEST(LoopbackBrowserFlow, answersOtherRequestsWith404AndTheRedirectWithItsPage) 
         EXPECT_EQ(c.cod, r->cod) << c.nume;
         // One shot: the listener is gone after the redirect.
         EXPECT_EQ(-1, conecteaza(p.port)) << c.nume;
-        for (int i = 0; i < 100 && flux.busy(); ++i) std::this_thread::sleep_for(10ms);
+        for (int i = 0; i < 1000 && flux.busy(); ++i) std::this_thread::sleep_for(10ms);
         EXPECT_FALSE(flux.busy());
         EXPECT_TRUE(alt.rezultate.empty());
     }

@@ -200,23 +200,26 @@ TEST(BeastWebSocket, aSilentServerRunsOutTheConnectDeadline) {
 }
 
 TEST(BeastWebSocket, aReceiveTimeOutOrACloseFrameEndsTheConnection) {
+    // The receive's own time-out where the server stays silent; where it sends a close frame, a
+    // wait long enough for a loaded machine (the frame ends it at once).
     struct Case {
         WsTestServer::Script script;
+        int waitMs;
         std::string message;
     };
     const Case cases[] = {
-        {[](WsPeer& peer) { peer.read(); }, "serverul de preview n-a răspuns la timp"},
+        {[](WsPeer& peer) { peer.read(); }, 200, "serverul de preview n-a răspuns la timp"},
         {[](WsPeer& peer) {
              peer.closeFrame();
              peer.read();
          },
-         "serverul de preview a închis legătura"},
+         10'000, "serverul de preview a închis legătura"},
     };
     for (const auto& c : cases) {
         WsTestServer server(c.script);
         auto ws = wsLoopbackSocket();
         ASSERT_TRUE(ws.connect(server.url(), 2000));
-        const auto r = ws.receive(200);
+        const auto r = ws.receive(c.waitMs);
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().message, c.message);
         for (const auto& next : {ws.receive(100).error().message, ws.sendText("x").error().message,

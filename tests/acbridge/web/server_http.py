@@ -10,8 +10,8 @@ Paths:
   /gzip                 200, a gzip-encoded text (when the client accepts gzip)
   /404                  404 with an HTML page
   /status?code=N        status N, empty body
-  /delay?ms=N           waits N ms, then 200 "gata"
-  /stall                200 headers and 4 body bytes, then silence for 30 s
+  /delay?ms=N           waits N ms, then 200 "gata" (nothing when the client goes first)
+  /stall                200 headers and 4 body bytes, then silence until the client goes (30 s at most)
   /big?n=N              200 with N bytes, sent in 64 KiB pieces
   /file?p=PATH          200 with the file's bytes (sendfile)
   /redirect?to=URL&code=N   a redirect to URL (status 302 unless given)
@@ -21,7 +21,6 @@ import gzip
 import json
 import os
 import sys
-import time
 from urllib.parse import parse_qs, urlsplit
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
@@ -57,15 +56,15 @@ class Handler(LoggingHandler):
         elif p == "/status":
             self._send(int(q.get("code", "200")))
         elif p == "/delay":
-            time.sleep(int(q.get("ms", "0")) / 1000.0)
-            self._send(200, b"gata")
+            if not self._hold_until_client_leaves(int(q.get("ms", "0")) / 1000.0):
+                self._send(200, b"gata")
         elif p == "/stall":
             self.send_response(200)
             self.send_header("Content-Length", "100")
             self.end_headers()
             self.wfile.write(b"abcd")
             self.wfile.flush()
-            time.sleep(30)
+            self._hold_until_client_leaves(30)
         elif p == "/big":
             n = int(q.get("n", "0"))
             self.send_response(200)

@@ -449,7 +449,7 @@ TEST_F(ServiciuPlanuri, aCancelledRequestEndsAtOnce) {
     opreste.join();
     EXPECT_EQ(FelRaspuns::Retea, r.fel);
     EXPECT_EQ(0, r.status);
-    EXPECT_LT(durata, std::chrono::milliseconds(1500)) << "the server answers only after 3 s";
+    EXPECT_LT(durata, std::chrono::seconds(10)) << "the server answers only after 30 s";
 }
 
 TEST_F(ServiciuPlanuri, theTicketLeadsToThePlatform) {

@@ -5,14 +5,13 @@ Prints its port on the first line, then serves until killed; every request is ap
 file as one JSON line (method, path, headers in the order received, body). A request without a
 bearer token gets 401. A path starting with /eNNN (optionally /eNNN.code) answers status NNN with
 {"error": code, "motiv", "mesaj"}; 503 comes with "Retry-After: 120", 429 with an HTTP date.
-/incet answers after three seconds. With --cert and --key it speaks TLS; --nimbara is the
-platform address its tickets name.
+/incet answers after thirty seconds, or not at all when the client goes first. With --cert and
+--key it speaks TLS; --nimbara is the platform address its tickets name.
 """
 import base64
 import json
 import os
 import sys
-import time
 from urllib.parse import urlsplit
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
@@ -41,7 +40,8 @@ class Handler(LoggingHandler):
                 extra = [("Retry-After", "Wed, 21 Oct 2026 07:28:00 GMT")]
             return self._json(code, {"error": err, "motiv": "m-%d" % code, "mesaj": "Mesaj ă %d" % code}, extra)
         if p.startswith("/incet"):
-            time.sleep(3)
+            if self._hold_until_client_leaves(30):
+                return None
             return self._json(200, {})
         if p == "/nimbara/bilet":
             token = "h." + b64url({"cont": CONT.upper()}) + ".sig"

@@ -1,0 +1,8 @@
+// The compliance anchor ("Quorvia.ComplianceAnchor") as a project file shared in Teamwork hands
+// it back: any bytes another copy of the add-on, or anything else, left in the named add-on object.
+#include "RecordRoundTrip.hpp"
+#include "store/ProjectRecords.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return QV::Fuzz::recordRoundTrip<QV::Core::Model::ComplianceAnchor>(data, size);
+}

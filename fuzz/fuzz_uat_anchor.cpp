@@ -1,0 +1,9 @@
+// The administrative unit's boundary ("Quorvia.UatAnchor", its geometry as nested arrays) as a
+// project file shared in Teamwork hands it back: any bytes another copy of the add-on, or anything
+// else, left in the named add-on object.
+#include "RecordRoundTrip.hpp"
+#include "store/ProjectRecords.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return QV::Fuzz::recordRoundTrip<QV::Core::Model::UatAnchor>(data, size);
+}
