@@ -211,6 +211,7 @@ await runInTempFolder("qv-road-", async (work) => {
       check(Boolean(onMap), "the map draws the zone under its new code");
       check((await frame.locator('#qv-legenda [data-simbol="ZF14"]').count()) === 1, "the map legend lists the new code",
         await frame.locator("#qv-legenda").innerText());
+      await frame.locator("#qv-legenda").scrollIntoViewIfNeeded();
       await screenshot(shell, "legend");
 
       // The plan limit's locality and approval date, typed in the page's attribute editor after a click on the outline.
@@ -275,6 +276,7 @@ await runInTempFolder("qv-road-", async (work) => {
         }, 120000).catch(async (e) => { throw new Error(`${e.message}; the palette says: ${await palette.innerText()}`); });
       }
       const zip = archive[1];
+      await palette.getByText("Gata, cu derogare", { exact: false }).scrollIntoViewIfNeeded().catch(() => {});
       await screenshot(shell, "handed-in");
       check(path.dirname(zip) === deliver && existsSync(zip), "the archive is where the message says", `${zip}; ${readdirSync(deliver)}`);
       let sound = false;
