@@ -327,3 +327,43 @@ export function hexRgb(text) {
 }
 
 export const sameColour = (a, b, tolerance = 6) => a.length === 3 && b.length === 3 && a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
+
+// The Window menu's entries as the page shows them, without the tick of an open palette.
+export async function windowMenu(page) {
+  if (!(await page.locator("#menu-window").isVisible())) await page.click("#menutitle-window");
+  await until("the Window menu", async () => page.locator("#menu-window").isVisible());
+  return (await page.locator("#menu-window button").allTextContents()).map((t) => t.replace(/^✓ /, ""));
+}
+// A palette chosen from the Window menu; answers the host's reply to its open request.
+export async function chooseFromWindowMenu(page, title) {
+  await windowMenu(page);
+  const answered = page.waitForResponse((r) => /\/palette\/-?\d+\/open$/.test(r.url()));
+  await page.locator("#menu-window button", { hasText: title }).first().click();
+  return (await answered).json();
+}
+// A palette of the shell, by its title.
+export const paletteIn = (page, title) => page.locator("aside section.win, section.win", { has: page.locator("h2", { hasText: title }) }).first();
+
+// The host's folder chooser, once it opens: the user types `folder` in its path field and presses OK.
+export async function chooseFolderInChooser(page, folder) {
+  const chooser = page.locator("#chooser .dialog.chooser");
+  await until("the host's folder chooser", async () => (await chooser.count()) === 1 && chooser.isVisible(), 30000);
+  const field = chooser.locator(".pathrow input");
+  await field.fill(folder);
+  await field.press("Enter");
+  await until("the chosen folder listed", async () => (await field.inputValue()) === folder);
+  await chooser.locator(".buttons button", { hasText: "OK" }).click();
+}
+
+// The zone labels the shell draws (the zone number, a blank and the zone name), with each zone's fill.
+export async function planLabels(ui) {
+  const model = await getJson(ui + "plan/model");
+  const out = [];
+  for (const e of model.elements) {
+    if (e.t !== "zone" && e.t !== "Zone") continue;
+    const text = e.p.find((s) => s.k === "tx");
+    const area = e.p.find((s) => s.k === "a" && s.f);
+    if (text) out.push({ guid: e.g, label: text.s, code: text.s.split(" ")[0], fill: area ? String(area.f).toLowerCase() : null });
+  }
+  return out;
+}

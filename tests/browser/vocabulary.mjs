@@ -9,7 +9,7 @@
 import path from "node:path";
 import { mkdirSync } from "node:fs";
 import {
-  check, getJson, launchBrowser, loadChromium, openMainPalette, runInTempFolder, startHost, stopHost, until,
+  check, launchBrowser, loadChromium, openMainPalette, planLabels, runInTempFolder, startHost, stopHost, until,
 } from "./harness.mjs";
 
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -24,18 +24,6 @@ mkdirSync(shots, { recursive: true });
 const M2 = "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c03";   // the demo's mixed zone, ZF08
 const PLAN = "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c04"; // the plan outline
 
-// The zone labels the shell draws (the zone number, a blank and the zone name), with each zone's fill.
-async function planLabels(ui) {
-  const model = await getJson(ui + "plan/model");
-  const out = [];
-  for (const e of model.elements) {
-    if (e.t !== "zone" && e.t !== "Zone") continue;
-    const text = e.p.find((s) => s.k === "tx");
-    const area = e.p.find((s) => s.k === "a" && s.f);
-    if (text) out.push({ guid: e.g, label: text.s, code: text.s.split(" ")[0], fill: area ? String(area.f).toLowerCase() : null });
-  }
-  return out;
-}
 
 await runInTempFolder("qv-vocabulary-", async (work) => {
   const { child, ui } = await startHost(hostProgram, addOnLibrary, path.join(work, "data"));

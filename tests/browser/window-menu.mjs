@@ -15,8 +15,8 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync } from "node:fs";
 import path from "node:path";
 
-import { check, findItem, launchBrowser, loadChromium, needTools, runInTempFolder, startHost, state, stopHost,
-  until } from "./harness.mjs";
+import { check, chooseFolderInChooser, chooseFromWindowMenu, findItem, launchBrowser, loadChromium, needTools, paletteIn, runInTempFolder,
+  startHost, state, stopHost, until, windowMenu } from "./harness.mjs";
 
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
 if (!hostProgram || !addOnLibrary || !outDir) {
@@ -33,20 +33,6 @@ const kPalettes = ["Atribute Quorvia", "Unelte Quorvia", "Quorvia", "Export", "I
 
 let shot = 0;
 const screenshot = (page, name) => page.screenshot({ path: path.join(outDir, `window-menu-${String(++shot).padStart(2, "0")}-${name}.png`) });
-
-// The Window menu's entries as the page shows them, without the tick of an open palette.
-async function windowMenu(page) {
-  if (!(await page.locator("#menu-window").isVisible())) await page.click("#menutitle-window");
-  await until("the Window menu", async () => page.locator("#menu-window").isVisible());
-  return (await page.locator("#menu-window button").allTextContents()).map((t) => t.replace(/^✓ /, ""));
-}
-async function chooseFromWindowMenu(page, title) {
-  await windowMenu(page);
-  const answered = page.waitForResponse((r) => /\/palette\/-?\d+\/open$/.test(r.url()));
-  await page.locator("#menu-window button", { hasText: title }).first().click();
-  return (await answered).json();
-}
-const paletteIn = (page, title) => page.locator("aside section.win, section.win", { has: page.locator("h2", { hasText: title }) }).first();
 
 // The host's folder chooser opens over the shell; the user cancels it with its "Renunță" button.
 // Waits until `done` holds.
@@ -78,16 +64,6 @@ async function setLocality(page, ui, attributes) {
   });
 }
 
-// The host's folder chooser, once it opens: the user types `folder` in its path field and presses OK.
-async function chooseFolderInChooser(page, folder) {
-  const chooser = page.locator("#chooser .dialog.chooser");
-  await until("the host's folder chooser", async () => (await chooser.count()) === 1 && chooser.isVisible(), 30000);
-  const field = chooser.locator(".pathrow input");
-  await field.fill(folder);
-  await field.press("Enter");
-  await until("the chosen folder listed", async () => (await field.inputValue()) === folder);
-  await chooser.locator(".buttons button", { hasText: "OK" }).click();
-}
 
 await runInTempFolder("qv-window-menu-", async (work) => {
   const dataRoot = path.join(work, "data");
