@@ -12,8 +12,8 @@ import { spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 
-import { check, failures, hostOutput, jsonCommandAddress, loadChromium, runInTempFolder, sleep, startHost, stopHost,
-  until } from "./harness.mjs";
+import { check, failures, hostOutput, jsonCommandAddress, kNoSavePrompt, loadChromium, runInTempFolder, sleep, startHost,
+  stopHost, until } from "./harness.mjs";
 
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
 if (!hostProgram || !addOnLibrary || !outDir) {

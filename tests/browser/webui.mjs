@@ -88,7 +88,7 @@ async function withoutTheWebApplication(work, browser) {
   const { child, ui } = await startHost(hostProgram, library, path.join(work, "data-bare"));
   try {
     const origin = new URL(ui).origin;
-    const address = new URL((await openFromAddOn(ui)) || (await mainPaletteFromWindowMenu(browser, ui)), origin);
+    const address = new URL(await mainPaletteFromWindowMenu(browser, ui), origin);
     const page = await browser.newPage({ viewport: { width: 420, height: 560 } });
     await page.goto(address.href);
     const body = await page.locator("body").textContent();
