@@ -25,6 +25,17 @@ const M2 = "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c03";   // the demo's mixed zone, Z
 const PLAN = "5b0c4a8e-3f0d-4c61-9a51-0d1e6f2a7c04"; // the plan outline
 
 
+// Selects `featureUuid` in the host and waits until the page has been told (the last event it
+// received is "selectionChanged"), so that the attribute screen opened after it is not drawn anew
+// under the test's typing when the event comes late.
+async function selectAndWait(page, call, featureUuid) {
+  await page.evaluate(() => document.body.removeAttribute("data-eveniment"));
+  const selected = await call("selectFeature", { featureUuid });
+  check(selected.ok === true, "the feature is selected", JSON.stringify(selected));
+  await until("the page told of the selection", async () =>
+    (await page.evaluate(() => document.body.getAttribute("data-eveniment"))) === "selectionChanged", 20000);
+}
+
 await runInTempFolder("qv-vocabulary-", async (work) => {
   const { child, ui } = await startHost(hostProgram, addOnLibrary, path.join(work, "data"));
   const browser = await launchBrowser(chromium, chromiumPath);
@@ -57,7 +68,7 @@ await runInTempFolder("qv-vocabulary-", async (work) => {
     await page.screenshot({ path: path.join(shots, "2-legend.png") });
 
     // The mixed zone takes "ZF14" from the chooser, found by its name.
-    await call("selectFeature", { featureUuid: M2 });
+    await selectAndWait(page, call, M2);
     await page.evaluate(() => { location.hash = "#/atribute"; });
     await until("the code chooser", async () => (await page.locator("#qv-cod").count()) > 0, 20000);
     await page.fill("#qv-cod-cauta", "verzi");
@@ -108,7 +119,7 @@ await runInTempFolder("qv-vocabulary-", async (work) => {
 
     // A malformed SIRUTA is refused on its field: the message, then the code as a small detail.
     // (The screen is drawn anew when the host's selection event arrives: typed again until it stays.)
-    await call("selectFeature", { featureUuid: PLAN });
+    await selectAndWait(page, call, PLAN);
     await page.evaluate(() => { location.hash = "#/atribute"; });
     const field = page.locator('.mesaj-camp[data-camp="SIRUTA"]');
     await until("the SIRUTA refusal", async () => {
