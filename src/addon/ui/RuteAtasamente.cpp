@@ -66,6 +66,8 @@ json JsBridgeRouter::handleAttachDocument(const json& request) {
     const std::string title = detail::stringParam(request, "title");
     std::string category = detail::stringParam(request, "category");
     if (path.empty()) return errorReply("E_INVALID", "path is required");
+    // A relative path would be read against the program's working folder, which nobody chose.
+    if (!fs::path(path).is_absolute()) return errorReply("E_INVALID", "the document's path must be absolute: " + path);
     if (!takesAttachments(subfolder)) return errorReply("E_INVALID", "unknown deliverable subfolder: " + subfolder);
     {
         std::ifstream in(path, std::ios::binary);

@@ -100,6 +100,9 @@ TEST_F(Atasamente, refusedRequestsCopyAndStoreNothing) {
          "E_INVALID the file is not a PDF (missing %PDF magic)"},
         {{{"path", good}, {"subfolder", "4_Avize_acorduri"}, {"category", "l"}},
          "E_INVALID an aviz needs category 'L' or 'C'"},
+        // The same readable PDF named relative to the working folder.
+        {{{"path", fs::relative(good).string()}, {"subfolder", "2_Piese_scrise"}},
+         "E_INVALID the document's path must be absolute: " + fs::relative(good).string()},
     };
     for (const auto& c : cases) EXPECT_EQ(refusal(callJson("attachDocument", c.request)), c.refusal) << c.request.dump();
 
