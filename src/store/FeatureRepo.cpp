@@ -43,12 +43,13 @@ constexpr const char* kUpsertSql =
 
 Core::Result<std::int64_t> layerId(SqliteDb& db, std::string_view layer) {
     {
-        auto stmt = db.prepare("SELECT layer_id FROM qv_schema_layers WHERE name = ?1");
-        if (!stmt) return std::unexpected(std::move(stmt.error()));
-        QV_STORE_TRY(stmt->bindText(1, layer));
-        auto row = stmt->step();
+        auto reused = db.reuse("SELECT layer_id FROM qv_schema_layers WHERE name = ?1");
+        if (!reused) return std::unexpected(std::move(reused.error()));
+        SqliteStmt& stmt = **reused;
+        QV_STORE_TRY(stmt.bindText(1, layer));
+        auto row = stmt.step();
         if (!row) return std::unexpected(std::move(row.error()));
-        if (*row) return stmt->columnInt64(0);
+        if (*row) return stmt.columnInt64(0);
     }
     auto ins = db.prepare(
         "INSERT INTO qv_schema_layers(name, plan_type, template_version, sort_order)"
@@ -60,13 +61,21 @@ Core::Result<std::int64_t> layerId(SqliteDb& db, std::string_view layer) {
 }
 
 Core::Status upsert(SqliteDb& db, const Core::Model::Feature& feature, std::string_view origin,
-                    std::optional<std::string_view> sourceRef) {
+                    std::optional<std::string_view> sourceRef, LayerIds* layers) {
     // The JSON writer may throw on text that is not UTF-8: do it before anything is written.
     const std::string attrsJson = Core::Model::attrsToJson(feature.attributes);
     const auto attrHash = FeatureHash::attrHash(feature.attributes);
 
-    auto layer = layerId(db, feature.layer);
-    if (!layer) return std::unexpected(std::move(layer.error()));
+    std::optional<std::int64_t> layer;
+    if (layers != nullptr) {
+        if (const auto known = layers->find(feature.layer); known != layers->end()) layer = known->second;
+    }
+    if (!layer) {
+        auto found = layerId(db, feature.layer);
+        if (!found) return std::unexpected(std::move(found.error()));
+        layer = *found;
+        if (layers != nullptr) layers->emplace(feature.layer, *found);
+    }
 
     std::vector<std::uint8_t> blob;
     std::array<std::uint8_t, 32> geomHash{};
@@ -76,42 +85,44 @@ Core::Status upsert(SqliteDb& db, const Core::Model::Feature& feature, std::stri
         geomHash = Core::Model::geometryHash(feature.geometry);
     }
 
-    auto stmt = db.prepare(kUpsertSql);
-    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    auto reused = db.reuse(kUpsertSql);
+    if (!reused) return std::unexpected(std::move(reused.error()));
+    SqliteStmt& stmt = **reused;
     const std::string uuid = feature.uuid.toString();
-    QV_STORE_TRY(stmt->bindText(1, uuid));
-    QV_STORE_TRY(stmt->bindInt64(2, *layer));
+    QV_STORE_TRY(stmt.bindText(1, uuid));
+    QV_STORE_TRY(stmt.bindInt64(2, *layer));
     if (hasGeometry) {
-        QV_STORE_TRY(stmt->bindBlob(3, blob));
+        QV_STORE_TRY(stmt.bindBlob(3, blob));
     } else {
-        QV_STORE_TRY(stmt->bindNull(3));
+        QV_STORE_TRY(stmt.bindNull(3));
     }
-    QV_STORE_TRY(stmt->bindText(4, attrsJson));
+    QV_STORE_TRY(stmt.bindText(4, attrsJson));
     if (hasGeometry) {
-        QV_STORE_TRY(bindHash(*stmt, 5, geomHash));
+        QV_STORE_TRY(bindHash(stmt, 5, geomHash));
     } else {
-        QV_STORE_TRY(stmt->bindNull(5));
+        QV_STORE_TRY(stmt.bindNull(5));
     }
-    QV_STORE_TRY(bindHash(*stmt, 6, attrHash));
-    QV_STORE_TRY(bindHash(*stmt, 7, feature.contentHash));
-    QV_STORE_TRY(stmt->bindInt64(8, static_cast<std::int64_t>(feature.generation)));
-    QV_STORE_TRY(stmt->bindText(9, origin));
+    QV_STORE_TRY(bindHash(stmt, 6, attrHash));
+    QV_STORE_TRY(bindHash(stmt, 7, feature.contentHash));
+    QV_STORE_TRY(stmt.bindInt64(8, static_cast<std::int64_t>(feature.generation)));
+    QV_STORE_TRY(stmt.bindText(9, origin));
     if (sourceRef) {
-        QV_STORE_TRY(stmt->bindText(10, *sourceRef));
+        QV_STORE_TRY(stmt.bindText(10, *sourceRef));
     } else {
-        QV_STORE_TRY(stmt->bindNull(10));
+        QV_STORE_TRY(stmt.bindNull(10));
     }
-    QV_STORE_TRY(stmt->step());
+    QV_STORE_TRY(stmt.step());
     return {};
 }
 
-Core::Status insertElementFeature(SqliteDb& db, const Core::Model::Feature& feature) {
-    return upsert(db, feature, "element", std::nullopt);
+Core::Status insertElementFeature(SqliteDb& db, const Core::Model::Feature& feature, LayerIds* layers) {
+    return upsert(db, feature, "element", std::nullopt, layers);
 }
 
-Core::Status insertContextFeature(SqliteDb& db, const Core::Model::Feature& feature, const Core::Uuid& sourceId) {
+Core::Status insertContextFeature(SqliteDb& db, const Core::Model::Feature& feature, const Core::Uuid& sourceId,
+                                  LayerIds* layers) {
     const std::string ref = sourceId.toString();
-    return upsert(db, feature, "context", std::string_view(ref));
+    return upsert(db, feature, "context", std::string_view(ref), layers);
 }
 
 Core::Status replaceGeometry(SqliteDb& db, const Core::Uuid& feature, const Core::Geom::Geometry& geometry) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <list>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -75,22 +76,88 @@ Core::Error SqliteDb::error(std::string_view where, int rc, std::string_view mes
                        std::string(where), rc);
 }
 
+// The kept statements of one connection. A list, so a lent statement never moves; the mutex
+// covers only the lookup and the lent flags (a connection may be reached from more than one
+// thread, each step is serialised by SQLite itself).
+struct SqliteDb::StmtCache {
+    struct Entry {
+        std::string sql;
+        SqliteStmt stmt;
+        bool lent = false;
+    };
+    std::mutex mutex;
+    std::list<Entry> entries;
+};
+
+SqliteDb::SqliteDb() noexcept = default;
+
+SqliteDb::SqliteDb(sqlite3* db) noexcept : db_(db) {}
+
 SqliteDb::~SqliteDb() { release(); }
 
-SqliteDb::SqliteDb(SqliteDb&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+SqliteDb::SqliteDb(SqliteDb&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
 
 SqliteDb& SqliteDb::operator=(SqliteDb&& other) noexcept {
     if (this != &other) {
         release();
         db_ = std::exchange(other.db_, nullptr);
+        cache_ = std::move(other.cache_);
     }
     return *this;
 }
 
 void SqliteDb::release() noexcept {
+    // Kept statements are finalized before the connection closes.
+    cache_.reset();
     if (db_ != nullptr) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
+    }
+}
+
+Core::Result<ReusedStmt> SqliteDb::reuse(std::string_view sql) {
+    if (db_ == nullptr) return std::unexpected(error("SqliteDb::prepare", SQLITE_MISUSE));
+    if (!cache_) cache_ = std::make_unique<StmtCache>();
+    {
+        std::lock_guard lock(cache_->mutex);
+        for (auto& entry : cache_->entries) {
+            if (entry.sql != sql) continue;
+            if (entry.lent) break;
+            entry.lent = true;
+            return ReusedStmt(&entry.stmt, &entry.lent, &cache_->mutex);
+        }
+    }
+    auto stmt = prepare(sql);
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    std::lock_guard lock(cache_->mutex);
+    for (const auto& entry : cache_->entries)
+        if (entry.sql == sql) return ReusedStmt(std::move(*stmt));
+    auto& entry = cache_->entries.emplace_back(StmtCache::Entry{std::string(sql), std::move(*stmt), true});
+    return ReusedStmt(&entry.stmt, &entry.lent, &cache_->mutex);
+}
+
+// ---- ReusedStmt ----
+
+ReusedStmt::ReusedStmt(SqliteStmt* kept, bool* lent, std::mutex* mutex) noexcept
+    : stmt_(kept), lent_(lent), mutex_(mutex) {}
+
+ReusedStmt::ReusedStmt(SqliteStmt own) noexcept
+    : own_(std::make_unique<SqliteStmt>(std::move(own))), stmt_(own_.get()) {}
+
+ReusedStmt::ReusedStmt(ReusedStmt&& other) noexcept
+    : own_(std::move(other.own_)),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      lent_(std::exchange(other.lent_, nullptr)),
+      mutex_(std::exchange(other.mutex_, nullptr)) {}
+
+ReusedStmt::~ReusedStmt() {
+    if (stmt_ == nullptr) return;
+    // Reset before it is offered again, so no read stays open behind a kept statement.
+    stmt_->reset();
+    if (lent_ != nullptr) {
+        std::lock_guard lock(*mutex_);
+        *lent_ = false;
     }
 }
 

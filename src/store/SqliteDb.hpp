@@ -2,13 +2,16 @@
 // The only door to SQLite: one owning connection (`SqliteDb`) and one owning prepared statement
 // (`SqliteStmt`). Each call is one SQLite call turned into a result; every SQLite failure becomes
 // a Core::Error with code 2 (Sqlite), the SQLite result code as nativeCode and the wrapper
-// operation's name as `where`. No caching, pooling, retries or logging happen here.
+// operation's name as `where`. No pooling, retries or logging happen here; the one cache is the
+// connection's own set of statements prepared once for the hot write paths (`reuse`).
 //
 // URI file names are switched off for the whole process before the first connection is opened,
 // so a path chosen by a user ("file:x?mode=ro&vfs=…") is always a plain file name.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +25,7 @@ struct sqlite3_stmt;
 namespace QV::Store {
 
 class SqliteStmt;
+class ReusedStmt;
 
 // One open connection, or none (an empty holder). Move-only; releasing the holder closes the
 // connection with sqlite3_close_v2, so statements that outlive it keep it alive until they are
@@ -34,7 +38,7 @@ public:
         ReadOnly,         // must exist; writes fail
     };
 
-    SqliteDb() noexcept = default;
+    SqliteDb() noexcept;
     ~SqliteDb();
     SqliteDb(SqliteDb&& other) noexcept;
     SqliteDb& operator=(SqliteDb&& other) noexcept;
@@ -51,6 +55,12 @@ public:
 
     // Compiles only the first statement of the text. `where` "SqliteDb::prepare".
     Core::Result<SqliteStmt> prepare(std::string_view sql);
+
+    // The statement for this text, prepared the first time and kept by the connection after
+    // that; handed out reset with no bindings, and reset again when the holder goes (so no read
+    // stays open behind it). While one holder has it, a second asking for the same text gets a
+    // statement of its own. Same failures as `prepare`. Meant for the few texts run once per row.
+    Core::Result<ReusedStmt> reuse(std::string_view sql);
 
     // Rows changed by the most recent completed INSERT, UPDATE or DELETE; 0 on an empty holder.
     std::int64_t changes() const;
@@ -74,10 +84,12 @@ public:
     static Core::Error error(std::string_view where, int rc, std::string_view message = {});
 
 private:
-    explicit SqliteDb(sqlite3* db) noexcept : db_(db) {}
+    struct StmtCache;
+    explicit SqliteDb(sqlite3* db) noexcept;
     void release() noexcept;
 
     sqlite3* db_ = nullptr;
+    std::unique_ptr<StmtCache> cache_;
 };
 
 // One prepared statement, or none. Move-only; destruction finalizes it. Parameters are numbered
@@ -129,6 +141,30 @@ private:
     void release() noexcept;
 
     sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A statement lent by `SqliteDb::reuse` (or, when the kept one was already lent, one of its own).
+// Reset, bindings cleared, and given back when the holder goes. Must not outlive the connection.
+class ReusedStmt {
+public:
+    ReusedStmt(ReusedStmt&& other) noexcept;
+    ReusedStmt& operator=(ReusedStmt&&) = delete;
+    ReusedStmt(const ReusedStmt&) = delete;
+    ReusedStmt& operator=(const ReusedStmt&) = delete;
+    ~ReusedStmt();
+
+    SqliteStmt& operator*() noexcept { return *stmt_; }
+    SqliteStmt* operator->() noexcept { return stmt_; }
+
+private:
+    friend class SqliteDb;
+    ReusedStmt(SqliteStmt* kept, bool* lent, std::mutex* mutex) noexcept;
+    explicit ReusedStmt(SqliteStmt own) noexcept;
+
+    std::unique_ptr<SqliteStmt> own_;
+    SqliteStmt* stmt_ = nullptr;
+    bool* lent_ = nullptr;
+    std::mutex* mutex_ = nullptr;
 };
 
 namespace detail {

@@ -334,7 +334,9 @@ Core::Status WorkingStore::copiazaIn(const std::filesystem::path& destination) c
 
 Core::Status WorkingStore::withTransaction(const TransactionBody& body) {
     if (!isOpen()) return storeNotOpen("WorkingStore::withTransaction");
-    return runTransaction(db_, body, batch_);
+    auto done = runTransaction(db_, body, batch_);
+    if (!done) batchLayerIds_.clear();
+    return done;
 }
 
 Core::Status WorkingStore::beginBatch() {
@@ -342,6 +344,7 @@ Core::Status WorkingStore::beginBatch() {
     if (batch_) return Core::fail(Core::ErrorCode::Conflict, "a batch is already open", "WorkingStore::beginBatch");
     QV_STORE_TRY(db_.exec("BEGIN"));
     batch_ = true;
+    batchLayerIds_.clear();
     return {};
 }
 
@@ -349,6 +352,7 @@ Core::Status WorkingStore::commitBatch() {
     if (!isOpen()) return storeNotOpen("WorkingStore::commitBatch");
     if (!batch_) return Core::fail(Core::ErrorCode::State, "no batch is open", "WorkingStore::commitBatch");
     batch_ = false;
+    batchLayerIds_.clear();
     if (auto commit = db_.exec("COMMIT"); !commit) {
         (void)db_.exec("ROLLBACK");
         return commit;
@@ -359,23 +363,26 @@ Core::Status WorkingStore::commitBatch() {
 void WorkingStore::rollbackBatch() {
     if (!batch_) return;
     batch_ = false;
+    batchLayerIds_.clear();
     if (isOpen()) (void)db_.exec("ROLLBACK");
 }
 
 Core::Status WorkingStore::withSavepoint(const TransactionBody& body) {
     if (!isOpen()) return storeNotOpen("WorkingStore::withSavepoint");
     if (!batch_) return Core::fail(Core::ErrorCode::State, "no batch is open", "WorkingStore::withSavepoint");
-    return runSavepoint(db_, body);
+    auto done = runSavepoint(db_, body);
+    if (!done) batchLayerIds_.clear();
+    return done;
 }
 
 Core::Status WorkingStore::upsertFeature(const Core::Model::Feature& feature) {
     if (!isOpen()) return storeNotOpen("WorkingStore::upsertFeature");
-    return FeatureRepo::insertElementFeature(db_, feature);
+    return FeatureRepo::insertElementFeature(db_, feature, batch_ ? &batchLayerIds_ : nullptr);
 }
 
 Core::Status WorkingStore::upsertContextFeature(const Core::Model::Feature& feature, const Core::Uuid& sourceId) {
     if (!isOpen()) return storeNotOpen("WorkingStore::upsertContextFeature");
-    return FeatureRepo::insertContextFeature(db_, feature, sourceId);
+    return FeatureRepo::insertContextFeature(db_, feature, sourceId, batch_ ? &batchLayerIds_ : nullptr);
 }
 
 Core::Status WorkingStore::inlocuiesteGeometria(const Core::Uuid& feature, const Core::Geom::Geometry& geometry) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -161,6 +162,9 @@ private:
 
     SqliteDb db_;
     bool batch_ = false;
+    // Layer ids looked up by the feature writes of the open batch; emptied when the batch ends
+    // and whenever a savepoint inside it is rolled back.
+    std::map<std::string, std::int64_t, std::less<>> batchLayerIds_;
     bool shrunkCacheOff_ = false;
     std::filesystem::path path_;
 };

@@ -288,6 +288,55 @@ TEST(SqliteDb, moveAssignmentClosesTheTargetsConnection) {
     EXPECT_FALSE(b.isOpen());
 }
 
+// A kept statement comes back as the same compiled statement, reset and unbound; it holds no read
+// open once its holder goes; a second holder of the same text meanwhile gets one of its own; the
+// kept statements move with the connection; a text that does not compile fails like `prepare`.
+TEST(SqliteDb, reusedStatementsAreKeptResetAndLentToOneHolderAtATime) {
+    QV::Test::TempDir dir;
+    auto db = openNew(dir / "a.sqlite");
+    ASSERT_TRUE(db.exec("CREATE TABLE t(x); INSERT INTO t VALUES(1); INSERT INTO t VALUES(2);"));
+    constexpr std::string_view kSql = "SELECT x FROM t WHERE ?1 IS NULL OR x = ?1 ORDER BY x";
+    sqlite3_stmt* kept = nullptr;
+    {
+        auto first = db.reuse(kSql);
+        ASSERT_TRUE(first.has_value());
+        kept = (**first).native();
+        ASSERT_TRUE((**first).bindInt64(1, 2));
+        auto row = (**first).step();
+        ASSERT_TRUE(row.has_value() && *row);
+        EXPECT_EQ((**first).columnInt64(0), 2);
+
+        auto second = db.reuse(kSql);  // the kept one is lent out: a statement of its own
+        ASSERT_TRUE(second.has_value());
+        EXPECT_NE((**second).native(), kept);
+        auto other = (**second).step();
+        ASSERT_TRUE(other.has_value() && *other);
+        EXPECT_EQ((**second).columnInt64(0), 1) << "the second holder starts unbound";
+    }
+    // Both stopped on a row; once given back neither keeps the table in use.
+    ASSERT_TRUE(db.exec("CREATE TABLE u(y); DROP TABLE u;"));
+    EXPECT_TRUE(db.exec("DROP TABLE t").has_value()) << "a statement left mid-rows would lock the table";
+    ASSERT_TRUE(db.exec("CREATE TABLE t(x); INSERT INTO t VALUES(5);"));
+
+    SqliteDb moved(std::move(db));
+    {
+        auto again = moved.reuse(kSql);
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ((**again).native(), kept) << "the same compiled statement, kept by the connection";
+        auto row = (**again).step();  // bindings were cleared: ?1 IS NULL, every row
+        ASSERT_TRUE(row.has_value() && *row);
+        EXPECT_EQ((**again).columnInt64(0), 5) << "a schema change is picked up by the kept statement";
+    }
+
+    auto bad = moved.reuse("SELECT nope FROM nowhere");
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_EQ(bad.error().where, "SqliteDb::prepare");
+    EXPECT_EQ(bad.error().nativeCode, SQLITE_ERROR);
+    SqliteDb empty;
+    EXPECT_FALSE(empty.reuse(kSql).has_value());
+    EXPECT_FALSE(db.reuse(kSql).has_value()) << "the moved-from holder keeps nothing";
+}
+
 TEST(SqliteDb, emptyHolderAnswersErrorsNotCrashes) {
     SqliteDb empty;
     EXPECT_FALSE(empty.exec("SELECT 1").has_value());

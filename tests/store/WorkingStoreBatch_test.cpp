@@ -87,5 +87,46 @@ TEST(WorkingStoreBatch, aRolledBackOrClosedBatchLeavesNothingAndOnlyOneBatchIsOp
     EXPECT_EQ(20, closed.withSavepoint([](SqliteDb&) { return Core::Status{}; }).error().codeNumber());
 }
 
+// Layer ids are remembered for the length of a batch only. A unit rolled back takes its new layer
+// row with it, and the id goes to the next new layer: a write after that must not use the old id.
+TEST(WorkingStoreBatch, aLayerAddedInARolledBackUnitIsLookedUpAgain) {
+    OpenStore s;
+    const auto layerOf = [&](std::uint8_t n) {
+        return TestUtil::textOf(s.db(),
+                                "SELECT l.name FROM qv_features f JOIN qv_schema_layers l ON l.layer_id = f.layer_id"
+                                " WHERE f.feature_uuid = ?1",
+                                TestUtil::uuidOf(n).toString());
+    };
+    ASSERT_TRUE(s.store.beginBatch().has_value());
+    ASSERT_TRUE(s.store.upsertFeature(zone(1, 1, "L1a", "ZFPropusa")).has_value());
+    auto failed = s.store.withSavepoint([&](SqliteDb&) -> Core::Status {
+        if (auto up = s.store.upsertFeature(zone(2, 1, "L1a", "UTR")); !up) return up;
+        return Core::fail(Core::ErrorCode::Io, "later step failed");
+    });
+    ASSERT_FALSE(failed.has_value());
+    ASSERT_TRUE(s.store.upsertFeature(zone(3, 1, "L1a", "ZonaProtejata")).has_value());
+    ASSERT_TRUE(s.store.upsertFeature(zone(4, 1, "L1a", "UTR")).has_value());
+    ASSERT_TRUE(s.store.upsertFeature(zone(5, 1, "L1a", "ZFPropusa")).has_value());
+    ASSERT_TRUE(s.store.commitBatch().has_value());
+
+    EXPECT_EQ(layerOf(1), "ZFPropusa");
+    EXPECT_EQ(layerOf(2), std::nullopt);
+    EXPECT_EQ(layerOf(3), "ZonaProtejata");
+    EXPECT_EQ(layerOf(4), "UTR");
+    EXPECT_EQ(layerOf(5), "ZFPropusa");
+    EXPECT_EQ(intOf(s.db(), "SELECT count(*) FROM qv_schema_layers"), 3);
+
+    // A batch rolled back whole forgets its layers too.
+    ASSERT_TRUE(s.store.beginBatch().has_value());
+    ASSERT_TRUE(s.store.upsertFeature(zone(6, 1, "L1a", "Parcela")).has_value());
+    s.store.rollbackBatch();
+    ASSERT_TRUE(s.store.beginBatch().has_value());
+    ASSERT_TRUE(s.store.upsertFeature(zone(7, 1, "L1a", "Cladire")).has_value());
+    ASSERT_TRUE(s.store.upsertFeature(zone(8, 1, "L1a", "Parcela")).has_value());
+    ASSERT_TRUE(s.store.commitBatch().has_value());
+    EXPECT_EQ(layerOf(7), "Cladire");
+    EXPECT_EQ(layerOf(8), "Parcela");
+}
+
 }  // namespace
 }  // namespace QV::Store
