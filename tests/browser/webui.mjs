@@ -53,12 +53,28 @@ async function withTheWebApplication(work, browser) {
     check(reply === '{"data":{"mode":"light"},"ok":true}', "QV.getHostTheme answers the exact reply text", reply);
     check((await shown(page)).theme === "light", "the page shows the host's theme");
 
-    // An event raised in the host for the add-on's palette.
+    // An event raised in the host for the add-on's palette. Every event the page shows is kept
+    // (others, such as a background check's end, may come right after it).
+    await page.evaluate(() => {
+      window.qvSeen = [];
+      // Several events may be shown within one task: the value each setting left is the old value
+      // of the next record of its attribute, the last one the attribute's value now.
+      new MutationObserver((records) => {
+        const after = (name) => {
+          const list = records.filter((r) => r.attributeName === name);
+          return list.map((r, i) => (i + 1 < list.length ? list[i + 1].oldValue : document.body.getAttribute(name)));
+        };
+        const events = after("data-eveniment");
+        const payloads = after("data-eveniment-date");
+        events.forEach((event, i) => window.qvSeen.push({ event, payload: payloads[i] ?? null }));
+      }).observe(document.body, { attributes: true, attributeOldValue: true, attributeFilter: ["data-eveniment", "data-eveniment-date"] });
+    });
     child.stdin.write(`project-event ${PROJECT_OPENED}\n`);
-    const arrived = await until("the projectChanged event", async () => (await shown(page)).event === "projectChanged", 15000)
-      .catch(() => false);
-    check(arrived, "an event reaches QV.emit", (await shown(page)).event);
-    check((await shown(page)).payload === "{}", "the event's payload arrives");
+    const seen = () => page.evaluate(() => window.qvSeen);
+    const arrived = await until("the projectChanged event", async () => (await seen()).find((e) => e.event === "projectChanged"), 15000)
+      .catch(() => null);
+    check(Boolean(arrived), "an event reaches QV.emit", JSON.stringify(await seen()));
+    check(Boolean(arrived) && arrived.payload === "{}", "the event's payload arrives", arrived && arrived.payload);
 
     await page.click(`#qv-nav a[data-ruta="${NEXT_ROUTE}"]`);
     const moved = await until("the hash navigation", async () => (await shown(page)).route === NEXT_ROUTE, 15000)
