@@ -367,3 +367,22 @@ export async function planLabels(ui) {
   }
   return out;
 }
+
+// "Predă cu derogare..." of the hand-over `palette`: the host's derogation dialog opened over the
+// shell `page`, the reason and the author typed until the host's dialog holds them. Resolves with
+// the dialog, whose own "Predă cu derogare" button the caller presses.
+export async function fillDerogation(page, ui, palette) {
+  const modal = page.locator("#modal section.win");
+  await palette.locator("button", { hasText: "Predă cu derogare..." }).click();
+  await until("the derogation dialog", async () => (await modal.count()) === 1 && modal.isVisible());
+  await modal.locator("textarea").fill("Avizul ISU vine după termen.");
+  const author = modal.locator("input").first();
+  await author.fill("Ana Pop");
+  await author.press("Tab");
+  await until("the typed texts in the host's dialog", async () => {
+    const dialog = (await state(ui)).windows.find((w) => w.type === "modal" && w.running);
+    const values = dialog ? dialog.items.filter((i) => i.kind === "edit").map((i) => i.value) : [];
+    return values.includes("Ana Pop") && values.some((v) => v.includes("Avizul ISU"));
+  });
+  return modal;
+}

@@ -17,8 +17,8 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync } from "
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { check, chooseFolderInChooser, chooseFromWindowMenu, findStore, getJson, jsonCommandAddress, launchBrowser, loadChromium,
-  needTools, paletteIn, planLabels, runInTempFolder, sql, startHost, state, stopHost, until } from "./harness.mjs";
+import { check, chooseFolderInChooser, chooseFromWindowMenu, fillDerogation, findStore, getJson, jsonCommandAddress, launchBrowser, loadChromium,
+  needTools, paletteIn, planLabels, runInTempFolder, sql, startHost, stopHost, until } from "./harness.mjs";
 
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
 if (!hostProgram || !addOnLibrary || !outDir) {
@@ -253,20 +253,9 @@ await runInTempFolder("qv-road-", async (work) => {
       await screenshot(shell, "handover-folder");
       await palette.locator("button", { hasText: "Predă pachetul" }).click();
       await until("the validation's answer", async () => /Poți preda cu derogare|Gata/.test(await palette.textContent()), 120000);
-      const modal = shell.locator("#modal section.win");
       let archive = /Gata[^:]*: (\/\S+\.zip)/.exec(await palette.textContent());
       if (!archive) {
-        await palette.locator("button", { hasText: "Predă cu derogare..." }).click();
-        await until("the derogation dialog", async () => (await modal.count()) === 1 && modal.isVisible());
-        await modal.locator("textarea").fill("Avizul ISU vine după termen.");
-        const author = modal.locator("input").first();
-        await author.fill("Ana Pop");
-        await author.press("Tab");
-        await until("the typed texts in the host's dialog", async () => {
-          const dialog = (await state(ui)).windows.find((w) => w.type === "modal" && w.running);
-          const values = dialog ? dialog.items.filter((i) => i.kind === "edit").map((i) => i.value) : [];
-          return values.includes("Ana Pop") && values.some((v) => v.includes("Avizul ISU"));
-        });
+        const modal = await fillDerogation(shell, ui, palette);
         await screenshot(shell, "derogation");
         await modal.locator("button", { hasText: /^Predă cu derogare$/ }).click();
         // The folder was chosen already; should the host ask again, the same folder is chosen.

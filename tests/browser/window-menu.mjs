@@ -15,7 +15,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync } from "node:fs";
 import path from "node:path";
 
-import { check, chooseFolderInChooser, chooseFromWindowMenu, findItem, launchBrowser, loadChromium, needTools, paletteIn, runInTempFolder,
+import { check, chooseFolderInChooser, chooseFromWindowMenu, fillDerogation, findItem, launchBrowser, loadChromium, needTools, paletteIn, runInTempFolder,
   startHost, state, stopHost, until, windowMenu } from "./harness.mjs";
 
 const [hostProgram, addOnLibrary, outDir] = process.argv.slice(2);
@@ -136,19 +136,8 @@ await runInTempFolder("qv-window-menu-", async (work) => {
       await screenshot(page, "predare-blocked");
 
       // "Predă cu derogare...": the dialog, then the folder chooser.
-      const modal = page.locator("#modal section.win");
       const derogate = async () => {
-        await palette.locator("button", { hasText: "Predă cu derogare..." }).click();
-        await until("the derogation dialog", async () => (await modal.count()) === 1 && modal.isVisible());
-        await modal.locator("textarea").fill("Avizul ISU vine după termen.");
-        const author = modal.locator("input").first();
-        await author.fill("Ana Pop");
-        await author.press("Tab");
-        await until("the typed texts in the host's dialog", async () => {
-          const dialog = (await state(ui)).windows.find((w) => w.type === "modal" && w.running);
-          const values = dialog ? dialog.items.filter((i) => i.kind === "edit").map((i) => i.value) : [];
-          return values.includes("Ana Pop") && values.some((v) => v.includes("Avizul ISU"));
-        });
+        const modal = await fillDerogation(page, ui, palette);
         await modal.locator("button", { hasText: /^Predă cu derogare$/ }).click();
       };
       await derogate();
