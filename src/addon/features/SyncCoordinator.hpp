@@ -255,6 +255,11 @@ private:
                          std::string_view kind);
     void recordReshapedRow(FlushContext& ctx, EntryOutcome& out, const Store::LinkedFeatureRow& row,
                            std::string_view kind);
+    // Journals the row `make` answers (at the flush's time; a row it cannot make counts as a journal
+    // failure) and notes the feature's change for validation (a full run when its id does not read).
+    void recordRowChange(FlushContext& ctx, EntryOutcome& out, const Store::LinkedFeatureRow& row,
+                         const std::function<Core::Result<Store::JournalRow>()>& make,
+                         ValidationService::ChangeKind change);
     void writeCachedCalc(const std::string& key, const Core::Uuid& feature);
     void resetProjectState();
     void recomputeSpatialOnWorker(const std::shared_ptr<Store::ReadSnapshot>& snapshot, const std::weak_ptr<int>& alive);

@@ -315,31 +315,21 @@ void SyncCoordinator::applyJournalEntries(FlushContext& ctx) {
 void SyncCoordinator::recordOrphanRow(FlushContext& ctx, EntryOutcome& out,
                                       const std::optional<Store::LinkedFeatureRow>& row, std::string_view kind) {
     if (!row) return;
-    try {
-        if (auto journalRow = SyncJournal::makeOrphanJournalEntry(*row, kind, ctx.author)) {
-            journalRow->ts = ctx.time;
-            out.rows.push_back(std::move(*journalRow));
-        } else {
-            ++counters_->journalFailures;
-        }
-    } catch (...) {
-        ++counters_->journalFailures;
-    }
-    try {
-        if (auto uuid = Core::Uuid::parse(row->featureUuid))
-            out.changes.push_back({*uuid, row->layerName, ChangeKind::Removed, static_cast<std::uint64_t>(row->generation)});
-        else
-            validation_.setNeedFullRun(true);
-    } catch (...) {
-        validation_.setNeedFullRun(true);
-    }
+    recordRowChange(ctx, out, *row, [&] { return SyncJournal::makeOrphanJournalEntry(*row, kind, ctx.author); },
+                    ChangeKind::Removed);
 }
 
 void SyncCoordinator::recordReshapedRow(FlushContext& ctx, EntryOutcome& out, const Store::LinkedFeatureRow& row,
                                         std::string_view kind) {
     out.relationsDirty = true;
+    recordRowChange(ctx, out, row, [&] { return SyncJournal::makeReshapedJournalEntry(row, kind, ctx.author); },
+                    ChangeKind::Geometry);
+}
+
+void SyncCoordinator::recordRowChange(FlushContext& ctx, EntryOutcome& out, const Store::LinkedFeatureRow& row,
+                                      const std::function<Core::Result<Store::JournalRow>()>& make, ChangeKind change) {
     try {
-        if (auto journalRow = SyncJournal::makeReshapedJournalEntry(row, kind, ctx.author)) {
+        if (auto journalRow = make()) {
             journalRow->ts = ctx.time;
             out.rows.push_back(std::move(*journalRow));
         } else {
@@ -350,7 +340,7 @@ void SyncCoordinator::recordReshapedRow(FlushContext& ctx, EntryOutcome& out, co
     }
     try {
         if (auto uuid = Core::Uuid::parse(row.featureUuid))
-            out.changes.push_back({*uuid, row.layerName, ChangeKind::Geometry, static_cast<std::uint64_t>(row.generation)});
+            out.changes.push_back({*uuid, row.layerName, change, static_cast<std::uint64_t>(row.generation)});
         else
             validation_.setNeedFullRun(true);
     } catch (...) {
